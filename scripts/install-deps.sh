@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Brisvane needs to build, run and test.
+# Idempotent: when everything is there it only checks and returns.
+# Usage: scripts/install-deps.sh [--tests] [--windows]
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev libgl-dev qt6-qpa-plugins
+  libcli11-dev
+  fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface
+)
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=(libgtest-dev libgmock-dev) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64) ;;
+    *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages: ${missing[*]}; run as root or install them" >&2
+    exit 1
+  fi
+  echo "install-deps: installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,74 @@
+#pragma once
+// TAPIFileStream: an unbuffered file over one operating-system handle, held
+// exclusively while open. Every failure raises TIMGError naming the file, the
+// operation and the system's reason; no caller has to compare byte counts.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "archive/imgerror.h"
+
+namespace brisvane {
+
+#ifdef _WIN32
+using TNativeHandle = void*;
+#else
+using TNativeHandle = int;
+#endif
+
+class TAPIFileStream {
+ public:
+  // ModeOpen opens an existing file for reading and writing; ModeCreate
+  // creates it or truncates it to length 0. The file is locked exclusively:
+  // a second opener (another program or another stream) gets an InUse error.
+  // Any other mode raises std::invalid_argument. Position starts at 0.
+  TAPIFileStream(const std::string& FileName, std::uint16_t Mode);
+  ~TAPIFileStream();  // closes the handle; never throws
+  TAPIFileStream(const TAPIFileStream&) = delete;
+  TAPIFileStream& operator=(const TAPIFileStream&) = delete;
+
+  // Reads up to ByteCount bytes at the current position; fewer only at the end of the file.
+  std::uint32_t Read(void* Buffer, std::uint32_t ByteCount);
+  // Reads exactly ByteCount bytes or raises ShortRead.
+  void ReadExact(void* Buffer, std::uint32_t ByteCount);
+  // Writes all ByteCount bytes at the current position and returns ByteCount.
+  std::uint32_t Write(const void* Buffer, std::uint32_t ByteCount);
+  // Appends ByteCount bytes from Source's current position at this stream's
+  // position; ByteCount 0 means Source's whole length from its first byte.
+  // Bytes that lie past Source's end are written as zeros, so this stream
+  // always grows by exactly the count. Returns the count.
+  std::int64_t CopyFrom(TAPIFileStream& Source, std::int64_t ByteCount);
+  // Writes Count zero bytes at the current position (nothing when Count <= 0).
+  void WriteZeros(std::int64_t Count);
+  std::int64_t GetSize();
+  void Seek(std::int64_t Position);
+  std::int64_t Position();
+  // Makes the file's data durable (fsync / FlushFileBuffers).
+  void Sync();
+  // Closes now, reporting a failed close; later calls do nothing.
+  void Close();
+  bool IsOpen() const noexcept { return FOpen; }
+  const std::string& FileName() const noexcept { return FFileName; }
+
+ private:
+  std::string FFileName;
+  TNativeHandle Handle{};
+  bool FOpen = false;
+};
+
+// File-system operations outside a stream; each raises TIMGError on failure.
+bool FileExists(const std::string& path);        // a file, not a folder
+bool FolderExists(const std::string& path);
+void RemoveFile(const std::string& path);         // missing file: no error
+// Puts From in the place of To in one atomic step (rename over it; MoveFileEx
+// with replace and write-through on Windows) and makes the change durable.
+void ReplaceFile(const std::string& From, const std::string& To);
+
+// Test seam for fault injection: when set, it is asked before every system
+// call of the library with the operation, the file and the byte count; a
+// non-zero result fails that call with this system error code.
+using TIOFaultHook = std::function<int(TIMGOperation operation, const std::string& file, std::int64_t bytes)>;
+void SetIOFaultHook(TIOFaultHook hook);
+
+}  // namespace brisvane

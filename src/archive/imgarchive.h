@@ -1,0 +1,99 @@
+#pragma once
+// TIMGArchive: one open IMG archive of version 2, with its header and whole
+// directory in memory. Additions reach the file at once; removals live in
+// memory until Rebuild writes a compacted copy in the archive's place.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/apifilestream.h"
+#include "archive/feedback.h"
+#include "archive/imgerror.h"
+#include "archive/imgformat.h"
+
+namespace brisvane {
+
+// Status text of the rebuild: this prefix, then the archive's file name.
+inline constexpr const char* StatusRebuildRu = "Ребилд архива... ";
+
+struct TLogicalData {
+  std::unique_ptr<TAPIFileStream> Stream;
+  std::vector<TDirEntry> Entries;  // slot i of the directory
+};
+
+class TIMGArchive {
+ public:
+  TIMGHeader Header;
+  TLogicalData Data;
+  std::string FileName;
+
+  // ModeOpen: opens and validates an existing archive (raises TIMGError for an
+  // invalid one and leaves it untouched). ModeCreate: creates or truncates the
+  // file to the 2048-byte empty archive. The file is held exclusively.
+  TIMGArchive(const std::string& FileName, std::uint16_t Mode);
+  // Closes the file quietly (see Close); never throws.
+  ~TIMGArchive();
+  TIMGArchive(const TIMGArchive&) = delete;
+  TIMGArchive& operator=(const TIMGArchive&) = delete;
+
+  // Writes the header back and closes the file, reporting failures. Later calls do nothing.
+  void Close();
+  // Makes the archive file durable on disk.
+  void Sync();
+
+  std::int32_t EntryCount() const noexcept;
+  // Copies slot Index into Entry; an Index outside 0..Count-1 leaves Entry untouched.
+  void GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept;
+  // Writes slot Index's Size * 2048 bytes to a new file at Path; nothing for an invalid index.
+  void ExtractFile(std::int32_t Index, const std::string& Path);
+  // Marks slot Index removed in memory (Offset and Size 0, name kept).
+  void RemoveEntry(std::int32_t Index) noexcept;
+  // The archive file's length div 2048.
+  std::int32_t SizeInSectors();
+  // The last slot whose name equals Key ignoring ASCII case; -1 when none.
+  std::int32_t IndexOf(std::string_view Key) const;
+  // The slot with the lowest Offset (removed slots included, first of equals).
+  std::int32_t FirstFileIndex() const noexcept;
+
+  void ReadHeader(TIMGHeader& Into);
+  std::int32_t WriteHeader(const TIMGHeader& From);
+  void ReadDirectory();
+  std::int32_t ClearEntry(std::int32_t Index) noexcept;
+  static std::int32_t PaddingFor(std::int64_t Length) noexcept { return brisvane::PaddingFor(Length); }
+  static void WriteZeros(TAPIFileStream& Stream, std::int64_t Count) { Stream.WriteZeros(Count); }
+
+  // Adds a disk file as an entry. The key is EntryName, or the file-name part
+  // of Path when EntryName is empty; with Replace set, the last slot of that
+  // key (ASCII case ignored) is overwritten, otherwise a new slot is appended.
+  void AddFile(const std::string& Path, const std::string& EntryName, bool Replace);
+  // Adds slot Index of Source straight from that archive, under its own name:
+  // its Size * 2048 bytes (one zero sector of Size 1 for an entry of Size 0),
+  // exactly as extracting it to a file and adding that file would store it.
+  void AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace);
+
+  TDirEntry AppendData(const std::string& Path, const std::string& Key);
+  void AppendEntry(const TDirEntry& Entry);
+  void WriteEntry(std::int32_t Index, const TDirEntry& Entry);
+  std::int32_t FreeSlots() const;
+  void RelocateFirstFile();
+  std::int32_t CopySector(std::int32_t From, std::int32_t To);
+  static std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept {
+    return brisvane::MakeEntryName(Name);
+  }
+
+  // Compacts the archive: writes the live slots packed in directory order into
+  // "IMGRebuild.tmp" beside it, makes that durable, puts it in the archive's
+  // place atomically and reloads. On any failure (or TOperationCancelled from
+  // Feedback.PumpEvents) the temporary file is removed and the archive stays
+  // as it was, open.
+  void Rebuild(IFeedback& Feedback);
+
+ private:
+  bool FValid = false;  // opened or created as a valid archive: Close may write the header
+};
+
+}  // namespace brisvane

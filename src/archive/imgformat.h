@@ -1,0 +1,69 @@
+#pragma once
+// On-disk records of an IMG archive of version 2 and their sector arithmetic.
+// All fields are little-endian 32-bit integers, decoded explicitly.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brisvane {
+
+inline constexpr std::int32_t SectorSize = 2048;
+inline constexpr std::uint16_t ModeOpen = 2;
+inline constexpr std::uint16_t ModeCreate = 0xFFFF;
+
+// "VER2" read as a little-endian word.
+inline constexpr std::uint32_t IMGMagic = 0x32524556u;
+inline constexpr std::int32_t HeaderSize = 8;
+inline constexpr std::int32_t DirEntrySize = 32;
+inline constexpr std::int32_t NameSize = 24;
+// Archives stay below 2 GiB: 1,048,576 sectors.
+inline constexpr std::int64_t MaxArchiveSectors = 1048576;
+
+struct TIMGHeader {
+  std::uint32_t Magic = 0;
+  std::int32_t Count = 0;
+};
+
+struct TDirEntry {
+  std::int32_t Offset = 0;  // first sector
+  std::int32_t Size = 0;    // length in sectors
+  std::array<char, NameSize> Name{};
+};
+
+using THeaderBytes = std::array<std::uint8_t, HeaderSize>;
+using TEntryBytes = std::array<std::uint8_t, DirEntrySize>;
+
+std::uint32_t ReadLE32(const std::uint8_t* p) noexcept;
+void WriteLE32(std::uint8_t* p, std::uint32_t value) noexcept;
+
+THeaderBytes EncodeHeader(const TIMGHeader& header) noexcept;
+TIMGHeader DecodeHeader(const std::uint8_t* bytes) noexcept;
+TEntryBytes EncodeEntry(const TDirEntry& entry) noexcept;
+TDirEntry DecodeEntry(const std::uint8_t* bytes) noexcept;
+
+// The name held in a Name field: its bytes up to the first zero byte, or all 24.
+std::string EntryName(const TDirEntry& entry);
+// A Name field: 24 zero bytes with the first min(length, 24) bytes of Name over its start.
+std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept;
+// Maps the ASCII letters A..Z to a..z; no other byte changes.
+std::string LowerAscii(std::string_view text);
+// Maps a..z to A..Z; no other byte changes.
+std::string UpperAscii(std::string_view text);
+
+// Zero bytes that complete a block of Length bytes to whole sectors, at least
+// one sector for an empty block: 0 -> 2048, 1 -> 2047, 2048 -> 0, 5000 -> 1144.
+std::int32_t PaddingFor(std::int64_t Length) noexcept;
+// Whole sectors that hold Length bytes (at least one).
+std::int64_t SectorsFor(std::int64_t Length) noexcept;
+
+// The file-name part of a path: the text after its last path separator
+// ("/" on POSIX; "\", "/" and ":" on Windows).
+std::string FileNamePart(std::string_view path);
+// The folder part of a path with its trailing separator ("" when there is none).
+std::string FolderPart(std::string_view path);
+// The platform's path separator as a string ("/" or "\").
+const char* PathSeparator() noexcept;
+
+}  // namespace brisvane

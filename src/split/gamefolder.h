@@ -1,0 +1,32 @@
+#pragma once
+// The game folder: the value stored from the folder dialog, and the game's
+// fixed files inside it. Paths are formed by plain concatenation of the game
+// path and the fixed parts; where the exact name is missing, a name that
+// differs only in ASCII letter case is used (an install copied from Windows
+// may read "Models/GTA3.IMG", which the game still loads).
+
+#include <optional>
+#include <string>
+
+namespace brisvane {
+
+// The game path stored for a folder the dialog returned: a path of exactly two
+// characters gets the separator appended; any other is kept as it is.
+std::string GamePathFromChoice(const std::string& chosen);
+
+// GamePath + sep + "models" + sep + "gta3.img" as spelled (the path the user sees).
+std::string SourceArchivePath(const std::string& gamePath);
+// GamePath + sep + "data" + sep + "gta.dat".
+std::string GtaDatPath(const std::string& gamePath);
+
+// The existing file at GamePath + sep + relative, relative given with "/" as
+// separator, each part matched exactly first and then ignoring ASCII case.
+// Only a file counts, not a folder.
+std::optional<std::string> FindGameFile(const std::string& gamePath, const std::string& relative);
+// The existing folder likewise (e.g. "models").
+std::optional<std::string> FindGameFolder(const std::string& gamePath, const std::string& relative);
+
+std::optional<std::string> FindSourceArchive(const std::string& gamePath);  // models/gta3.img
+std::optional<std::string> FindGtaDat(const std::string& gamePath);         // data/gta.dat
+
+}  // namespace brisvane
