@@ -1,1 +1,188 @@
-// (being written)
+#include "archive/apifilestream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "archive/imgformat.h"
+#include "archive/native_io.h"
+
+namespace brisvane {
+
+namespace {
+
+TIOFaultHook& FaultHook() {
+  static TIOFaultHook hook;
+  return hook;
+}
+
+// Asks the test hook whether this call is to fail, and fails it.
+void CheckFault(TIMGOperation operation, const std::string& file, std::int64_t bytes) {
+  const TIOFaultHook& hook = FaultHook();
+  if (!hook) return;
+  const int code = hook(operation, file, bytes);
+  if (code != 0) throw TIMGError(TIMGErrorKind::System, operation, file, code);
+}
+
+// Zero fill comes from here; padding (under one sector) needs one write.
+constexpr std::size_t ZeroBlockSize = 64 * 1024;
+const std::array<char, ZeroBlockSize> ZeroBlock{};
+
+// Copy buffer: large enough that the system calls do not dominate, small
+// enough to keep memory flat whatever the archive's size.
+constexpr std::int64_t CopyBufferSize = 1024 * 1024;
+
+}  // namespace
+
+void SetIOFaultHook(TIOFaultHook hook) { FaultHook() = std::move(hook); }
+
+TAPIFileStream::TAPIFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName) {
+  if (Mode != ModeOpen && Mode != ModeCreate) throw std::invalid_argument("TAPIFileStream: unknown mode");
+  CheckFault(Mode == ModeCreate ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
+  Handle = native::Open(FFileName, Mode);
+  FOpen = true;
+}
+
+TAPIFileStream::~TAPIFileStream() {
+  if (!FOpen) return;
+  FOpen = false;
+  try {
+    native::Close(Handle, FFileName, true);
+  } catch (...) {
+    // A destructor reports nothing; Close() is the reporting way.
+  }
+}
+
+namespace {
+
+[[noreturn]] void NotOpen(TIMGOperation operation, const std::string& file) {
+  throw TIMGError(TIMGErrorKind::System, operation, file, 0, "the file is not open");
+}
+
+}  // namespace
+
+std::uint32_t TAPIFileStream::Read(void* Buffer, std::uint32_t ByteCount) {
+  if (!FOpen) NotOpen(TIMGOperation::Read, FFileName);
+  CheckFault(TIMGOperation::Read, FFileName, ByteCount);
+  auto* bytes = static_cast<char*>(Buffer);
+  std::size_t total = 0;
+  while (total < ByteCount) {
+    const std::size_t got = native::ReadSome(Handle, bytes + total, ByteCount - total, FFileName);
+    if (got == 0) break;
+    total += got;
+  }
+  return static_cast<std::uint32_t>(total);
+}
+
+void TAPIFileStream::ReadExact(void* Buffer, std::uint32_t ByteCount) {
+  const std::uint32_t got = Read(Buffer, ByteCount);
+  if (got != ByteCount) {
+    throw TIMGError(TIMGErrorKind::ShortRead, TIMGOperation::Read, FFileName, 0,
+                    std::to_string(got) + " of " + std::to_string(ByteCount) + " bytes");
+  }
+}
+
+std::uint32_t TAPIFileStream::Write(const void* Buffer, std::uint32_t ByteCount) {
+  if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
+  CheckFault(TIMGOperation::Write, FFileName, ByteCount);
+  native::WriteAll(Handle, Buffer, ByteCount, FFileName);
+  return ByteCount;
+}
+
+void TAPIFileStream::WriteZeros(std::int64_t Count) {
+  while (Count > 0) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::int64_t>(Count, ZeroBlockSize));
+    Write(ZeroBlock.data(), chunk);
+    Count -= chunk;
+  }
+}
+
+std::int64_t TAPIFileStream::CopyFrom(TAPIFileStream& Source, std::int64_t ByteCount) {
+  if (ByteCount < 0) throw std::invalid_argument("TAPIFileStream::CopyFrom: negative byte count");
+  if (&Source == this) throw std::invalid_argument("TAPIFileStream::CopyFrom: a stream cannot copy from itself");
+  if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
+  if (!Source.FOpen) NotOpen(TIMGOperation::Read, Source.FFileName);
+  if (ByteCount == 0) {
+    Source.Seek(0);
+    ByteCount = Source.GetSize();
+  }
+  std::int64_t remaining = ByteCount;
+  if (remaining == 0) return 0;
+
+  // Kernel copy first; whatever it leaves (no support, or the source ended)
+  // goes through the buffer below.
+  CheckFault(TIMGOperation::Read, Source.FFileName, remaining);
+  CheckFault(TIMGOperation::Write, FFileName, remaining);
+  remaining -= native::CopyRange(Source.Handle, Source.FFileName, Handle, FFileName, remaining);
+  if (remaining == 0) return ByteCount;
+
+  const auto bufferSize = static_cast<std::size_t>(std::min(remaining, CopyBufferSize));
+  const auto buffer = std::make_unique<char[]>(bufferSize);
+  while (remaining > 0) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::int64_t>(remaining, CopyBufferSize));
+    const std::uint32_t got = Source.Read(buffer.get(), chunk);
+    if (got < chunk) {
+      // The source has ended: what is left of the count is written as zeros.
+      if (got > 0) Write(buffer.get(), got);
+      WriteZeros(remaining - got);
+      break;
+    }
+    Write(buffer.get(), chunk);
+    remaining -= chunk;
+  }
+  return ByteCount;
+}
+
+std::int64_t TAPIFileStream::GetSize() {
+  if (!FOpen) NotOpen(TIMGOperation::Size, FFileName);
+  CheckFault(TIMGOperation::Size, FFileName, 0);
+  return native::Size(Handle, FFileName);
+}
+
+void TAPIFileStream::Seek(std::int64_t Position) {
+  if (!FOpen) NotOpen(TIMGOperation::Seek, FFileName);
+  CheckFault(TIMGOperation::Seek, FFileName, Position);
+  native::SeekTo(Handle, Position, FFileName);
+}
+
+std::int64_t TAPIFileStream::Position() {
+  if (!FOpen) NotOpen(TIMGOperation::Seek, FFileName);
+  return native::Tell(Handle, FFileName);
+}
+
+void TAPIFileStream::Sync() {
+  if (!FOpen) NotOpen(TIMGOperation::Sync, FFileName);
+  CheckFault(TIMGOperation::Sync, FFileName, 0);
+  native::Sync(Handle, FFileName);
+}
+
+void TAPIFileStream::Close() {
+  if (!FOpen) return;
+  FOpen = false;
+  try {
+    CheckFault(TIMGOperation::Close, FFileName, 0);
+  } catch (...) {
+    native::Close(Handle, FFileName, true);
+    throw;
+  }
+  native::Close(Handle, FFileName, false);
+}
+
+bool FileExists(const std::string& path) { return native::FileExists(path); }
+
+bool FolderExists(const std::string& path) { return native::FolderExists(path); }
+
+void RemoveFile(const std::string& path) {
+  CheckFault(TIMGOperation::Delete, path, 0);
+  native::RemoveFile(path);
+}
+
+void ReplaceFile(const std::string& From, const std::string& To) {
+  CheckFault(TIMGOperation::Rename, From, 0);
+  native::ReplaceFile(From, To);
+}
+
+}  // namespace brisvane
