@@ -1,1 +1,564 @@
-// (being written)
+#include "archive/imgarchive.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace brisvane {
+
+namespace {
+
+constexpr std::int64_t Sector = SectorSize;
+// Buffer for moving data inside the archive file.
+constexpr std::int64_t MoveBufferSize = 1024 * 1024;
+// The directory is read in pieces of at most this many bytes (one piece for
+// any real archive).
+constexpr std::int64_t DirectoryChunk = 4 * 1024 * 1024;
+constexpr const char* RebuildFileName = "IMGRebuild.tmp";
+
+// Index of the live entry with data placed lowest (first of equals); entries
+// with Offset 0 (removed) or Size 0 (no data) have nothing the directory
+// could overwrite and are skipped. -1 when there is none.
+std::int32_t LowestDataIndex(const std::vector<TDirEntry>& entries) noexcept {
+  std::int32_t best = -1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TDirEntry& e = entries[i];
+    if (e.Offset == 0 || e.Size <= 0) continue;
+    if (best < 0 || e.Offset < entries[static_cast<std::size_t>(best)].Offset) best = static_cast<std::int32_t>(i);
+  }
+  return best;
+}
+
+// Free slots before sector lowestOffset for a directory of count entries,
+// truncated toward zero.
+std::int64_t FreeSlotsBefore(std::int64_t lowestOffset, std::int64_t count) noexcept {
+  return (lowestOffset * Sector - HeaderSize - DirEntrySize * count) / DirEntrySize;
+}
+
+// Where the directory may run to when no entry holds data: the end of the file.
+std::int64_t DirectoryLimit(const std::vector<TDirEntry>& entries, std::int64_t endSectors) noexcept {
+  const std::int32_t i = LowestDataIndex(entries);
+  return i < 0 ? std::max<std::int64_t>(endSectors, 1) : entries[static_cast<std::size_t>(i)].Offset;
+}
+
+// Length in sectors that the archive reaches when entries (the new slot
+// already among them) grow the directory by relocating from an end of
+// endSectors, as AppendEntry does. Stops early once the limit is reached.
+std::int64_t EndAfterGrowth(std::vector<TDirEntry> entries, std::int64_t endSectors) {
+  const auto count = static_cast<std::int64_t>(entries.size());
+  while (endSectors < MaxArchiveSectors && FreeSlotsBefore(DirectoryLimit(entries, endSectors), count) <= 0) {
+    const std::int32_t i = LowestDataIndex(entries);
+    if (i < 0) break;
+    TDirEntry& moved = entries[static_cast<std::size_t>(i)];
+    moved.Offset = static_cast<std::int32_t>(endSectors);
+    endSectors += moved.Size;
+  }
+  return endSectors;
+}
+
+std::string EntryDetail(std::size_t index, const TDirEntry& e) {
+  return "entry " + std::to_string(index) + " '" + EntryName(e) + "' at sector " + std::to_string(e.Offset) +
+         ", " + std::to_string(e.Size) + " sectors";
+}
+
+[[noreturn]] void Invalid(TIMGErrorKind kind, const std::string& file, std::string detail) {
+  throw TIMGError(kind, TIMGOperation::Validate, file, 0, std::move(detail));
+}
+
+TAPIFileStream& StreamOf(TIMGArchive& a) {
+  if (!a.Data.Stream || !a.Data.Stream->IsOpen()) {
+    throw TIMGError(TIMGErrorKind::System, TIMGOperation::Open, a.FileName, 0, "the archive is not open");
+  }
+  return *a.Data.Stream;
+}
+
+// Reads and checks header and directory of a just opened file; an invalid
+// archive is refused before anything is written to it.
+void Load(TIMGArchive& a) {
+  TAPIFileStream& s = StreamOf(a);
+  const std::int64_t length = s.GetSize();
+  if (length < HeaderSize) {
+    throw TIMGError(TIMGErrorKind::ShortRead, TIMGOperation::Validate, a.FileName, 0,
+                    "the file is " + std::to_string(length) + " bytes long, shorter than its header");
+  }
+  if (length >= MaxArchiveSectors * Sector) {
+    Invalid(TIMGErrorKind::FileTooLarge, a.FileName, std::to_string(length) + " bytes");
+  }
+  TIMGHeader header;
+  a.ReadHeader(header);
+  if (header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, a.FileName, {});
+  if (header.Count < 0) Invalid(TIMGErrorKind::BadCount, a.FileName, "count " + std::to_string(header.Count));
+  if (HeaderSize + std::int64_t{DirEntrySize} * header.Count > length) {
+    Invalid(TIMGErrorKind::DirectoryPastEnd, a.FileName,
+            std::to_string(header.Count) + " entries, file of " + std::to_string(length) + " bytes");
+  }
+  a.Header = header;
+  a.ReadDirectory();
+
+  // A length that is not whole sectors is read as if padded with zeros.
+  const std::int64_t sectors = (length + Sector - 1) / Sector;
+  for (std::size_t i = 0; i < a.Data.Entries.size(); ++i) {
+    const TDirEntry& e = a.Data.Entries[i];
+    if (e.Offset == 0) continue;
+    if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
+      Invalid(TIMGErrorKind::DataPastEnd, a.FileName,
+              EntryDetail(i, e) + ", file of " + std::to_string(sectors) + " sectors");
+    }
+  }
+  const std::int32_t lowest = LowestDataIndex(a.Data.Entries);
+  if (lowest >= 0) {
+    const TDirEntry& e = a.Data.Entries[static_cast<std::size_t>(lowest)];
+    if (HeaderSize + std::int64_t{DirEntrySize} * a.Header.Count > e.Offset * Sector) {
+      Invalid(TIMGErrorKind::DirectoryOverlapsData, a.FileName, EntryDetail(static_cast<std::size_t>(lowest), e));
+    }
+  }
+}
+
+// Pads a file whose length is not whole sectors with zeros; returns its
+// length in sectors, the place of the next data.
+std::int64_t PadToWholeSectors(TIMGArchive& a) {
+  TAPIFileStream& s = StreamOf(a);
+  const std::int64_t length = s.GetSize();
+  const std::int64_t rest = length % Sector;
+  if (rest != 0) {
+    s.Seek(length);
+    s.WriteZeros(Sector - rest);
+  }
+  return (length + Sector - 1) / Sector;
+}
+
+// Refuses, before anything is written, an add of dataSectors (with a new
+// slot, if newSlot, and the relocations that slot brings) that would make the
+// archive reach 2 GiB.
+void CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int64_t dataSectors, bool newSlot,
+               const std::string& what) {
+  const std::int64_t end = (StreamOf(a).GetSize() + Sector - 1) / Sector;
+  std::int64_t finalEnd = end + dataSectors;
+  if (newSlot && finalEnd < MaxArchiveSectors) {
+    const std::vector<TDirEntry>& entries = onDisk;
+    const std::int32_t lowest = LowestDataIndex(entries);
+    std::int64_t limit = lowest >= 0 ? entries[static_cast<std::size_t>(lowest)].Offset : finalEnd;
+    if (dataSectors > 0) limit = std::min(limit, end);
+    limit = std::max<std::int64_t>(limit, 1);
+    // The growth is only played through when the directory is full.
+    if (FreeSlotsBefore(limit, static_cast<std::int64_t>(entries.size()) + 1) <= 0) {
+      std::vector<TDirEntry> planned = entries;
+      TDirEntry added;
+      added.Offset = static_cast<std::int32_t>(end);
+      added.Size = static_cast<std::int32_t>(dataSectors);
+      planned.push_back(added);
+      finalEnd = EndAfterGrowth(std::move(planned), finalEnd);
+    }
+  }
+  if (finalEnd >= MaxArchiveSectors) {
+    throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, a.FileName, 0,
+                    what + ": " + std::to_string(finalEnd) + " sectors");
+  }
+}
+
+// Appends Length bytes from Source's position as a data block (zero padded,
+// at least one sector) at the archive's end and gives its entry.
+TDirEntry AppendBlock(TIMGArchive& a, TAPIFileStream& Source, std::int64_t Length, const std::string& Key) {
+  TAPIFileStream& s = StreamOf(a);
+  const std::int64_t end = PadToWholeSectors(a);
+  const std::int32_t padding = PaddingFor(Length);
+  TDirEntry entry;
+  entry.Offset = static_cast<std::int32_t>(end);
+  entry.Size = static_cast<std::int32_t>((Length + padding) / Sector);
+  entry.Name = MakeEntryName(LowerAscii(Key));
+  s.Seek(end * Sector);
+  if (Length > 0) s.CopyFrom(Source, Length);
+  s.WriteZeros(padding);
+  return entry;
+}
+
+// Copies Length bytes inside the archive file, from byte From to byte To,
+// through one large buffer; bytes past the end of the file read as zeros.
+void MoveData(TIMGArchive& a, std::int64_t From, std::int64_t To, std::int64_t Length) {
+  TAPIFileStream& s = StreamOf(a);
+  if (Length <= 0) return;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min(Length, MoveBufferSize)));
+  std::int64_t done = 0;
+  while (done < Length) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::int64_t>(Length - done, MoveBufferSize));
+    s.Seek(From + done);
+    const std::uint32_t got = s.Read(buffer.data(), chunk);
+    std::fill(buffer.begin() + got, buffer.begin() + chunk, '\0');
+    s.Seek(To + done);
+    s.Write(buffer.data(), chunk);
+    done += chunk;
+  }
+}
+
+}  // namespace
+
+TIMGArchive::TIMGArchive(const std::string& FileName_, std::uint16_t Mode) : FileName(FileName_) {
+  if (Mode != ModeOpen && Mode != ModeCreate) throw std::invalid_argument("TIMGArchive: unknown mode");
+  Data.Stream = std::make_unique<TAPIFileStream>(FileName, Mode);
+  if (Mode == ModeCreate) {
+    Header.Magic = IMGMagic;
+    Header.Count = 0;
+    Data.Entries.clear();
+    FOnDisk.clear();
+    Data.Stream->Seek(0);
+    WriteZeros(*Data.Stream, SectorSize);
+    WriteHeader(Header);
+  } else {
+    Load(*this);
+  }
+  FValid = true;
+}
+
+TIMGArchive::~TIMGArchive() {
+  try {
+    Close();
+  } catch (...) {
+    // Destruction reports nothing; callers who care call Close() first.
+  }
+}
+
+void TIMGArchive::Close() {
+  if (!Data.Stream || !Data.Stream->IsOpen()) return;
+  if (FValid) {
+    try {
+      Header.Magic = IMGMagic;
+      WriteHeader(Header);
+    } catch (...) {
+      Data.Stream.reset();
+      throw;
+    }
+  }
+  Data.Stream->Close();
+}
+
+void TIMGArchive::Sync() { StreamOf(*this).Sync(); }
+
+std::int32_t TIMGArchive::EntryCount() const noexcept { return Header.Count; }
+
+void TIMGArchive::GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept {
+  if (Index < 0 || Index >= Header.Count || static_cast<std::size_t>(Index) >= Data.Entries.size()) return;
+  Entry = Data.Entries[static_cast<std::size_t>(Index)];
+}
+
+void TIMGArchive::ExtractFile(std::int32_t Index, const std::string& Path) {
+  if (Index < 0 || Index >= Header.Count) return;
+  const TDirEntry entry = Data.Entries[static_cast<std::size_t>(Index)];
+  TAPIFileStream& s = StreamOf(*this);
+  auto target = std::make_unique<TAPIFileStream>(Path, ModeCreate);
+  try {
+    if (entry.Size > 0) {
+      s.Seek(std::int64_t{entry.Offset} * Sector);
+      target->CopyFrom(s, std::int64_t{entry.Size} * Sector);
+    }
+    target->Close();
+  } catch (...) {
+    // A half-written copy is worth nothing; it is closed, then removed.
+    target.reset();
+    try {
+      RemoveFile(Path);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void TIMGArchive::RemoveEntry(std::int32_t Index) noexcept {
+  if (Index >= 0 && Index < Header.Count) ClearEntry(Index);
+}
+
+std::int32_t TIMGArchive::SizeInSectors() { return static_cast<std::int32_t>(StreamOf(*this).GetSize() / Sector); }
+
+std::int32_t TIMGArchive::IndexOf(std::string_view Key) const {
+  const std::string key = LowerAscii(Key);
+  std::int32_t result = -1;
+  for (std::size_t i = 0; i < Data.Entries.size(); ++i) {
+    if (LowerAscii(EntryName(Data.Entries[i])) == key) result = static_cast<std::int32_t>(i);
+  }
+  return result;
+}
+
+std::int32_t TIMGArchive::FirstFileIndex() const noexcept {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < Data.Entries.size(); ++i) {
+    if (Data.Entries[i].Offset < Data.Entries[best].Offset) best = i;
+  }
+  return static_cast<std::int32_t>(best);
+}
+
+void TIMGArchive::ReadHeader(TIMGHeader& Into) {
+  TAPIFileStream& s = StreamOf(*this);
+  THeaderBytes bytes{};
+  s.Seek(0);
+  s.ReadExact(bytes.data(), HeaderSize);
+  Into = DecodeHeader(bytes.data());
+}
+
+std::int32_t TIMGArchive::WriteHeader(const TIMGHeader& From) {
+  TAPIFileStream& s = StreamOf(*this);
+  const THeaderBytes bytes = EncodeHeader(From);
+  s.Seek(0);
+  s.Write(bytes.data(), HeaderSize);
+  return 0;
+}
+
+void TIMGArchive::ReadDirectory() {
+  TAPIFileStream& s = StreamOf(*this);
+  const auto count = static_cast<std::size_t>(std::max(Header.Count, 0));
+  std::vector<TDirEntry> entries(count);
+  const std::size_t perChunk = static_cast<std::size_t>(DirectoryChunk / DirEntrySize);
+  std::vector<std::uint8_t> buffer(std::min(count, perChunk) * DirEntrySize);
+  s.Seek(HeaderSize);
+  for (std::size_t first = 0; first < count; first += perChunk) {
+    const std::size_t n = std::min(perChunk, count - first);
+    s.ReadExact(buffer.data(), static_cast<std::uint32_t>(n * DirEntrySize));
+    for (std::size_t k = 0; k < n; ++k) entries[first + k] = DecodeEntry(buffer.data() + k * DirEntrySize);
+  }
+  Data.Entries = std::move(entries);
+  FOnDisk = Data.Entries;
+}
+
+std::int32_t TIMGArchive::ClearEntry(std::int32_t Index) noexcept {
+  TDirEntry& e = Data.Entries[static_cast<std::size_t>(Index)];
+  e.Offset = 0;
+  e.Size = 0;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Adding
+
+TDirEntry TIMGArchive::AppendData(const std::string& Path, const std::string& Key) {
+  TAPIFileStream source(Path, ModeOpen);
+  const std::int64_t length = source.GetSize();
+  CheckRoom(*this, FOnDisk, SectorsFor(length), false, "adding '" + Path + "'");
+  source.Seek(0);
+  const TDirEntry entry = AppendBlock(*this, source, length, Key);
+  source.Close();
+  return entry;
+}
+
+void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_, bool Replace) {
+  const std::string key = EntryName_.empty() ? FileNamePart(Path) : EntryName_;
+  const std::int32_t found = IndexOf(key);
+  const bool replacing = found >= 0 && Replace;
+
+  TAPIFileStream source(Path, ModeOpen);
+  const std::int64_t length = source.GetSize();
+  CheckRoom(*this, FOnDisk, SectorsFor(length), !replacing, "adding '" + Path + "'");
+  source.Seek(0);
+  const TDirEntry entry = AppendBlock(*this, source, length, key);
+  source.Close();
+  if (replacing) {
+    WriteEntry(found, entry);
+  } else {
+    AppendEntry(entry);
+  }
+}
+
+void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace) {
+  if (Index < 0 || Index >= Source.Header.Count) {
+    throw std::out_of_range("TIMGArchive::AddFrom: no entry " + std::to_string(Index));
+  }
+  const TDirEntry from = Source.Data.Entries[static_cast<std::size_t>(Index)];
+  const std::string key = EntryName(from);
+  const std::int32_t found = IndexOf(key);
+  const bool replacing = found >= 0 && Replace;
+  // An entry of Size 0 extracts to an empty file, which is stored as one zero sector.
+  const std::int64_t length = std::int64_t{std::max(from.Size, 0)} * Sector;
+  CheckRoom(*this, FOnDisk, SectorsFor(length), !replacing, "adding entry '" + key + "' of '" + Source.FileName + "'");
+
+  TDirEntry entry;
+  if (&Source == this) {
+    const std::int64_t end = PadToWholeSectors(*this);
+    StreamOf(*this).Seek(end * Sector);
+    MoveData(*this, std::int64_t{from.Offset} * Sector, end * Sector, length);
+    StreamOf(*this).WriteZeros(PaddingFor(length));
+    entry.Offset = static_cast<std::int32_t>(end);
+    entry.Size = static_cast<std::int32_t>(SectorsFor(length));
+    entry.Name = MakeEntryName(LowerAscii(key));
+  } else {
+    StreamOf(Source).Seek(std::int64_t{from.Offset} * Sector);
+    entry = AppendBlock(*this, StreamOf(Source), length, key);
+  }
+  if (replacing) {
+    WriteEntry(found, entry);
+  } else {
+    AppendEntry(entry);
+  }
+}
+
+void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
+  const TIMGHeader before = Header;
+  Data.Entries.push_back(Entry);
+  // The new entry's data is in the file already; it takes part in the search
+  // for the lowest data (and may itself be moved when it is the only data).
+  FOnDisk.push_back(Entry);
+  Header.Count = static_cast<std::int32_t>(Data.Entries.size());
+  try {
+    // One relocation frees at least a sector unless another entry shares the
+    // moved sectors; then the next one moves too.
+    while (FreeSlots() <= 0 && LowestDataIndex(FOnDisk) >= 0) RelocateFirstFile();
+    WriteEntry(Header.Count - 1, FOnDisk.back());
+    WriteHeader(Header);
+    // With no data at all the directory may have run past the file's end.
+    if (LowestDataIndex(FOnDisk) < 0) PadToWholeSectors(*this);
+  } catch (...) {
+    // The file's header still counts the old slots: so must memory.
+    Data.Entries.pop_back();
+    FOnDisk.pop_back();
+    Header = before;
+    throw;
+  }
+}
+
+void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
+  if (Index < 0 || static_cast<std::size_t>(Index) >= Data.Entries.size()) {
+    throw std::out_of_range("TIMGArchive::WriteEntry: no slot " + std::to_string(Index));
+  }
+  TAPIFileStream& s = StreamOf(*this);
+  const TEntryBytes bytes = EncodeEntry(Entry);
+  s.Seek(HeaderSize + std::int64_t{DirEntrySize} * Index);
+  s.Write(bytes.data(), DirEntrySize);
+  Data.Entries[static_cast<std::size_t>(Index)] = Entry;
+  FOnDisk[static_cast<std::size_t>(Index)] = Entry;
+}
+
+std::int32_t TIMGArchive::FreeSlots() const {
+  const std::int32_t lowest = LowestDataIndex(FOnDisk);
+  std::int64_t limit;
+  if (lowest >= 0) {
+    limit = FOnDisk[static_cast<std::size_t>(lowest)].Offset;
+  } else {
+    // No entry holds data: the directory may fill the file.
+    limit = Data.Stream && Data.Stream->IsOpen() ? (Data.Stream->GetSize() + Sector - 1) / Sector : 1;
+    limit = std::max<std::int64_t>(limit, 1);
+  }
+  const std::int64_t slots = FreeSlotsBefore(limit, Header.Count);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(slots, INT32_MIN, INT32_MAX));
+}
+
+void TIMGArchive::RelocateFirstFile() {
+  // The lowest data the file lists, including that of slots removed only in
+  // memory: the file still names it until a rebuild.
+  const std::int32_t i = LowestDataIndex(FOnDisk);
+  if (i < 0) return;
+  TDirEntry entry = FOnDisk[static_cast<std::size_t>(i)];
+  const std::int64_t end = PadToWholeSectors(*this);
+  if (end + entry.Size >= MaxArchiveSectors) {
+    throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, FileName, 0,
+                    "moving " + EntryDetail(static_cast<std::size_t>(i), entry));
+  }
+  MoveData(*this, std::int64_t{entry.Offset} * Sector, end * Sector, std::int64_t{entry.Size} * Sector);
+  entry.Offset = static_cast<std::int32_t>(end);
+  const TDirEntry inMemory = Data.Entries[static_cast<std::size_t>(i)];
+  WriteEntry(i, entry);
+  if (inMemory.Offset == 0) Data.Entries[static_cast<std::size_t>(i)] = inMemory;  // stays removed
+}
+
+std::int32_t TIMGArchive::CopySector(std::int32_t From, std::int32_t To) {
+  TAPIFileStream& s = StreamOf(*this);
+  std::array<char, SectorSize> buffer{};
+  s.Seek(std::int64_t{From} * Sector);
+  s.Read(buffer.data(), SectorSize);
+  s.Seek(std::int64_t{To} * Sector);
+  return static_cast<std::int32_t>(s.Write(buffer.data(), SectorSize));
+}
+
+// ---------------------------------------------------------------------------
+// Rebuild
+
+void TIMGArchive::Rebuild(IFeedback& Feedback) {
+  TAPIFileStream& s = StreamOf(*this);
+  const std::int32_t count = Header.Count;
+  std::int32_t live = 0;
+  std::int64_t dataSectors = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const TDirEntry& e = Data.Entries[static_cast<std::size_t>(i)];
+    if (e.Offset == 0) continue;
+    ++live;
+    dataSectors += std::max(e.Size, 0);
+  }
+  const std::int64_t directoryBytes = HeaderSize + std::int64_t{DirEntrySize} * live;
+  const std::int64_t directorySectors = SectorsFor(directoryBytes);
+  if (directorySectors + dataSectors >= MaxArchiveSectors) {
+    throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Rebuild, FileName, 0,
+                    std::to_string(directorySectors + dataSectors) + " sectors");
+  }
+
+  // With no folder in FileName the temporary file goes to the current folder.
+  const std::string tempPath = FolderPart(FileName) + RebuildFileName;
+  bool created = false;  // never delete a file this call did not create
+  try {
+    TAPIFileStream temp(tempPath, ModeCreate);
+    created = true;
+    temp.WriteZeros(directorySectors * Sector);
+
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
+    TIMGHeader header{Header.Magic, live};
+    const THeaderBytes headerBytes = EncodeHeader(header);
+    std::copy(headerBytes.begin(), headerBytes.end(), directory.begin());
+
+    Feedback.SetProgressMax(live);
+    Feedback.SetStatus(std::string(StatusRebuildRu) + FileNamePart(FileName));
+    std::int32_t k = 0;
+    std::int64_t next = directorySectors;
+    for (std::int32_t i = 0; i < count; ++i) {
+      TDirEntry e = Data.Entries[static_cast<std::size_t>(i)];
+      if (e.Offset != 0) {
+        const std::int64_t size = std::max(e.Size, 0);
+        if (size > 0) {
+          s.Seek(std::int64_t{e.Offset} * Sector);
+          temp.CopyFrom(s, size * Sector);
+        }
+        e.Offset = static_cast<std::int32_t>(next);
+        next += size;
+        const TEntryBytes bytes = EncodeEntry(e);
+        std::copy(bytes.begin(), bytes.end(), directory.begin() + HeaderSize + std::ptrdiff_t{DirEntrySize} * k);
+        ++k;
+      }
+      Feedback.SetProgress(k);
+      Feedback.PumpEvents();
+    }
+    temp.Seek(0);
+    temp.Write(directory.data(), static_cast<std::uint32_t>(directory.size()));
+    temp.Sync();
+    temp.Close();
+  } catch (...) {
+    if (created) {
+      try {
+        RemoveFile(tempPath);
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+
+  // The stream is closed before the file is replaced (Windows cannot replace
+  // an open file); the header needs no writing back, the file is read-only here.
+  try {
+    Data.Stream->Close();
+    ReplaceFile(tempPath, FileName);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    Data.Stream.reset();
+    try {
+      Data.Stream = std::make_unique<TAPIFileStream>(FileName, ModeOpen);
+      if (!FileExists(tempPath)) {
+        // The new file took the archive's place after all: take it as it is.
+        ReadHeader(Header);
+        ReadDirectory();
+      } else {
+        RemoveFile(tempPath);
+      }
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+  }
+  Data.Stream.reset();
+  Data.Stream = std::make_unique<TAPIFileStream>(FileName, ModeOpen);
+  ReadHeader(Header);
+  ReadDirectory();
+}
+
+}  // namespace brisvane

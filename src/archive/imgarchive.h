@@ -94,6 +94,10 @@ class TIMGArchive {
 
  private:
   bool FValid = false;  // opened or created as a valid archive: Close may write the header
+  // The directory as the file holds it: removed slots keep their old Offset
+  // and Size here, so directory growth never overwrites data that the file
+  // still lists.
+  std::vector<TDirEntry> FOnDisk;
 };
 
 }  // namespace brisvane

@@ -2,6 +2,7 @@
 // Helpers of the archive tests: crafting raw archive images and reading the
 // directory of an archive file back without the library.
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,9 +21,9 @@ struct TRawEntry {
 // An archive image of Sectors sectors (plus Extra bytes): header, directory
 // of the given entries, zeros elsewhere.
 inline TBytes MakeImage(const std::vector<TRawEntry>& entries, std::int64_t sectors, std::int64_t extra = 0,
-                        std::uint32_t magic = IMGMagic, std::int32_t count = -1) {
+                        std::uint32_t magic = IMGMagic, std::int32_t count = INT32_MIN) {
   TBytes bytes(static_cast<std::size_t>(sectors * SectorSize + extra), 0);
-  TIMGHeader header{magic, count < 0 ? static_cast<std::int32_t>(entries.size()) : count};
+  TIMGHeader header{magic, count == INT32_MIN ? static_cast<std::int32_t>(entries.size()) : count};
   const THeaderBytes h = EncodeHeader(header);
   std::copy(h.begin(), h.end(), bytes.begin());
   for (std::size_t i = 0; i < entries.size(); ++i) {

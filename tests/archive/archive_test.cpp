@@ -1,0 +1,300 @@
+// TIMGArchive: creating, opening and validating, entry access, lookup,
+// extraction, removal and exclusive access.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "archive/imgarchive.h"
+#include "archive_util.h"
+
+namespace brisvane {
+namespace {
+
+using namespace test;
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  std::string Img = Dir.File("gta3.img");
+};
+
+TEST_F(ArchiveTest, CreateWritesTheEmptyArchiveOverAnyContent) {
+  WriteBytes(Img, Pattern(10000, 4));
+  {
+    TIMGArchive a(Img, ModeCreate);
+    EXPECT_EQ(a.EntryCount(), 0);
+    EXPECT_EQ(a.SizeInSectors(), 1);
+  }
+  TBytes expected(2048, 0);
+  expected[0] = 'V';
+  expected[1] = 'E';
+  expected[2] = 'R';
+  expected[3] = '2';
+  EXPECT_EQ(ReadBytes(Img), expected);
+  TIMGArchive again(Img, ModeOpen);  // a valid, empty archive
+  EXPECT_EQ(again.EntryCount(), 0);
+}
+
+TEST_F(ArchiveTest, UnknownModeIsRefused) {
+  EXPECT_THROW(TIMGArchive(Img, 7), std::invalid_argument);
+  EXPECT_FALSE(FileExists(Img));
+}
+
+// Three entries in a file of 12 sectors, one of them placed out of order.
+TBytes SampleImage() {
+  TBytes image = MakeImage({{5, 3, "one.txd"}, {1, 2, "Two.DFF"}, {8, 4, "three.col"}}, 12);
+  FillEntry(image, 5, 3, 1);
+  FillEntry(image, 1, 2, 2);
+  FillEntry(image, 8, 4, 3);
+  return image;
+}
+
+TEST_F(ArchiveTest, OpenThenDestroyLeavesTheFileUnchanged) {
+  const TBytes image = SampleImage();
+  WriteBytes(Img, image);
+  {
+    TIMGArchive a(Img, ModeOpen);
+    EXPECT_EQ(a.EntryCount(), 3);
+    TDirEntry e;
+    a.GetEntry(1, e);
+    EXPECT_EQ(e.Offset, 1);
+    EXPECT_EQ(e.Size, 2);
+    EXPECT_EQ(EntryName(e), "Two.DFF");
+  }
+  EXPECT_EQ(ReadBytes(Img), image);
+}
+
+TEST_F(ArchiveTest, GetEntryOutsideTheDirectoryLeavesTheRecord) {
+  WriteBytes(Img, SampleImage());
+  TIMGArchive a(Img, ModeOpen);
+  TDirEntry e;
+  e.Offset = 77;
+  e.Size = 88;
+  e.Name = MakeEntryName("keep");
+  for (const std::int32_t index : {-1, 3, 1000}) {
+    a.GetEntry(index, e);
+    EXPECT_EQ(e.Offset, 77);
+    EXPECT_EQ(e.Size, 88);
+    EXPECT_EQ(EntryName(e), "keep");
+  }
+}
+
+TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
+  const std::string cyrUpper = "\xC0.txd";  // Windows-1251 capital and small A
+  const std::string cyrLower = "\xE0.txd";
+  const std::string long24 = "abcdefghijklmnopqrstuvwx";
+  TBytes image = MakeImage({{1, 1, "test.txd"},
+                            {2, 1, "Dup.dff"},
+                            {3, 1, "DUP.DFF"},
+                            {4, 1, cyrUpper},
+                            {5, 1, long24},
+                            {6, 1, "gone.ipl"}},
+                           7);
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, ModeOpen);
+  a.RemoveEntry(5);
+  EXPECT_EQ(a.IndexOf("TEST.TXD"), 0);
+  EXPECT_EQ(a.IndexOf("dup.dff"), 2);
+  EXPECT_EQ(a.IndexOf(cyrUpper), 3);
+  EXPECT_EQ(a.IndexOf(cyrLower), -1);
+  EXPECT_EQ(a.IndexOf(long24), 4);
+  EXPECT_EQ(a.IndexOf(long24 + "y"), -1);  // 25 bytes never match
+  EXPECT_EQ(a.IndexOf("gone.ipl"), 5);     // removed slots keep their name
+  EXPECT_EQ(a.IndexOf("none"), -1);
+  EXPECT_EQ(a.IndexOf(""), -1);
+}
+
+TEST_F(ArchiveTest, IndexOfInAnEmptyArchive) {
+  TIMGArchive a(Img, ModeCreate);
+  EXPECT_EQ(a.IndexOf("a.txd"), -1);
+}
+
+TEST_F(ArchiveTest, ExtractFileCopiesTheWholeSectors) {
+  const TBytes image = SampleImage();
+  WriteBytes(Img, image);
+  const std::string out = Dir.File("one.txd");
+  WriteBytes(out, Pattern(50000, 9));  // replaced
+  TIMGArchive a(Img, ModeOpen);
+  a.ExtractFile(0, out);
+  EXPECT_EQ(ReadBytes(out), Slice(image, 10240, 6144));
+}
+
+TEST_F(ArchiveTest, ExtractFileOfSizeZeroGivesAnEmptyFileAndBadIndexNoFile) {
+  WriteBytes(Img, MakeImage({{1, 0, "empty.txd"}, {1, 1, "x"}}, 2));
+  TIMGArchive a(Img, ModeOpen);
+  const std::string out = Dir.File("empty.txd");
+  WriteBytes(out, Pattern(100, 1));
+  a.ExtractFile(0, out);
+  EXPECT_TRUE(FileExists(out));
+  EXPECT_EQ(std::filesystem::file_size(out), 0u);
+  a.ExtractFile(-1, Dir.File("neg"));
+  a.ExtractFile(2, Dir.File("past"));
+  EXPECT_FALSE(FileExists(Dir.File("neg")));
+  EXPECT_FALSE(FileExists(Dir.File("past")));
+}
+
+TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
+  const TBytes image = SampleImage();
+  WriteBytes(Img, image);
+  {
+    TIMGArchive a(Img, ModeOpen);
+    a.RemoveEntry(2);
+    a.RemoveEntry(-1);
+    a.RemoveEntry(3);
+    EXPECT_EQ(a.EntryCount(), 3);
+    TDirEntry e;
+    a.GetEntry(2, e);
+    EXPECT_EQ(e.Offset, 0);
+    EXPECT_EQ(e.Size, 0);
+    EXPECT_EQ(EntryName(e), "three.col");
+    EXPECT_EQ(ReadBytes(Img), image);
+  }
+  EXPECT_EQ(ReadBytes(Img), image);
+  TIMGArchive again(Img, ModeOpen);
+  TDirEntry e;
+  again.GetEntry(2, e);
+  EXPECT_EQ(e.Offset, 8);
+  EXPECT_EQ(e.Size, 4);
+}
+
+TEST_F(ArchiveTest, FirstFileIndexComparesAllSlots) {
+  WriteBytes(Img, MakeImage({{5, 1, "a"}, {3, 1, "b"}, {3, 1, "c"}, {9, 1, "d"}}, 10));
+  TIMGArchive a(Img, ModeOpen);
+  EXPECT_EQ(a.FirstFileIndex(), 1);
+  a.RemoveEntry(2);
+  EXPECT_EQ(a.FirstFileIndex(), 2);
+}
+
+TEST_F(ArchiveTest, SizeInSectorsDropsARemainder) {
+  WriteBytes(Img, MakeImage({{1, 2, "a"}}, 3));
+  {
+    TIMGArchive a(Img, ModeOpen);
+    EXPECT_EQ(a.SizeInSectors(), 3);
+  }
+  WriteBytes(Img, MakeImage({{1, 2, "a"}}, 3, 1));
+  TIMGArchive a(Img, ModeOpen);
+  EXPECT_EQ(a.SizeInSectors(), 3);
+}
+
+TEST_F(ArchiveTest, AHeldArchiveIsNotOpenedTwiceNorEmptied) {
+  const TBytes image = SampleImage();
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, ModeOpen);
+  for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+    try {
+      TIMGArchive b(Img, mode);
+      FAIL() << "opened twice";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+      EXPECT_NE(std::string(e.what()).find(Img), std::string::npos);
+    }
+  }
+  a.Close();
+  EXPECT_EQ(ReadBytes(Img), image);
+}
+
+TEST_F(ArchiveTest, CloseWritesTheHeaderOnceAndLaterCallsDoNothing) {
+  WriteBytes(Img, SampleImage());
+  TIMGArchive a(Img, ModeOpen);
+  a.Close();
+  EXPECT_NO_THROW(a.Close());
+  EXPECT_THROW(a.SizeInSectors(), TIMGError);
+  TIMGArchive b(Img, ModeOpen);  // released
+  EXPECT_EQ(b.EntryCount(), 3);
+}
+
+// A file whose length is not whole sectors is read as if padded with zeros.
+TEST_F(ArchiveTest, RaggedLengthIsReadAsZeroPadded) {
+  TBytes image = MakeImage({{1, 2, "a.txd"}}, 2, 100);  // data ends 1948 bytes past the file
+  const TBytes head = Pattern(2048 + 100, 5);
+  std::copy(head.begin(), head.end(), image.begin() + 2048);
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, ModeOpen);
+  a.ExtractFile(0, Dir.File("a.txd"));
+  TBytes expected = head;
+  expected.resize(4096, 0);
+  EXPECT_EQ(ReadBytes(Dir.File("a.txd")), expected);
+}
+
+struct TInvalidCase {
+  const char* Name;
+  TIMGErrorKind Kind;
+  TBytes Image;
+};
+
+std::vector<TInvalidCase> InvalidCases() {
+  std::vector<TInvalidCase> cases;
+  cases.push_back({"Short", TIMGErrorKind::ShortRead, TBytes{'V', 'E', 'R', '2', 0}});
+  cases.push_back({"Empty", TIMGErrorKind::ShortRead, TBytes{}});
+  cases.push_back({"Magic", TIMGErrorKind::BadMagic, MakeImage({{1, 1, "a"}}, 2, 0, 0x31524556u)});
+  cases.push_back({"NegativeCount", TIMGErrorKind::BadCount, MakeImage({}, 1, 0, IMGMagic, -1)});
+  cases.push_back({"DirectoryPastEnd", TIMGErrorKind::DirectoryPastEnd, MakeImage({}, 1, 0, IMGMagic, 64)});
+  cases.push_back({"DataPastEnd", TIMGErrorKind::DataPastEnd, MakeImage({{1, 1, "a"}, {2, 2, "b"}}, 3)});
+  // Rounded up, 2 sectors and 1 byte make 3: an entry ending at sector 4 is past.
+  cases.push_back({"DataPastRaggedEnd", TIMGErrorKind::DataPastEnd, MakeImage({{1, 3, "a"}}, 2, 1)});
+  cases.push_back({"NegativeSize", TIMGErrorKind::DataPastEnd, MakeImage({{1, -1, "a"}}, 2)});
+  cases.push_back({"NegativeOffset", TIMGErrorKind::DataPastEnd, MakeImage({{-3, 1, "a"}}, 2)});
+  {
+    std::vector<TRawEntry> many(64, TRawEntry{3, 1, "x"});
+    many[10] = {1, 1, "low"};  // the directory of 64 entries needs more than sector 0
+    cases.push_back({"DirectoryOverlapsData", TIMGErrorKind::DirectoryOverlapsData, MakeImage(many, 4)});
+  }
+  return cases;
+}
+
+class InvalidArchiveTest : public ::testing::TestWithParam<TInvalidCase> {
+ protected:
+  TTempDir Dir;
+};
+
+TEST_P(InvalidArchiveTest, IsRefusedAndLeftUntouched) {
+  const std::string img = Dir.File("bad.img");
+  WriteBytes(img, GetParam().Image);
+  try {
+    TIMGArchive a(img, ModeOpen);
+    FAIL() << "an invalid archive was opened";
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), GetParam().Kind) << e.what();
+    EXPECT_EQ(e.File(), img);
+    EXPECT_NE(std::string(e.what()).find(img), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(img), GetParam().Image);
+  // Nothing holds the file afterwards.
+  EXPECT_NO_THROW(TAPIFileStream(img, ModeOpen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InvalidArchiveTest, ::testing::ValuesIn(InvalidCases()),
+                         [](const auto& row) { return std::string(row.param.Name); });
+
+// Removed entries (Offset 0), entries without data and a live entry of Size 0
+// do not make an archive invalid.
+TEST_F(ArchiveTest, EdgeArchivesThatAreValid) {
+  std::vector<TRawEntry> entries(70, TRawEntry{0, 5, "removed"});
+  entries[0] = {3, 1, "a"};
+  entries[1] = {1, 0, "nodata"};  // inside the directory area but holds nothing
+  entries[2] = {4, 0, "atend"};
+  const TBytes image = MakeImage(entries, 4);
+  WriteBytes(Img, image);
+  {
+    TIMGArchive a(Img, ModeOpen);
+    EXPECT_EQ(a.EntryCount(), 70);
+  }
+  EXPECT_EQ(ReadBytes(Img), image);
+}
+
+TEST_F(ArchiveTest, TooLargeFileIsRefused) {
+  WriteBytes(Img, MakeImage({{1, 1, "a"}}, 2));
+  std::filesystem::resize_file(Img, std::uintmax_t{1} << 31);  // sparse
+  try {
+    TIMGArchive a(Img, ModeOpen);
+    FAIL();
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::FileTooLarge);
+  }
+  EXPECT_EQ(std::filesystem::file_size(Img), std::uintmax_t{1} << 31);
+}
+
+}  // namespace
+}  // namespace brisvane
