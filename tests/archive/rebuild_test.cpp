@@ -1,0 +1,230 @@
+// Rebuild: the compacted layout, the feedback it gives, the temporary file
+// and cancelling.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "archive/imgarchive.h"
+#include "archive_util.h"
+
+namespace brisvane {
+namespace {
+
+using namespace test;
+
+class RebuildTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  std::string Img = Dir.File("gta3.img");
+  std::string Temp = Dir.File("IMGRebuild.tmp");
+};
+
+// Five entries out of directory order, entries 1 and 3 removed.
+TEST_F(RebuildTest, DropsRemovedEntriesAndPacksInDirectoryOrder) {
+  TBytes image = MakeImage({{9, 2, "zero.txd"}, {1, 1, "one"}, {3, 3, "Two.DFF"}, {6, 1, "three"}, {7, 1, "four"}},
+                           12);
+  const TBytes d0 = FillEntry(image, 9, 2, 10);
+  FillEntry(image, 1, 1, 11);
+  const TBytes d2 = FillEntry(image, 3, 3, 12);
+  FillEntry(image, 6, 1, 13);
+  const TBytes d4 = FillEntry(image, 7, 1, 14);
+  WriteBytes(Img, image);
+
+  TRecordingFeedback feedback;
+  {
+    TIMGArchive a(Img, ModeOpen);
+    a.RemoveEntry(1);
+    a.RemoveEntry(3);
+    a.Rebuild(feedback);
+    EXPECT_EQ(a.EntryCount(), 3);
+    TDirEntry e;
+    a.GetEntry(1, e);
+    EXPECT_EQ(EntryName(e), "Two.DFF");  // names are kept as they are
+    EXPECT_EQ(e.Offset, 3);
+  }
+  EXPECT_EQ(feedback.Max, 3);
+  EXPECT_EQ(feedback.Progress, (std::vector<std::int32_t>{1, 1, 2, 2, 3}));
+  const std::vector<std::string> expectedCalls{
+      "max 3",      std::string("status ") + StatusRebuildRu + "gta3.img",
+      "progress 1", "pump",
+      "progress 1", "pump",
+      "progress 2", "pump",
+      "progress 2", "pump",
+      "progress 3", "pump"};
+  EXPECT_EQ(feedback.Calls, expectedCalls);
+
+  TBytes expected = MakeImage({{1, 2, "zero.txd"}, {3, 3, "Two.DFF"}, {6, 1, "four"}}, 7);
+  std::copy(d0.begin(), d0.end(), expected.begin() + 1 * 2048);
+  std::copy(d2.begin(), d2.end(), expected.begin() + 3 * 2048);
+  std::copy(d4.begin(), d4.end(), expected.begin() + 6 * 2048);
+  EXPECT_EQ(ReadBytes(Img), expected);
+  EXPECT_FALSE(FileExists(Temp));
+}
+
+class DirectoryAreaTest : public RebuildTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(DirectoryAreaTest, IsTheSmallestWholeNumberOfSectors) {
+  const int n = GetParam().first;
+  const int firstData = GetParam().second;
+  {
+    TIMGArchive a(Img, ModeCreate);
+    for (int i = 0; i < n; ++i) {
+      const std::string path = Dir.File("f" + std::to_string(i));
+      WriteBytes(path, Pattern(10, static_cast<std::uint32_t>(i)));
+      a.AddFile(path, "", true);
+    }
+    TNullFeedback none;
+    a.Rebuild(none);
+  }
+  const TBytes file = ReadBytes(Img);
+  const auto dir = DirectoryOf(file);
+  ASSERT_EQ(dir.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(file.size(), static_cast<std::size_t>(firstData + n) * 2048);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(dir[static_cast<std::size_t>(i)].Offset, firstData + i);
+    EXPECT_EQ(DataOf(file, dir[static_cast<std::size_t>(i)]), Padded(Pattern(10, static_cast<std::uint32_t>(i))));
+  }
+  // Nothing but zeros between the directory and the data.
+  EXPECT_EQ(Slice(file, 8 + 32 * n, firstData * 2048 - 8 - 32 * n), TBytes(static_cast<std::size_t>(firstData * 2048 - 8 - 32 * n), 0));
+  EXPECT_TRUE(LayoutIsSound(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DirectoryAreaTest,
+                         ::testing::Values(std::pair{1, 1}, std::pair{63, 1}, std::pair{64, 2}, std::pair{127, 2},
+                                           std::pair{128, 3}));
+
+TEST_F(RebuildTest, OnlyRemovedEntriesLeaveOneSector) {
+  WriteBytes(Img, MakeImage({{1, 1, "a"}, {0, 4, "b"}, {2, 1, "c"}}, 3));  // b: Offset 0 counts as removed
+  TRecordingFeedback feedback;
+  TIMGArchive a(Img, ModeOpen);
+  a.RemoveEntry(0);
+  a.RemoveEntry(2);
+  a.Rebuild(feedback);
+  EXPECT_EQ(feedback.Max, 0);
+  EXPECT_EQ(feedback.Progress, (std::vector<std::int32_t>{0, 0, 0}));
+  EXPECT_EQ(a.EntryCount(), 0);
+  a.Close();
+  EXPECT_EQ(ReadBytes(Img), MakeImage({}, 1));
+}
+
+TEST_F(RebuildTest, EmptyArchiveStaysOneSectorWithoutProgress) {
+  TRecordingFeedback feedback;
+  {
+    TIMGArchive a(Img, ModeCreate);
+    a.Rebuild(feedback);
+  }
+  EXPECT_EQ(feedback.Calls, (std::vector<std::string>{"max 0", std::string("status ") + StatusRebuildRu + "gta3.img"}));
+  EXPECT_EQ(ReadBytes(Img), MakeImage({}, 1));
+}
+
+TEST_F(RebuildTest, SharedSectorsAndEmptyEntries) {
+  TBytes image = MakeImage({{2, 1, "a"}, {2, 1, "b"}, {1, 0, "empty"}, {3, 1, "c"}}, 4);
+  const TBytes shared = FillEntry(image, 2, 1, 1);
+  const TBytes c = FillEntry(image, 3, 1, 2);
+  WriteBytes(Img, image);
+  {
+    TIMGArchive a(Img, ModeOpen);
+    TNullFeedback none;
+    a.Rebuild(none);
+  }
+  TBytes expected = MakeImage({{1, 1, "a"}, {2, 1, "b"}, {3, 0, "empty"}, {3, 1, "c"}}, 4);
+  std::copy(shared.begin(), shared.end(), expected.begin() + 2048);
+  std::copy(shared.begin(), shared.end(), expected.begin() + 2 * 2048);
+  std::copy(c.begin(), c.end(), expected.begin() + 3 * 2048);
+  EXPECT_EQ(ReadBytes(Img), expected);
+}
+
+TEST_F(RebuildTest, DropsUnreferencedBytesAndStaysUsable) {
+  TIMGArchive a(Img, ModeCreate);
+  const std::string path = Dir.File("x.txd");
+  WriteBytes(path, Pattern(5000, 1));
+  a.AddFile(path, "", true);
+  WriteBytes(path, Pattern(100, 2));
+  a.AddFile(path, "", true);  // the 5000 bytes become unreferenced
+  EXPECT_EQ(a.SizeInSectors(), 5);
+  TNullFeedback none;
+  a.Rebuild(none);
+  EXPECT_EQ(a.SizeInSectors(), 2);
+  WriteBytes(path, Pattern(3000, 3));
+  a.AddFile(path, "y.txd", true);
+  a.Close();
+  const TBytes file = ReadBytes(Img);
+  const auto dir = DirectoryOf(file);
+  ASSERT_EQ(dir.size(), 2u);
+  EXPECT_EQ(DataOf(file, dir[0]), Padded(Pattern(100, 2)));
+  EXPECT_EQ(DataOf(file, dir[1]), Padded(Pattern(3000, 3)));
+  EXPECT_TRUE(LayoutIsSound(file));
+}
+
+TEST_F(RebuildTest, ALeftoverTemporaryFileIsOverwritten) {
+  WriteBytes(Temp, Pattern(100000, 5));
+  WriteBytes(Img, MakeImage({{1, 1, "a"}}, 2));
+  TIMGArchive a(Img, ModeOpen);
+  TNullFeedback none;
+  a.Rebuild(none);
+  EXPECT_FALSE(FileExists(Temp));
+  EXPECT_EQ(a.SizeInSectors(), 2);
+}
+
+TEST_F(RebuildTest, RaggedSourceIsCopiedWithZeros) {
+  TBytes image = MakeImage({{1, 2, "a"}}, 2, 5);
+  const TBytes tail = Pattern(2048 + 5, 3);
+  std::copy(tail.begin(), tail.end(), image.begin() + 2048);
+  WriteBytes(Img, image);
+  {
+    TIMGArchive a(Img, ModeOpen);
+    TNullFeedback none;
+    a.Rebuild(none);
+  }
+  TBytes expected = MakeImage({{1, 2, "a"}}, 3);
+  std::copy(tail.begin(), tail.end(), expected.begin() + 2048);
+  EXPECT_EQ(ReadBytes(Img), expected);
+}
+
+TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
+  TBytes image = MakeImage({{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}}, 4);
+  FillEntry(image, 1, 3, 1);
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, ModeOpen);
+  a.RemoveEntry(1);
+  TRecordingFeedback feedback;
+  feedback.OnPump = [](int pump) {
+    if (pump == 1) throw TOperationCancelled();
+  };
+  EXPECT_THROW(a.Rebuild(feedback), TOperationCancelled);
+  EXPECT_FALSE(FileExists(Temp));
+  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(a.EntryCount(), 3);
+  TDirEntry e;
+  a.GetEntry(1, e);
+  EXPECT_EQ(e.Offset, 0);  // the removal is still pending
+  TNullFeedback none;
+  a.Rebuild(none);  // and still open and usable
+  EXPECT_EQ(a.EntryCount(), 2);
+}
+
+TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
+  WriteBytes(Img, MakeImage({{1, 1, "a"}, {2, 1, "b"}}, 3));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(Dir.Path());
+  try {
+    TIMGArchive a("gta3.img", ModeOpen);
+    a.RemoveEntry(0);
+    TRecordingFeedback feedback;
+    feedback.OnPump = [&](int) { EXPECT_TRUE(FileExists(Temp)); };
+    a.Rebuild(feedback);
+    EXPECT_EQ(feedback.Statuses, (std::vector<std::string>{std::string(StatusRebuildRu) + "gta3.img"}));
+    EXPECT_EQ(a.EntryCount(), 1);
+  } catch (...) {
+    std::filesystem::current_path(previous);
+    throw;
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(ReadBytes(Img).size(), 2u * 2048);
+  EXPECT_FALSE(FileExists(Temp));
+}
+
+}  // namespace
+}  // namespace brisvane
