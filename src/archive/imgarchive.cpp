@@ -270,10 +270,21 @@ void TIMGArchive::RemoveEntry(std::int32_t Index) noexcept {
 std::int32_t TIMGArchive::SizeInSectors() { return static_cast<std::int32_t>(StreamOf(*this).GetSize() / Sector); }
 
 std::int32_t TIMGArchive::IndexOf(std::string_view Key) const {
+  // Every slot takes part and the last match wins; no stored name is longer
+  // than 24 bytes, so a longer key never matches.
+  if (Key.size() > static_cast<std::size_t>(NameSize)) return -1;
   const std::string key = LowerAscii(Key);
   std::int32_t result = -1;
   for (std::size_t i = 0; i < Data.Entries.size(); ++i) {
-    if (LowerAscii(EntryName(Data.Entries[i])) == key) result = static_cast<std::int32_t>(i);
+    const auto& name = Data.Entries[i].Name;
+    const auto length = static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin());
+    if (length != key.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < length && same; ++k) {
+      const char c = name[k];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == key[k];
+    }
+    if (same) result = static_cast<std::int32_t>(i);
   }
   return result;
 }

@@ -74,7 +74,7 @@ TEST_F(AddTest, ReplaceOverwritesTheLastSlotOfTheKey) {
   TIMGArchive a(Img, ModeCreate);
   Add(a, "foo.txd", Pattern(100, 1));
   Add(a, "bar.txd", Pattern(100, 2));
-  const TBytes before = ReadBytes(Img);
+  const TBytes before = FileBytes(a);
   Add(a, "x", Pattern(3000, 3), "Foo.TXD", true);
   EXPECT_EQ(a.EntryCount(), 2);
   TDirEntry e;
@@ -82,7 +82,7 @@ TEST_F(AddTest, ReplaceOverwritesTheLastSlotOfTheKey) {
   EXPECT_EQ(EntryName(e), "foo.txd");
   EXPECT_EQ(e.Offset, 3);
   EXPECT_EQ(e.Size, 2);
-  const TBytes after = ReadBytes(Img);
+  const TBytes after = FileBytes(a);
   EXPECT_EQ(Slice(after, 2048, 2048), Slice(before, 2048, 2048));  // old data stays
   EXPECT_EQ(DataOf(after, e), Padded(Pattern(3000, 3)));
   EXPECT_EQ(HeaderOf(after).Count, 2);
@@ -151,7 +151,7 @@ TEST_F(AddTest, DirectoryGrowsByMovingTheLowestData) {
   EXPECT_EQ(e.Size, 3);
   a.GetEntry(62, e);
   EXPECT_EQ(e.Offset, 65);
-  TBytes file = ReadBytes(Img);
+  TBytes file = FileBytes(a);
   EXPECT_EQ(HeaderOf(file).Count, 63);
   EXPECT_EQ(DecodeEntry(file.data() + 1992).Offset, 65);
   EXPECT_EQ(Slice(file, 66 * 2048, 3 * 2048), Padded(first));
@@ -166,7 +166,7 @@ TEST_F(AddTest, DirectoryGrowsByMovingTheLowestData) {
   a.GetEntry(1, e);
   EXPECT_EQ(e.Offset, before + 1);
   EXPECT_EQ(a.SizeInSectors(), before + 2);
-  file = ReadBytes(Img);
+  file = FileBytes(a);
   EXPECT_EQ(DataOf(file, e), Padded(Pattern(100, 2)));
   EXPECT_TRUE(LayoutIsSound(file));
 }
@@ -185,7 +185,7 @@ TEST_F(AddTest, FullDirectoryRelocatesBeforeTheNextSlot) {
   TDirEntry e;
   a.GetEntry(0, e);
   EXPECT_EQ(e.Offset, 65);
-  const TBytes file = ReadBytes(Img);
+  const TBytes file = FileBytes(a);
   EXPECT_EQ(file.size(), 66u * 2048);
   EXPECT_EQ(DataOf(file, e), Pattern(2048, 0));
   EXPECT_TRUE(LayoutIsSound(file));
@@ -247,7 +247,7 @@ TEST_F(AddTest, RelocateFirstFileWithNothingToMoveChangesNothing) {
   WriteBytes(Img, image);
   TIMGArchive a(Img, ModeOpen);
   a.RelocateFirstFile();
-  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(FileBytes(a), image);
 }
 
 TEST_F(AddTest, CopySectorCopiesOneSector) {
@@ -256,7 +256,7 @@ TEST_F(AddTest, CopySectorCopiesOneSector) {
   WriteBytes(Img, image);
   TIMGArchive a(Img, ModeOpen);
   EXPECT_EQ(a.CopySector(1, 3), 2048);
-  const TBytes file = ReadBytes(Img);
+  const TBytes file = FileBytes(a);
   EXPECT_EQ(file.size(), 4u * 2048);
   EXPECT_EQ(Slice(file, 3 * 2048, 2048), Pattern(2048, 5));
 }
@@ -357,7 +357,7 @@ TEST_F(LimitTest, AddThatWouldReachTwoGibibytesIsRefusedBeforeWriting) {
   TIMGArchive a(Img, ModeOpen);
   Add(a, "fits", Pattern(3 * 2048, 1));  // ends at 1,048,575 sectors
   EXPECT_EQ(a.SizeInSectors(), MaxArchiveSectors - 1);
-  const TBytes head = Head();
+  const TBytes head = FileBytes(a, 0, 4096);
   try {
     Add(a, "onemore", Pattern(1, 2));
     FAIL();

@@ -149,7 +149,7 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
     EXPECT_EQ(e.Offset, 0);
     EXPECT_EQ(e.Size, 0);
     EXPECT_EQ(EntryName(e), "three.col");
-    EXPECT_EQ(ReadBytes(Img), image);
+    EXPECT_EQ(FileBytes(a), image);
   }
   EXPECT_EQ(ReadBytes(Img), image);
   TIMGArchive again(Img, ModeOpen);

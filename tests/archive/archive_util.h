@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/imgarchive.h"
 #include "archive/imgformat.h"
 #include "common/testutil.h"
 
@@ -46,6 +47,20 @@ inline TBytes FillEntry(TBytes& image, std::int32_t offset, std::int32_t size, s
 
 inline TBytes Slice(const TBytes& bytes, std::int64_t from, std::int64_t length) {
   return TBytes(bytes.begin() + from, bytes.begin() + from + length);
+}
+
+// The bytes of an open archive's file, read through its own stream: the file
+// is held exclusively, and on Windows no other handle may read it meanwhile.
+// Length -1: up to the end.
+inline TBytes FileBytes(TIMGArchive& archive, std::int64_t from = 0, std::int64_t length = -1) {
+  TAPIFileStream& s = *archive.Data.Stream;
+  const std::int64_t position = s.Position();
+  if (length < 0) length = s.GetSize() - from;
+  TBytes bytes(static_cast<std::size_t>(length));
+  s.Seek(from);
+  s.ReadExact(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  s.Seek(position);
+  return bytes;
 }
 
 inline TIMGHeader HeaderOf(const TBytes& file) { return DecodeHeader(file.data()); }

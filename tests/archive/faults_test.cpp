@@ -140,7 +140,7 @@ TEST_F(FaultTest, AFailedRelocationLeavesTheMovedEntryWhereItWas) {
   EXPECT_EQ(again.EntryCount(), 62);
   again.GetEntry(0, e);
   EXPECT_EQ(e.Offset, 1);
-  EXPECT_EQ(DataOf(ReadBytes(Img), e), Padded(Pattern(100, 0)));
+  EXPECT_EQ(DataOf(FileBytes(again), e), Padded(Pattern(100, 0)));
 }
 
 TEST_F(FaultTest, AFailedSourceReadNamesTheSource) {
@@ -258,7 +258,7 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
     }
   }
   EXPECT_FALSE(FileExists(temp));
-  EXPECT_EQ(ReadBytes(Img), before);
+  EXPECT_EQ(FileBytes(a), before);
   EXPECT_EQ(a.EntryCount(), 6);
   TDirEntry e;
   a.GetEntry(2, e);

@@ -61,7 +61,7 @@ class RandomTest : public ::testing::TestWithParam<std::uint32_t> {
   void Check(TIMGArchive& a, int step) {
     SCOPED_TRACE("step " + std::to_string(step));
     ASSERT_EQ(a.EntryCount(), static_cast<std::int32_t>(Slots.size()));
-    const TBytes file = ReadBytes(Img);
+    const TBytes file = FileBytes(a);
     ASSERT_TRUE(LayoutIsSound(file));
     const auto dir = DirectoryOf(file);
     ASSERT_EQ(dir.size(), Slots.size());

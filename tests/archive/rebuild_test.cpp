@@ -195,7 +195,7 @@ TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
   };
   EXPECT_THROW(a.Rebuild(feedback), TOperationCancelled);
   EXPECT_FALSE(FileExists(Temp));
-  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(FileBytes(a), image);
   EXPECT_EQ(a.EntryCount(), 3);
   TDirEntry e;
   a.GetEntry(1, e);

@@ -174,9 +174,9 @@ TEST_F(StreamTest, SecondOpenerOfAHeldFileIsRefused) {
       EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
     }
   }
+  holder.Close();
   // ModeCreate must not have emptied the held file.
   EXPECT_EQ(ReadBytes(path), Pattern(4096, 3));
-  holder.Close();
   TAPIFileStream again(path, ModeOpen);  // free again after Close
   EXPECT_EQ(again.GetSize(), 4096);
 }
