@@ -150,6 +150,7 @@ void TAPIFileStream::Seek(std::int64_t Position) {
 
 std::int64_t TAPIFileStream::Position() {
   if (!FOpen) NotOpen(TIMGOperation::Seek, FFileName);
+  CheckFault(TIMGOperation::Seek, FFileName, 0);
   return native::Tell(Handle, FFileName);
 }
 

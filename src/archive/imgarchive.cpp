@@ -36,7 +36,8 @@ std::int64_t FreeSlotsBefore(std::int64_t lowestOffset, std::int64_t count) noex
   return (lowestOffset * Sector - HeaderSize - DirEntrySize * count) / DirEntrySize;
 }
 
-// Where the directory may run to when no entry holds data: the end of the file.
+// The sector the directory must stay below: the lowest data, or the end of
+// the file when no entry holds data.
 std::int64_t DirectoryLimit(const std::vector<TDirEntry>& entries, std::int64_t endSectors) noexcept {
   const std::int32_t i = LowestDataIndex(entries);
   return i < 0 ? std::max<std::int64_t>(endSectors, 1) : entries[static_cast<std::size_t>(i)].Offset;
@@ -553,16 +554,23 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     Data.Stream.reset();
+    // Without the temporary file the new copy took the archive's place after
+    // all (only making that durable failed): it is then reloaded as it is.
+    const bool replaced = !FileExists(tempPath);
+    if (!replaced) {
+      try {
+        RemoveFile(tempPath);
+      } catch (...) {
+      }
+    }
     try {
       Data.Stream = std::make_unique<TAPIFileStream>(FileName, ModeOpen);
-      if (!FileExists(tempPath)) {
-        // The new file took the archive's place after all: take it as it is.
+      if (replaced) {
         ReadHeader(Header);
         ReadDirectory();
-      } else {
-        RemoveFile(tempPath);
       }
     } catch (...) {
+      // The archive stays closed; the first failure is the one to report.
     }
     std::rethrow_exception(failure);
   }

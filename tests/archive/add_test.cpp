@@ -127,6 +127,21 @@ TEST_F(AddTest, ARemovedSlotIsRevivedByAReplacingAdd) {
   EXPECT_EQ(e.Size, 3);
 }
 
+TEST_F(AddTest, TheArchiveCannotBeAddedToItselfNorExtractedOverItself) {
+  TIMGArchive a(Img, ModeCreate);
+  Add(a, "a.txd", Pattern(3000, 1));
+  const TBytes before = FileBytes(a);
+  try {
+    a.AddFile(Img, "", true);
+    FAIL();
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+  }
+  EXPECT_THROW(a.ExtractFile(0, Img), TIMGError);
+  EXPECT_EQ(a.EntryCount(), 1);
+  EXPECT_EQ(FileBytes(a), before);
+}
+
 // A new archive: a 5000-byte file and 61 small ones fill sector 0's room;
 // the 63rd add moves the first file away, the 255th the second.
 TEST_F(AddTest, DirectoryGrowsByMovingTheLowestData) {
