@@ -96,11 +96,14 @@ TEST_F(AddTest, ReplaceOverwritesTheLastSlotOfTheKey) {
 
 TEST_F(AddTest, KeyComesFromTheFileNameAndIsLowerCasedInAsciiOnly) {
   TIMGArchive a(Img, ModeCreate);
-  const std::string name = std::string("Foo\xC0.TXD", 8);
-  Add(a, name, Pattern(10, 1));
+  Add(a, "Foo.TXD", Pattern(10, 1));
+  // Windows-1251 letters (0xC0) stay as they are; only A..Z are mapped.
+  Add(a, "x", Pattern(10, 2), std::string("Bar\xC0.DFF", 8));
   TDirEntry e;
   a.GetEntry(0, e);
-  EXPECT_EQ(EntryName(e), std::string("foo\xC0.txd", 8));
+  EXPECT_EQ(EntryName(e), "foo.txd");
+  a.GetEntry(1, e);
+  EXPECT_EQ(EntryName(e), std::string("bar\xC0.dff", 8));
 }
 
 TEST_F(AddTest, LongKeysAreCutAndThenNotFoundAgain) {
