@@ -81,7 +81,7 @@ void Load(TIMGArchive& a) {
   const std::int64_t length = s.GetSize();
   if (length < HeaderSize) {
     throw TIMGError(TIMGErrorKind::ShortRead, TIMGOperation::Validate, a.FileName, 0,
-                    "the file is " + std::to_string(length) + " bytes long, shorter than its header");
+                    std::to_string(length) + " bytes");
   }
   if (length >= MaxArchiveSectors * Sector) {
     Invalid(TIMGErrorKind::FileTooLarge, a.FileName, std::to_string(length) + " bytes");

@@ -23,8 +23,10 @@ std::string Describe(TIMGErrorKind kind, TIMGOperation operation, const std::str
              ": the file is in use by another program";
       break;
     case TIMGErrorKind::ShortRead:
-      text = std::string("cannot ") + OperationVerb(operation) + " " + quoted +
-             ": the file ends before the data that must be there";
+      text = operation == TIMGOperation::Validate
+                 ? invalid + "the file is shorter than its 8-byte header"
+                 : std::string("cannot ") + OperationVerb(operation) + " " + quoted +
+                       ": the file ends before the data that must be there";
       break;
     case TIMGErrorKind::TooLarge:
       text = std::string("cannot ") + OperationVerb(operation) + " " + quoted +

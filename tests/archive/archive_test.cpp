@@ -258,7 +258,8 @@ TEST_P(InvalidArchiveTest, IsRefusedAndLeftUntouched) {
   } catch (const TIMGError& e) {
     EXPECT_EQ(e.Kind(), GetParam().Kind) << e.what();
     EXPECT_EQ(e.File(), img);
-    EXPECT_NE(std::string(e.what()).find(img), std::string::npos);
+    EXPECT_EQ(std::string(e.what()).rfind("'" + img + "' is not a valid IMG archive of version 2: ", 0), 0u)
+        << e.what();
   }
   EXPECT_EQ(ReadBytes(img), GetParam().Image);
   // Nothing holds the file afterwards.
