@@ -1,0 +1,213 @@
+// Windows only: share-mode exclusivity as other programs see it, file names
+// outside ASCII, the atomic replace, and drive-letter game paths.
+
+#include <windows.h>
+#undef ReplaceFile  // the library's, not the Win32 macro
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/apifilestream.h"
+#include "archive/imgarchive.h"
+#include "archive/imgformat.h"
+#include "common/testutil.h"
+#include "split/gamefolder.h"
+
+namespace brisvane {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+// The library takes paths as UTF-8; std::filesystem holds them as UTF-16.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Whole-file access by wide name, independent of the library.
+TBytes ReadWide(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + Utf8(path));
+  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWide(const fs::path& path, const TBytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + Utf8(path));
+}
+
+// Another program's open: full sharing on its side, so only our share mode can refuse it.
+HANDLE ForeignOpen(const fs::path& path, DWORD access, DWORD share) {
+  return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+class Win32Test : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+};
+
+TEST_F(Win32Test, AHeldFileKeepsEveryOtherOpenerOut) {
+  const fs::path path = Dir.Path() / "gta3.img";
+  WriteWide(path, Pattern(4096, 1));
+  {
+    TAPIFileStream holder(Utf8(path), ModeOpen);
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{DELETE}}) {
+      const HANDLE other = ForeignOpen(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+      EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "access " << access;
+      EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+      if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+    }
+  }
+  const HANDLE after = ForeignOpen(path, GENERIC_READ, 0);
+  EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the handle was not released";
+  if (after != INVALID_HANDLE_VALUE) ::CloseHandle(after);
+}
+
+TEST_F(Win32Test, AFileAnotherProgramHoldsIsReportedInUseAndLeftAlone) {
+  const fs::path path = Dir.Path() / "gta3.img";
+  WriteWide(path, Pattern(2048, 2));
+  const HANDLE other = ForeignOpen(path, GENERIC_READ, 0);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+    try {
+      TIMGArchive archive(Utf8(path), mode);
+      ADD_FAILURE() << "opened a file another program holds, mode " << mode;
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+      EXPECT_EQ(e.SystemCode(), ERROR_SHARING_VIOLATION);
+      EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
+  }
+  try {
+    RemoveFile(Utf8(path));
+    ADD_FAILURE() << "deleted a held file";
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+    EXPECT_EQ(e.Operation(), TIMGOperation::Delete);
+  }
+  ::CloseHandle(other);
+  EXPECT_EQ(ReadWide(path), Pattern(2048, 2));  // ModeCreate did not empty it
+}
+
+TEST_F(Win32Test, ReplaceFileReplacesAnExistingFile) {
+  const fs::path from = Dir.Path() / "IMGRebuild.tmp";
+  const fs::path to = Dir.Path() / "gta3.img";
+  WriteWide(from, Pattern(300, 1));
+  WriteWide(to, Pattern(5000, 2));
+  ReplaceFile(Utf8(from), Utf8(to));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(ReadWide(to), Pattern(300, 1));
+}
+
+TEST_F(Win32Test, ReplaceFileOverAHeldFileFailsAndKeepsBoth) {
+  const fs::path from = Dir.Path() / "IMGRebuild.tmp";
+  const fs::path to = Dir.Path() / "gta3.img";
+  WriteWide(from, Pattern(300, 1));
+  WriteWide(to, Pattern(5000, 2));
+  {
+    TAPIFileStream holder(Utf8(to), ModeOpen);
+    try {
+      ReplaceFile(Utf8(from), Utf8(to));
+      ADD_FAILURE() << "replaced a held file";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Operation(), TIMGOperation::Rename);
+      EXPECT_NE(e.SystemCode(), 0);
+    }
+  }
+  EXPECT_EQ(ReadWide(from), Pattern(300, 1));
+  EXPECT_EQ(ReadWide(to), Pattern(5000, 2));
+}
+
+// A game installed under a folder name outside ASCII (a Russian user's "Игры"):
+// create, add, rebuild and reopen there, and find the files under their real
+// names with nothing written under a garbled one.
+TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
+  const fs::path folder = Dir.Path() / fs::path(u8"Игры") / "models";
+  fs::create_directories(folder);
+  const fs::path img = folder / "gta3.img";
+  const fs::path source = folder / fs::path(u8"Машина.dff");
+  WriteWide(source, Pattern(5000, 7));
+  EXPECT_TRUE(FolderExists(Utf8(folder)));
+  EXPECT_TRUE(FileExists(Utf8(source)));
+
+  TRecordingFeedback feedback;
+  {
+    TIMGArchive archive(Utf8(img), ModeCreate);
+    archive.AddFile(Utf8(source), "car.dff", true);
+    archive.AddFile(Utf8(source), "old.dff", true);
+    archive.RemoveEntry(1);
+    archive.Rebuild(feedback);
+    EXPECT_EQ(archive.EntryCount(), 1);
+  }
+  ASSERT_FALSE(feedback.Statuses.empty());
+  EXPECT_EQ(feedback.Statuses.back(), std::string(StatusRebuildRu) + "gta3.img");
+  EXPECT_FALSE(fs::exists(folder / "IMGRebuild.tmp"));
+
+  TIMGArchive reopened(Utf8(img), ModeOpen);
+  ASSERT_EQ(reopened.EntryCount(), 1);
+  const fs::path extracted = folder / fs::path(u8"Извлечено.dff");
+  reopened.ExtractFile(0, Utf8(extracted));
+  TBytes expected = Pattern(5000, 7);
+  expected.resize(3 * SectorSize, 0);
+  EXPECT_EQ(ReadWide(extracted), expected);
+
+  std::vector<fs::path> top;
+  for (const auto& entry : fs::directory_iterator(Dir.Path())) top.push_back(entry.path().filename());
+  EXPECT_EQ(top, std::vector<fs::path>{fs::path(u8"Игры")});
+}
+
+// A narrow path in the ANSI code page (what a narrow argv holds) is accepted too.
+TEST_F(Win32Test, NamesInTheAnsiCodePageAreAccepted) {
+  if (::GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8";
+  const std::wstring wide = L"caf\u00e9.img";
+  char narrow[64] = {};
+  BOOL lossy = FALSE;
+  const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, narrow,
+                                           static_cast<int>(sizeof narrow), nullptr, &lossy);
+  if (length <= 0 || lossy) GTEST_SKIP() << "the ANSI code page has no e-acute";
+  const fs::path file = Dir.Path() / wide;
+  WriteWide(file, Pattern(10, 1));
+  const std::string path = Utf8(Dir.Path()) + "\\" + narrow;
+  EXPECT_TRUE(FileExists(path));
+  TAPIFileStream stream(path, ModeOpen);
+  EXPECT_EQ(stream.GetSize(), 10);
+}
+
+struct TPathCase {
+  const char* Path;
+  const char* Name;
+  const char* Folder;
+};
+
+class Win32PathTest : public ::testing::TestWithParam<TPathCase> {};
+
+TEST_P(Win32PathTest, NameAndFolderParts) {
+  EXPECT_EQ(FileNamePart(GetParam().Path), GetParam().Name);
+  EXPECT_EQ(FolderPart(GetParam().Path), GetParam().Folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Win32PathTest,
+    ::testing::Values(TPathCase{"C:\\Games\\models\\gta3.img", "gta3.img", "C:\\Games\\models\\"},
+                      TPathCase{"C:Foo.TXD", "Foo.TXD", "C:"},
+                      TPathCase{"C:\\gta3.img", "gta3.img", "C:\\"},
+                      TPathCase{"C:\\\\models\\gta3.img", "gta3.img", "C:\\\\models\\"},
+                      TPathCase{"D:/Games/models/gta3.img", "gta3.img", "D:/Games/models/"},
+                      TPathCase{"\\\\server\\share\\gta3.img", "gta3.img", "\\\\server\\share\\"}));
+
+TEST(Win32GamePath, ABareDriveGetsItsBackslash) {
+  EXPECT_EQ(GamePathFromChoice("C:"), "C:\\");
+  EXPECT_EQ(GamePathFromChoice("d:"), "d:\\");
+  EXPECT_EQ(GamePathFromChoice("C:\\"), "C:\\");
+  EXPECT_EQ(GamePathFromChoice("C:\\Games\\GTA San Andreas"), "C:\\Games\\GTA San Andreas");
+}
+
+}  // namespace
+}  // namespace brisvane
