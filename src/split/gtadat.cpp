@@ -1,1 +1,114 @@
-// (being written)
+#include "split/gtadat.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "archive/apifilestream.h"
+#include "archive/imgformat.h"
+#include "split/split.h"
+
+namespace brisvane {
+
+namespace {
+
+// The whole file, read through the library's stream (which also proves that
+// the file can be opened for writing and is not held by another program).
+std::string ReadWholeFile(const std::string& path) {
+  if (!FileExists(path)) throw TSplitError(TSplitErrorKind::GtaDatMissing, path);
+  TAPIFileStream stream(path, ModeOpen);
+  const std::int64_t size = stream.GetSize();
+  std::string content(static_cast<std::size_t>(size), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
+    stream.ReadExact(content.data() + done, chunk);
+    done += chunk;
+  }
+  stream.Close();
+  return content;
+}
+
+// A name beside Path that no file holds yet, so that no user's file is overwritten.
+std::string FreeTemporaryName(const std::string& path) {
+  std::string candidate = path + ".brisvane-new";
+  for (int n = 1; FileExists(candidate); ++n) candidate = path + ".brisvane-new" + std::to_string(n);
+  return candidate;
+}
+
+}  // namespace
+
+std::vector<std::string> GtaDatLines(std::string_view content) {
+  const std::size_t zero = content.find('\0');
+  if (zero != std::string_view::npos) content = content.substr(0, zero);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < content.size()) {
+    const char c = content[i];
+    if (c != '\r' && c != '\n') {
+      ++i;
+      continue;
+    }
+    lines.emplace_back(content.substr(start, i - start));
+    ++i;
+    if (c == '\r' && i < content.size() && content[i] == '\n') ++i;
+    start = i;
+  }
+  if (start < content.size()) lines.emplace_back(content.substr(start));
+  return lines;
+}
+
+std::string RegistrationLine(std::string_view archiveFileName) {
+  const std::size_t cut = archiveFileName.find_last_of("\\/:");
+  const std::string_view part = cut == std::string_view::npos ? archiveFileName : archiveFileName.substr(cut + 1);
+  return UpperAscii(std::string("IMG MODELS\\") + std::string(part));
+}
+
+std::string RegisterInText(std::string_view content, std::string_view line) {
+  std::vector<std::string> lines = GtaDatLines(content);
+  if (lines.empty() || lines.front() != line) lines.insert(lines.begin(), std::string(line));
+  std::string out;
+  for (const std::string& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void CheckGtaDat(const std::string& GtaDatPath) {
+  if (GtaDatLines(ReadWholeFile(GtaDatPath)).empty())
+    throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
+}
+
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
+  bool committing = false;
+  RegisterArchive(GtaDatPath, Line, committing);
+}
+
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing) {
+  Committing = false;
+  const std::string content = ReadWholeFile(GtaDatPath);
+  // An empty file has no first line to compare with: refuse rather than guess.
+  if (GtaDatLines(content).empty()) throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
+  const std::string text = RegisterInText(content, Line);
+
+  const std::string temporary = FreeTemporaryName(GtaDatPath);
+  try {
+    TAPIFileStream out(temporary, ModeCreate);
+    out.Write(text.data(), static_cast<std::uint32_t>(text.size()));
+    out.Sync();
+    out.Close();
+    Committing = true;
+    ReplaceFile(temporary, GtaDatPath);
+  } catch (...) {
+    try {
+      RemoveFile(temporary);
+    } catch (...) {
+      // The failure being reported matters more than a leftover temporary file.
+    }
+    throw;
+  }
+}
+
+}  // namespace brisvane

@@ -42,6 +42,9 @@ enum class TSplitErrorKind {
   ModelsFolderMissing,  // GamePath/models is not there
   GtaDatMissing,        // data/gta.dat is not there
   GtaDatEmpty,          // gta.dat holds no line
+  NameReserved,         // "." / "..", or a device name of Windows (CON, NUL, COM1, ...)
+  NameBadEnding,        // ends in "." or a blank, which Windows drops from file names
+  NameTooLong,          // longer than a file name may be (255 bytes)
 };
 
 class TSplitError : public std::runtime_error {
