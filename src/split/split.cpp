@@ -162,16 +162,19 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
       Feedback.SetProgress(i);
       Feedback.PumpEvents();
     }
-    // The moved entries must be on disk before gta.dat names them and the source drops them.
+    // The moved entries must be on disk before gta.dat names them and the
+    // source drops them. The new archive is closed here rather than after the
+    // compaction (its size no longer changes), so that a failure of its last
+    // header write still finds gta.dat and the source untouched.
     target->Sync();
+    result.TargetSectors = target->SizeInSectors();
+    target->Close();
 
     // Sets registered once the new gta.dat may be in place, even when that step then fails.
     RegisterArchive(*gtaDat, RegistrationLine(nameCp1251), registered);
 
     src.Rebuild(Feedback);
     result.SourceSectors = src.SizeInSectors();
-    result.TargetSectors = target->SizeInSectors();
-    target->Close();
     src.Close();
   } catch (...) {
     // A target this run created and gta.dat does not name is only a partial copy: remove it.
