@@ -1,0 +1,146 @@
+// Registration of the new archive in gta.dat: the text rules and the file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/apifilestream.h"
+#include "split/gtadat.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+using std::string_literals::operator""s;
+
+struct TLinesCase {
+  std::string Content;
+  std::vector<std::string> Lines;
+};
+
+class GtaDatLinesTest : public ::testing::TestWithParam<TLinesCase> {};
+
+TEST_P(GtaDatLinesTest, SplitsAtEveryLineEnd) { EXPECT_EQ(GtaDatLines(GetParam().Content), GetParam().Lines); }
+
+INSTANTIATE_TEST_SUITE_P(
+    GtaDat, GtaDatLinesTest,
+    ::testing::Values(TLinesCase{"", {}}, TLinesCase{"\0abc"s, {}}, TLinesCase{"a", {"a"}},
+                      TLinesCase{"a\r\nb\r\n", {"a", "b"}}, TLinesCase{"a\nb", {"a", "b"}},
+                      TLinesCase{"a\rb\r", {"a", "b"}}, TLinesCase{"a\n\rb", {"a", "", "b"}},
+                      TLinesCase{"a\r\n\r\nb", {"a", "", "b"}}, TLinesCase{"\n", {""}},
+                      TLinesCase{"\r\n\n", {"", ""}}, TLinesCase{"a\nb\0c\nd"s, {"a", "b"}},
+                      TLinesCase{" a \t\r\n", {" a \t"}}));
+
+struct TRegisterCase {
+  const char* Label;
+  std::string Content;
+  std::string After;
+};
+
+class RegisterInTextTest : public ::testing::TestWithParam<TRegisterCase> {};
+
+TEST_P(RegisterInTextTest, PutsTheLineOnTopOnceAndWritesCrLf) {
+  EXPECT_EQ(RegisterInText(GetParam().Content, "IMG MODELS\\GTA3_2.IMG"), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GtaDat, RegisterInTextTest,
+    ::testing::Values(
+        TRegisterCase{"Stock", "IMG MODELS\\GTA_INT.IMG\r\nX\r\n", "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\GTA_INT.IMG\r\nX\r\n"},
+        TRegisterCase{"LfOnly", "A\nB\n", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"},
+        TRegisterCase{"AlreadyFirst", "IMG MODELS\\GTA3_2.IMG\nA\rB", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"},
+        TRegisterCase{"FirstDiffersInCase", "img models\\gta3_2.img\r\n",
+                      "IMG MODELS\\GTA3_2.IMG\r\nimg models\\gta3_2.img\r\n"},
+        TRegisterCase{"FirstHasTrailingBlank", "IMG MODELS\\GTA3_2.IMG \r\n",
+                      "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\GTA3_2.IMG \r\n"},
+        TRegisterCase{"FurtherDown", "A\r\nIMG MODELS\\GTA3_2.IMG\r\n",
+                      "IMG MODELS\\GTA3_2.IMG\r\nA\r\nIMG MODELS\\GTA3_2.IMG\r\n"},
+        TRegisterCase{"ZeroByteEndsTheText", "IMG MODELS\\GTA3_2.IMG\r\nA\0junk\r\n"s,
+                      "IMG MODELS\\GTA3_2.IMG\r\nA\r\n"},
+        TRegisterCase{"EmptyFirstLine", "\r\nA", "IMG MODELS\\GTA3_2.IMG\r\n\r\nA\r\n"}),
+    TLabelName());
+
+TEST(GtaDat, RegistrationLineIsTheFileNamePartUpperCasedInAsciiOnly) {
+  EXPECT_EQ(RegistrationLine("gta3_2.img"), "IMG MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(RegistrationLine("models\\My.img"), "IMG MODELS\\MY.IMG");
+  EXPECT_EQ(RegistrationLine("C:x.img"), "IMG MODELS\\X.IMG");
+  // Windows-1251 letters keep their case: "ар" stays lower-case.
+  EXPECT_EQ(RegistrationLine("\xE0\xF0.img"), "IMG MODELS\\\xE0\xF0.IMG");
+}
+
+class RegisterFileTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  std::string Path = Dir.File("gta.dat");
+  const std::string Line = "IMG MODELS\\GTA3_2.IMG";
+};
+
+TEST_F(RegisterFileTest, RewritesTheFileInPlace) {
+  WriteBytes(Path, AsBytes("A\nB"));
+  RegisterArchive(Path, Line);
+  EXPECT_EQ(AsText(ReadBytes(Path)), "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n");
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta.dat"});
+}
+
+TEST_F(RegisterFileTest, AMissingFileIsReportedAndNotCreated) {
+  try {
+    RegisterArchive(Path, Line);
+    FAIL() << "no error raised";
+  } catch (const TSplitError& e) {
+    EXPECT_EQ(e.Kind(), TSplitErrorKind::GtaDatMissing);
+    EXPECT_EQ(e.Subject(), Path);
+  }
+  EXPECT_TRUE(FolderNames(Dir.Path().string()).empty());
+}
+
+TEST_F(RegisterFileTest, AFileWithoutALineIsRefusedAndKept) {
+  for (const TBytes& content : {TBytes{}, TBytes{0}, TBytes{0, 'A', '\r', '\n'}}) {
+    WriteBytes(Path, content);
+    try {
+      RegisterArchive(Path, Line);
+      ADD_FAILURE() << "no error raised";
+    } catch (const TSplitError& e) {
+      EXPECT_EQ(e.Kind(), TSplitErrorKind::GtaDatEmpty);
+    }
+    EXPECT_THROW(CheckGtaDat(Path), TSplitError);
+    EXPECT_EQ(ReadBytes(Path), content);
+  }
+}
+
+TEST_F(RegisterFileTest, AFailedWriteLeavesTheOldFileWhole) {
+  TFaultHookGuard guard;
+  WriteBytes(Path, AsBytes(StockGtaDat));
+  for (const TIMGOperation op : {TIMGOperation::Create, TIMGOperation::Write, TIMGOperation::Sync, TIMGOperation::Rename}) {
+    SetIOFaultHook([op](TIMGOperation o, const std::string&, std::int64_t) { return o == op ? DiskFullCode : 0; });
+    EXPECT_THROW(RegisterArchive(Path, Line), TIMGError);
+    SetIOFaultHook(nullptr);
+    EXPECT_EQ(AsText(ReadBytes(Path)), StockGtaDat);
+    EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta.dat"});
+  }
+}
+
+TEST_F(RegisterFileTest, AUsersFileOfTheTemporaryNameIsLeftAlone) {
+  WriteBytes(Path, AsBytes(StockGtaDat));
+  const TBytes mine = AsBytes("mine");
+  WriteBytes(Path + ".brisvane-new", mine);
+  RegisterArchive(Path, Line);
+  EXPECT_EQ(ReadBytes(Path + ".brisvane-new"), mine);
+  EXPECT_EQ(AsText(ReadBytes(Path)), std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);
+  EXPECT_EQ(FolderNames(Dir.Path().string()), (std::set<std::string>{"gta.dat", "gta.dat.brisvane-new"}));
+}
+
+TEST_F(RegisterFileTest, AFileHeldByAnotherOpenerIsReportedUpFront) {
+  WriteBytes(Path, AsBytes(StockGtaDat));
+  TAPIFileStream held(Path, ModeOpen);
+  try {
+    CheckGtaDat(Path);
+    FAIL() << "no error raised";
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+  }
+}
+
+}  // namespace
+}  // namespace brisvane::test

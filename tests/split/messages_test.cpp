@@ -1,0 +1,116 @@
+// The Russian texts for errors and for the end of a run.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "archive/imgerror.h"
+#include "split/messages_ru.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The window adds a full stop when the last character sorts after "."; a text
+// that ends in a closing bracket or quote would then read badly.
+void ExpectEndsReadably(const std::string& text) {
+  ASSERT_FALSE(text.empty());
+  const char last = text.back();
+  EXPECT_TRUE(last == '.' || static_cast<unsigned char>(last) >= 0x80 || std::isalnum(static_cast<unsigned char>(last)))
+      << text;
+}
+
+#ifdef _WIN32
+constexpr int AccessDenied = 5, NotFound = 2, WriteProtected = 19, Shared = 32;
+#else
+constexpr int AccessDenied = EACCES, NotFound = ENOENT, WriteProtected = EROFS, Shared = EBUSY;
+#endif
+
+struct TSystemCase {
+  int Code;
+  const char* Reason;
+};
+
+TEST(MessagesRu, SystemErrorsNameTheFileTheOperationAndTheReason) {
+  const TSystemCase table[] = {{DiskFullCode, "недостаточно места на диске"},
+                               {AccessDenied, "отказано в доступе"},
+                               {NotFound, "файл не найден"},
+                               {WriteProtected, "диск защищён от записи"},
+                               {Shared, "зан"}};
+  for (const auto& c : table) {
+    const std::string text =
+        DescribeErrorRu(TIMGError(TIMGErrorKind::System, TIMGOperation::Write, "/g/models/gta3_2.img", c.Code));
+    EXPECT_TRUE(Contains(text, "«/g/models/gta3_2.img»")) << text;
+    EXPECT_TRUE(Contains(text, "Ошибка записи")) << text;
+    EXPECT_TRUE(Contains(text, c.Reason)) << text;
+    ExpectEndsReadably(text);
+  }
+}
+
+TEST(MessagesRu, AnUncommonSystemErrorFallsBackToTheSystemsText) {
+  const std::string text = DescribeErrorRu(TIMGError(TIMGErrorKind::System, TIMGOperation::Open, "f", 99999));
+  EXPECT_TRUE(Contains(text, "Не удалось открыть файл «f»")) << text;
+  EXPECT_TRUE(Contains(text, "99999")) << text;
+  EXPECT_TRUE(Contains(text, SystemReason(99999))) << text;
+}
+
+TEST(MessagesRu, EveryArchiveErrorKindHasItsOwnReason) {
+  std::set<std::string> texts;
+  for (int k = 1; k <= static_cast<int>(TIMGErrorKind::FileTooLarge); ++k) {
+    const auto kind = static_cast<TIMGErrorKind>(k);
+    const std::string text = DescribeErrorRu(TIMGError(kind, TIMGOperation::Validate, "gta3.img"));
+    EXPECT_TRUE(Contains(text, "«gta3.img»")) << text;
+    ExpectEndsReadably(text);
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TIMGErrorKind::FileTooLarge));
+  EXPECT_TRUE(Contains(DescribeErrorRu(TIMGError(TIMGErrorKind::BadMagic, TIMGOperation::Validate, "x")),
+                       "не является исправным архивом IMG"));
+}
+
+TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
+  std::set<std::string> texts;
+  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::NameTooLong); ++k) {
+    const auto kind = static_cast<TSplitErrorKind>(k);
+    const std::string text = DescribeErrorRu(TSplitError(kind, "subject-" + std::to_string(k)));
+    if (kind != TSplitErrorKind::NameBlank) {
+      EXPECT_TRUE(Contains(text, "«subject-" + std::to_string(k) + "»")) << text;
+    }
+    ExpectEndsReadably(text);
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::NameTooLong) + 1);
+  EXPECT_EQ(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG")).rfind(
+                "Недопустимое имя нового архива: «GTA3.IMG»", 0),
+            0u);
+}
+
+TEST(MessagesRu, OtherExceptions) {
+  EXPECT_EQ(DescribeErrorRu(TOperationCancelled()), "Операция прервана. Исходный архив gta3.img не изменён");
+  EXPECT_EQ(DescribeErrorRu(std::bad_alloc()), "Недостаточно памяти для выполнения операции");
+  EXPECT_EQ(DescribeErrorRu(std::runtime_error("odd failure")), "Ошибка: odd failure");
+}
+
+TEST(MessagesRu, TheFinalMessageListsBothArchivesWithLoneCarriageReturns) {
+  TSplitResult result;
+  result.Outcome = TSplitOutcome::Done;
+  result.SourcePath = "C:\\Games\\GTA\\models\\gta3.img";
+  result.TargetPath = "C:\\Games\\GTA\\models\\gta3_2.img";
+  result.SourceSectors = 3071;
+  result.TargetSectors = 1023;
+  EXPECT_EQ(SplitDoneMessageRu(result),
+            "Архив gta3.img успешно разбит на 2 части:\r\r"
+            "C:\\Games\\GTA\\models\\gta3.img - 4 Mb\r"
+            "C:\\Games\\GTA\\models\\gta3_2.img - 0 Mb");
+}
+
+}  // namespace
+}  // namespace brisvane::test

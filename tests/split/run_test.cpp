@@ -1,0 +1,441 @@
+// The split run end to end over small fixture game folders.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "split/gamefolder.h"
+#include "split/gtadat.h"
+#include "split/messages_ru.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The three files match, byte for byte, what the staging-file procedure makes:
+// extract each chosen entry to a file, remove it from the source, add the file
+// to the target under the entry's name with replace set, register, compact.
+
+struct TReferenceCase {
+  const char* Label;
+  std::vector<TFixtureEntry> Source;
+  std::vector<bool> Moved;               // per source entry, decided by the table, not by the code under test
+  std::vector<TFileKind> Kinds;
+  std::vector<TFixtureEntry> OldTarget;  // empty: no target file before the run
+  std::string GtaDat;
+  std::string GtaDatAfter;
+};
+
+void ReferenceSplit(const TGame& game, const TReferenceCase& c, const std::string& staging) {
+  TIMGArchive src(game.Source(), ModeOpen);
+  TIMGArchive tgt(game.Target(), c.OldTarget.empty() ? ModeCreate : ModeOpen);
+  for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
+    if (!c.Moved[static_cast<std::size_t>(i)]) continue;
+    TDirEntry e;
+    src.GetEntry(i, e);
+    src.ExtractFile(i, staging);
+    src.RemoveEntry(i);
+    tgt.AddFile(staging, EntryName(e), true);
+    RemoveFile(staging);
+  }
+  WriteBytes(game.GtaDat(), AsBytes(c.GtaDatAfter));
+  TNullFeedback quiet;
+  src.Rebuild(quiet);
+  tgt.Close();
+  src.Close();
+}
+
+std::vector<TReferenceCase> ReferenceCases() {
+  std::vector<TReferenceCase> cases;
+  cases.push_back({"MixedNames",
+                   {{"A.TXD", 3},
+                    {"b.dff", 1},
+                    {"noext", 2},
+                    {"x.txd.bak", 1},
+                    {"zero.txd", 0},
+                    {"abcdefghijklmnopqrst.txd", 1},
+                    {"dir\\y.txd", 2},
+                    {"Q.Txd", 1},
+                    {"a.txd\\c", 1}},
+                   {true, false, false, false, true, true, true, true, false},
+                   {TFileKind::Txd},
+                   {},
+                   StockGtaDat,
+                   std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat});
+
+  // Enough moved entries that the new archive's directory must grow.
+  TReferenceCase many{"DirectoryGrows", {}, {}, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl,
+                                                TFileKind::Col, TFileKind::Ifp},
+                      {}, "A\nB\n", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"};
+  const char* exts[] = {".txd", ".DFF", ".dat", ".ipl", ".col", ".ifp", ".wav"};
+  for (int i = 0; i < 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "e%03d%s", i, exts[i % 7]);
+    many.Source.push_back({name, 1 + i % 3});
+    many.Moved.push_back(i % 7 != 6);
+  }
+  cases.push_back(many);
+
+  cases.push_back({"ExtendsExistingTarget",
+                   {{"A.TXD", 1}, {"c.txd", 2}, {"d.dff", 1}},
+                   {true, true, false},
+                   {TFileKind::Txd},
+                   {{"a.txd", 2}, {"keep.dff", 1}},
+                   "IMG MODELS\\GTA3_2.IMG\nX",
+                   "IMG MODELS\\GTA3_2.IMG\r\nX\r\n"});
+  return cases;
+}
+
+class ReferenceTest : public ::testing::TestWithParam<TReferenceCase> {};
+
+TEST_P(ReferenceTest, TheThreeFilesEqualTheStagingFileProcedure) {
+  const TReferenceCase& c = GetParam();
+  TTempDir dir;
+  const TGame run = MakeGame(dir, "run", c.Source, c.GtaDat);
+  const TGame ref = MakeGame(dir, "ref", c.Source, c.GtaDat);
+  if (!c.OldTarget.empty()) {
+    WriteBytes(run.Target(), BuildImage(c.OldTarget, 500));
+    WriteBytes(ref.Target(), BuildImage(c.OldTarget, 500));
+  }
+
+  TNullFeedback quiet;
+  std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
+  const TSplitResult done =
+      RunSplit(TSplitRequest{run.Path, "", [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
+  ReferenceSplit(ref, c, dir.File("staging.bin"));
+
+  ASSERT_EQ(done.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(done.Moved, std::count(c.Moved.begin(), c.Moved.end(), true));
+  EXPECT_EQ(ReadBytes(run.Source()), ReadBytes(ref.Source()));
+  EXPECT_EQ(ReadBytes(run.Target()), ReadBytes(ref.Target()));
+  EXPECT_EQ(AsText(ReadBytes(run.GtaDat())), c.GtaDatAfter);
+  EXPECT_EQ(FolderNames(run.Models()), FolderNames(ref.Models()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Split, ReferenceTest, ::testing::ValuesIn(ReferenceCases()),
+                         TLabelName());
+
+// ---------------------------------------------------------------------------
+// Which entries move for which ticked kinds.
+
+const std::vector<TFixtureEntry> KindFixture = {
+    {"A.TXD", 2},   {"b.dff", 1},     {"c.DAT", 1},      {"d.ipl", 1},
+    {"e.col", 3},   {"f.IFP", 1},     {"noext", 1},      {"x.txd.bak", 1},
+    {"dir\\y.txd", 1}, {"a.txd\\c", 1}, {"m.dff:s", 1}, {"abcdefghijklmnopqrst.txd", 1},
+    {".txd", 1},    {"g.wav", 1},
+};
+
+struct TKindCase {
+  const char* Label;
+  std::vector<TFileKind> Kinds;
+  std::set<std::string> Moved;
+};
+
+class KindTest : public ::testing::TestWithParam<TKindCase> {};
+
+TEST_P(KindTest, MovesExactlyTheTickedKinds) {
+  const TKindCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", KindFixture);
+  const auto before = EntriesOf(game.Source());
+  std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
+  TNullFeedback quiet;
+  const TSplitResult result =
+      RunSplit(TSplitRequest{game.Path, DefaultArchiveName, [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(result.Moved, static_cast<std::int32_t>(c.Moved.size()));
+
+  std::vector<std::string> expectTarget;
+  std::vector<TBytes> expectTargetData;
+  std::vector<std::string> expectSource;
+  std::vector<TBytes> expectSourceData;
+  for (const auto& e : before) {
+    if (c.Moved.count(e.Name) != 0) {
+      expectTarget.push_back(LowerAscii(e.Name));
+      expectTargetData.push_back(e.Data);
+    } else {
+      expectSource.push_back(e.Name);
+      expectSourceData.push_back(e.Data);
+    }
+  }
+  const auto target = EntriesOf(game.Target());
+  const auto source = EntriesOf(game.Source());
+  EXPECT_EQ(NamesOf(target), expectTarget);
+  EXPECT_EQ(NamesOf(source), expectSource);
+  for (std::size_t i = 0; i < target.size() && i < expectTargetData.size(); ++i)
+    EXPECT_EQ(target[i].Data, expectTargetData[i]) << target[i].Name;
+  for (std::size_t i = 0; i < source.size() && i < expectSourceData.size(); ++i)
+    EXPECT_EQ(source[i].Data, expectSourceData[i]) << source[i].Name;
+}
+
+const std::set<std::string> TxdNames = {"A.TXD", "dir\\y.txd", "abcdefghijklmnopqrst.txd", ".txd"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, KindTest,
+    ::testing::Values(TKindCase{"None", {}, {}}, TKindCase{"Txd", {TFileKind::Txd}, TxdNames},
+                      TKindCase{"Dff", {TFileKind::Dff}, {"b.dff"}},
+                      TKindCase{"DatIpl", {TFileKind::Dat, TFileKind::Ipl}, {"c.DAT", "d.ipl"}},
+                      TKindCase{"ColIfp", {TFileKind::Col, TFileKind::Ifp}, {"e.col", "f.IFP"}},
+                      TKindCase{"All",
+                                {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
+                                 TFileKind::Ifp},
+                                {"A.TXD", "dir\\y.txd", "abcdefghijklmnopqrst.txd", ".txd", "b.dff", "c.DAT", "d.ipl",
+                                 "e.col", "f.IFP"}}),
+    TLabelName());
+
+TEST(Split, AKindTickedDuringTheRunCountsForTheEntriesNotYetExamined) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 1}, {"c.txd", 1}});
+  TRecordingFeedback feedback;
+  bool ticked = false;
+  feedback.OnPump = [&](int pump) { ticked = pump >= 0; };  // ticked after the first entry
+  const TSplitResult result = RunSplit(TSplitRequest{game.Path, "", [&](TFileKind) { return ticked; }}, feedback);
+  EXPECT_EQ(result.Moved, 2);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"a.txd"});
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"b.txd", "c.txd"}));
+}
+
+// ---------------------------------------------------------------------------
+// Outcomes that stop before the work.
+
+TEST(Split, MissingSourceChangesNothingAndReportsNothing) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  std::filesystem::remove(std::filesystem::path(game.Source()));
+  std::filesystem::create_directory(std::filesystem::path(game.Source()));  // a folder does not count
+  TRecordingFeedback feedback;
+  const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
+  EXPECT_EQ(result.Outcome, TSplitOutcome::SourceMissing);
+  EXPECT_EQ(result.ArchiveName, "");  // the default is applied only once the source is there
+  EXPECT_TRUE(feedback.Calls.empty());
+  EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
+TEST(Split, EmptySourceIsReportedAndNoTargetIsCreated) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {});
+  const TBytes before = ReadBytes(game.Source());
+  TRecordingFeedback feedback;
+  const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
+  EXPECT_EQ(result.Outcome, TSplitOutcome::SourceEmpty);
+  EXPECT_EQ(result.ArchiveName, DefaultArchiveName);
+  EXPECT_EQ(feedback.Calls, std::vector<std::string>{std::string("status ") + StatusSourceEmptyRu});
+  EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
+  EXPECT_EQ(ReadBytes(game.Source()), before);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
+struct TEarlyCase {
+  const char* Label;
+  std::string ArchiveName;
+  std::function<void(const TGame&)> Spoil;
+  TSplitErrorKind Kind;
+};
+
+class EarlyRefusalTest : public ::testing::TestWithParam<TEarlyCase> {};
+
+TEST_P(EarlyRefusalTest, IsRaisedBeforeAnyFileChanges) {
+  const TEarlyCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  c.Spoil(game);
+  const TBytes source = ReadBytes(game.Source());
+  const bool hadGtaDat = Exists(game.GtaDat());
+  const TBytes gtaDat = hadGtaDat ? ReadBytes(game.GtaDat()) : TBytes{};
+  TRecordingFeedback feedback;
+  try {
+    RunSplit(Request(game, {TFileKind::Txd}, c.ArchiveName), feedback);
+    FAIL() << "no error raised";
+  } catch (const TSplitError& e) {
+    EXPECT_EQ(e.Kind(), c.Kind);
+  }
+  EXPECT_TRUE(feedback.Calls.empty());
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
+  if (hadGtaDat) {
+    EXPECT_EQ(ReadBytes(game.GtaDat()), gtaDat);
+  }
+  EXPECT_EQ(FolderNames(game.Path + "/data").size(), hadGtaDat ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Split, EarlyRefusalTest,
+    ::testing::Values(
+        TEarlyCase{"NameIsSource", "GTA3.img", [](const TGame&) {}, TSplitErrorKind::NameIsSource},
+        TEarlyCase{"NameWithFolder", "../gta3_2.img", [](const TGame&) {}, TSplitErrorKind::NameHasSeparator},
+        TEarlyCase{"BlankName", "   ", [](const TGame&) {}, TSplitErrorKind::NameBlank},
+        TEarlyCase{"GtaDatMissing", "",
+                   [](const TGame& g) { std::filesystem::remove(std::filesystem::path(g.GtaDat())); },
+                   TSplitErrorKind::GtaDatMissing},
+        TEarlyCase{"GtaDatEmpty", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {}); },
+                   TSplitErrorKind::GtaDatEmpty},
+        TEarlyCase{"GtaDatStartsWithZero", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {0, 'I', 'M', 'G'}); },
+                   TSplitErrorKind::GtaDatEmpty}),
+    TLabelName());
+
+// ---------------------------------------------------------------------------
+// Feedback and the final message.
+
+TEST(Split, ReportsProgressAndStatusInOrder) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.dff", 2}});
+  TRecordingFeedback feedback;
+  const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  const std::vector<std::string> expected = {
+      "max 2", std::string("status ") + StatusCreatingRu + "gta3_2.img",
+      "progress 0", "pump", "progress 1", "pump", "progress 2", "pump",
+      // the compaction: two live entries of three, the removed first one repeats 0
+      "max 2", std::string("status ") + StatusRebuildRu + "gta3.img",
+      "progress 0", "pump", "progress 1", "pump", "progress 2", "pump",
+      "progress 0", std::string("status ") + StatusDoneRu};
+  EXPECT_EQ(feedback.Calls, expected);
+}
+
+TEST(Split, OneEntryGivesProgressMaximumZero) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}});
+  TRecordingFeedback feedback;
+  RunSplit(Request(game), feedback);
+  ASSERT_FALSE(feedback.Calls.empty());
+  EXPECT_EQ(feedback.Calls.front(), "max 0");
+}
+
+TEST(Split, ResultAndFinalMessageNameBothArchivesAndTheirSizes) {
+  TTempDir dir;
+  // 1030 sectors of txd data: the target reaches 1031 sectors (figure 2), the source keeps 3 (figure 0).
+  const TGame game = MakeGame(dir, "game", {{"big.txd", 1030}, {"small.dff", 1}});
+  TNullFeedback quiet;
+  const TSplitResult result = RunSplit(Request(game), quiet);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(result.SourcePath, SourceArchivePath(game.Path));
+  EXPECT_EQ(result.TargetPath, game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img");
+  EXPECT_EQ(result.SourceSectors, 2);
+  EXPECT_EQ(result.TargetSectors, 1031);
+  EXPECT_EQ(SplitDoneMessageRu(result), "Архив gta3.img успешно разбит на 2 части:\r\r" + result.SourcePath +
+                                            " - 0 Mb\r" + result.TargetPath + " - 2 Mb");
+}
+
+// ---------------------------------------------------------------------------
+// Targets that exist already.
+
+TEST(Split, ATargetSpelledInOtherCaseIsExtendedNotDoubled) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"A.TXD", 2}, {"b.dff", 1}});
+  WriteBytes(game.Target("GTA3_2.IMG"), BuildImage({{"A.TXD", 1}, {"other.dff", 1}}, 77));
+  const auto moved = EntriesOf(game.Source())[0];
+  TNullFeedback quiet;
+  const TSplitResult result = RunSplit(Request(game), quiet);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"GTA3_2.IMG", "gta3.img"}));
+  EXPECT_EQ(FileNamePart(result.TargetPath), "GTA3_2.IMG");
+  const auto target = EntriesOf(game.Target("GTA3_2.IMG"));
+  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "other.dff"}));
+  EXPECT_EQ(target[0].Data, moved.Data);
+  EXPECT_EQ(GtaDatLines(AsText(ReadBytes(game.GtaDat())))[0], "IMG MODELS\\GTA3_2.IMG");
+}
+
+TEST(Split, ATargetHeldElsewhereStopsTheRunWithTheSourceUnchanged) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  WriteBytes(game.Target(), BuildImage({}));
+  const TBytes source = ReadBytes(game.Source());
+  {
+    TIMGArchive held(game.Target(), ModeOpen);
+    TNullFeedback quiet;
+    try {
+      RunSplit(Request(game), quiet);
+      FAIL() << "no error raised";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+    }
+  }
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_EQ(ReadBytes(game.Target()), BuildImage({}));
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
+TEST(Split, ATargetThatIsNoArchiveIsRefusedAndKept) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  const TBytes notAnArchive = AsBytes("my notes, not an archive");
+  WriteBytes(game.Target(), notAnArchive);
+  const TBytes source = ReadBytes(game.Source());
+  TNullFeedback quiet;
+  EXPECT_THROW(RunSplit(Request(game), quiet), TIMGError);
+  EXPECT_EQ(ReadBytes(game.Target()), notAnArchive);
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
+TEST(Split, ASecondRunWithTheSameNameRegistersOnceAndReplacesEntries) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  TNullFeedback quiet;
+  RunSplit(Request(game), quiet);
+  // The game's archive gains a new a.txd (e.g. a mod installed), and the split runs run.
+  WriteBytes(game.Source(), BuildImage({{"A.TXD", 2}, {"b.dff", 1}}, 900));
+  const auto fresh = EntriesOf(game.Source())[0];
+  const TSplitResult second = RunSplit(Request(game), quiet);
+  ASSERT_EQ(second.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);
+  const auto target = EntriesOf(game.Target());
+  ASSERT_EQ(NamesOf(target), std::vector<std::string>{"a.txd"});
+  EXPECT_EQ(target[0].Data, fresh.Data);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"b.dff"});
+}
+
+// ---------------------------------------------------------------------------
+// Names and folders.
+
+TEST(Split, ACyrillicNameIsAFileOfThatNameAndACp1251Line) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  const std::string name = "Архив.img";  // UTF-8 as typed
+  TRecordingFeedback feedback;
+  const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, name), feedback);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", name}));
+  // Windows-1251 bytes of "Архив", ASCII upper-cased only.
+  EXPECT_EQ(GtaDatLines(AsText(ReadBytes(game.GtaDat())))[0], "IMG MODELS\\\xC0\xF0\xF5\xE8\xE2.IMG");
+  EXPECT_EQ(feedback.Statuses.front(), StatusCreatingRu + name);
+}
+
+TEST(Split, FindsTheGameFilesIgnoringLetterCase) {
+  TTempDir dir;
+  const TGame stock = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  const std::string g = stock.Path;
+  std::filesystem::rename(std::filesystem::path(g + "/models/gta3.img"), std::filesystem::path(g + "/models/GTA3.IMG"));
+  std::filesystem::rename(std::filesystem::path(g + "/data/gta.dat"), std::filesystem::path(g + "/data/GTA.DAT"));
+  std::filesystem::rename(std::filesystem::path(g + "/models"), std::filesystem::path(g + "/Models"));
+  std::filesystem::rename(std::filesystem::path(g + "/data"), std::filesystem::path(g + "/DATA"));
+  TNullFeedback quiet;
+  const TSplitResult result = RunSplit(TSplitRequest{g, "", Ticked({TFileKind::Txd})}, quiet);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(FileNamePart(result.SourcePath), "GTA3.IMG");
+  EXPECT_EQ(FolderNames(g + "/Models"), (std::set<std::string>{"GTA3.IMG", "gta3_2.img"}));
+  EXPECT_EQ(NamesOf(EntriesOf(g + "/Models/GTA3.IMG")), std::vector<std::string>{"b.dff"});
+  EXPECT_EQ(NamesOf(EntriesOf(g + "/Models/gta3_2.img")), std::vector<std::string>{"a.txd"});
+  EXPECT_EQ(AsText(ReadBytes(g + "/DATA/GTA.DAT")), std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);
+}
+
+TEST(Split, AnEntryNamedLikeAFileBesideTheArchiveDoesNotTouchThatFile) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"readme.txd", 1}, {"b.dff", 1}});
+  const TBytes mine = AsBytes("the user's own file");
+  WriteBytes(game.Models() + "/readme.txd", mine);
+  TNullFeedback quiet;
+  RunSplit(Request(game), quiet);
+  EXPECT_EQ(ReadBytes(game.Models() + "/readme.txd"), mine);
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img", "readme.txd"}));
+}
+
+}  // namespace
+}  // namespace brisvane::test
