@@ -52,10 +52,14 @@ bool IsDeviceName(const std::string& name) {
          base[3] <= '9';
 }
 
+// Paths are UTF-8 strings on every platform.
+std::filesystem::path Utf8Path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  const auto path = [](const std::string& p) { return std::filesystem::path(std::u8string(p.begin(), p.end())); };
-  return std::filesystem::equivalent(path(a), path(b), ec) && !ec;
+  return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), ec) && !ec;
 }
 
 }  // namespace
@@ -139,7 +143,10 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   }
 
   result.TargetPath = targetPath;
-  const bool created = !existing;
+  // Only a file this run makes may be removed again; a folder or anything else
+  // of that name stays (creating over it fails).
+  std::error_code ec;
+  const bool created = !existing && !std::filesystem::exists(Utf8Path(targetPath), ec);
   bool registered = false;  // gta.dat may name the target: it must stay
   std::optional<TIMGArchive> target;
   try {

@@ -375,6 +375,19 @@ TEST(Split, ATargetThatIsNoArchiveIsRefusedAndKept) {
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
 }
 
+TEST(Split, AFolderOfTheTargetsNameIsReportedAndKept) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  std::filesystem::create_directory(std::filesystem::path(game.Target()));
+  WriteBytes(game.Target() + "/inside.txt", AsBytes("kept"));
+  const TBytes source = ReadBytes(game.Source());
+  TNullFeedback quiet;
+  EXPECT_THROW(RunSplit(Request(game), quiet), TIMGError);
+  EXPECT_EQ(ReadBytes(game.Target() + "/inside.txt"), AsBytes("kept"));
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
 TEST(Split, ASecondRunWithTheSameNameRegistersOnceAndReplacesEntries) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
