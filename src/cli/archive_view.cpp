@@ -1,0 +1,108 @@
+#include "cli/archive_view.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "archive/imgerror.h"
+
+namespace brisvane::cli {
+
+namespace {
+
+constexpr std::int64_t Sector = SectorSize;
+
+[[noreturn]] void Invalid(TIMGErrorKind kind, const std::string& path, std::string detail) {
+  throw TIMGError(kind, TIMGOperation::Validate, path, 0, std::move(detail));
+}
+
+std::string Describe(std::size_t index, const TDirEntry& e) {
+  return "entry " + std::to_string(index) + " '" + EntryName(e) + "' at sector " + std::to_string(e.Offset) +
+         ", " + std::to_string(e.Size) + " sectors";
+}
+
+}  // namespace
+
+TArchiveView ReadArchiveView(const std::string& path) {
+  const std::filesystem::path fsPath(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(fsPath, ec)) throw TIMGError(TIMGErrorKind::System, TIMGOperation::Open, path, EISDIR);
+  errno = 0;
+  std::ifstream in(fsPath, std::ios::binary);
+  if (!in) throw TIMGError(TIMGErrorKind::System, TIMGOperation::Open, path, errno != 0 ? errno : EIO);
+
+  TArchiveView view;
+  in.seekg(0, std::ios::end);
+  view.Length = static_cast<std::int64_t>(in.tellg());
+  in.seekg(0);
+  if (!in || view.Length < 0) throw TIMGError(TIMGErrorKind::System, TIMGOperation::Size, path, EIO);
+  if (view.Length < HeaderSize) Invalid(TIMGErrorKind::ShortRead, path, std::to_string(view.Length) + " bytes");
+  if (view.Length >= MaxArchiveSectors * Sector) {
+    Invalid(TIMGErrorKind::FileTooLarge, path, std::to_string(view.Length) + " bytes");
+  }
+
+  std::uint8_t header[HeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), HeaderSize)) {
+    throw TIMGError(TIMGErrorKind::System, TIMGOperation::Read, path, EIO);
+  }
+  view.Header = DecodeHeader(header);
+  if (view.Header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, path, {});
+  if (view.Header.Count < 0) Invalid(TIMGErrorKind::BadCount, path, "count " + std::to_string(view.Header.Count));
+  const std::int64_t directoryBytes = std::int64_t{DirEntrySize} * view.Header.Count;
+  if (HeaderSize + directoryBytes > view.Length) {
+    Invalid(TIMGErrorKind::DirectoryPastEnd, path,
+            std::to_string(view.Header.Count) + " entries, file of " + std::to_string(view.Length) + " bytes");
+  }
+
+  // The directory is below 2 GiB (checked above), read in one piece.
+  std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
+  if (!in.read(reinterpret_cast<char*>(directory.data()), static_cast<std::streamsize>(directory.size()))) {
+    throw TIMGError(TIMGErrorKind::ShortRead, TIMGOperation::Read, path);
+  }
+  view.Entries.reserve(static_cast<std::size_t>(view.Header.Count));
+  for (std::size_t at = 0; at < directory.size(); at += DirEntrySize) view.Entries.push_back(DecodeEntry(&directory[at]));
+  return view;
+}
+
+void ValidateEntries(const TArchiveView& view, const std::string& path) {
+  // A length that is not whole sectors counts as padded with zeros.
+  const std::int64_t sectors = (view.Length + Sector - 1) / Sector;
+  std::size_t lowest = view.Entries.size();
+  for (std::size_t i = 0; i < view.Entries.size(); ++i) {
+    const TDirEntry& e = view.Entries[i];
+    if (e.Offset == 0) continue;  // removed
+    if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
+      Invalid(TIMGErrorKind::DataPastEnd, path, Describe(i, e) + ", file of " + std::to_string(sectors) + " sectors");
+    }
+    // Entries without data cannot be overwritten by the directory.
+    if (e.Size > 0 && (lowest == view.Entries.size() || e.Offset < view.Entries[lowest].Offset)) lowest = i;
+  }
+  if (lowest < view.Entries.size()) {
+    const TDirEntry& e = view.Entries[lowest];
+    if (HeaderSize + std::int64_t{DirEntrySize} * view.Header.Count > e.Offset * Sector) {
+      Invalid(TIMGErrorKind::DirectoryOverlapsData, path, Describe(lowest, e));
+    }
+  }
+}
+
+TArchiveSummary Summarize(const TArchiveView& view) {
+  TArchiveSummary s;
+  s.Entries = view.Header.Count;
+  s.Bytes = view.Length;
+  std::int64_t liveSectors = 0;
+  for (const TDirEntry& e : view.Entries) {
+    if (e.Offset == 0) continue;
+    ++s.LiveEntries;
+    liveSectors += std::max(e.Size, 0);
+  }
+  // A rebuild writes the smallest directory area for the live entries, then
+  // their data back to back.
+  const std::int64_t directorySectors = SectorsFor(HeaderSize + DirEntrySize * s.LiveEntries);
+  const std::int64_t rebuiltSectors = directorySectors + liveSectors;
+  s.Reclaimable = std::max<std::int64_t>(0, (view.Length / Sector - rebuiltSectors) * Sector);
+  return s;
+}
+
+}  // namespace brisvane::cli

@@ -1,0 +1,201 @@
+// brisvane-cli: the split run of the window from a shell, and read-only
+// inspection of IMG archives.
+//
+// Exit codes: 0 success, 1 a refused or failed run or an invalid archive,
+// 2 a usage error, 130 stopped by Ctrl+C.
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "archive/imgerror.h"
+#include "archive/imgformat.h"
+#include "cli/archive_view.h"
+#include "cli/progress.h"
+#include "split/cp1251.h"
+#include "split/gamefolder.h"
+#include "split/split.h"
+
+#ifndef BRISVANE_VERSION
+#error "BRISVANE_VERSION must be defined by the build"
+#endif
+
+namespace {
+
+using namespace brisvane;
+
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitInterrupted = 130;
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brisvane-cli: error: %s\n", message.c_str());
+  return ExitFailed;
+}
+
+std::string Mib(std::int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// The game folder as the folder dialog would hand it over: an absolute path
+// without a trailing separator, then stored like the window stores it.
+std::string GamePathOf(const std::string& argument) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(argument, ec);
+  if (ec) path = argument;
+  std::string text = path.string();
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
+         !(text.size() == 3 && text[1] == ':')) {
+    text.pop_back();
+  }
+  return GamePathFromChoice(text);
+}
+
+void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
+  std::error_code ec;
+  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+  if (ec) bytes = std::int64_t{sectors} * SectorSize;
+  std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
+}
+
+int RunSplitCommand(const std::string& gameDir, const std::string& name, const std::vector<std::string>& kinds) {
+  bool ticked[FileKindCount] = {};
+  for (const std::string& kind : kinds) {
+    const int k = KindOfExtension("." + LowerAscii(kind));
+    if (k >= 0) ticked[k] = true;
+  }
+
+  TSplitRequest request;
+  request.GamePath = GamePathOf(gameDir);
+  request.ArchiveName = name;
+  request.KindTicked = [&ticked](TFileKind kind) { return ticked[static_cast<int>(kind)]; };
+
+  cli::InstallInterruptHandler();
+  cli::TTerminalProgress progress(StderrIsTerminal());
+  TSplitResult result;
+  try {
+    result = RunSplit(request, progress);
+  } catch (const TOperationCancelled&) {
+    progress.Finish();
+    std::fputs("brisvane-cli: interrupted; the source archive was left as it was\n", stderr);
+    return ExitInterrupted;
+  } catch (const std::exception& e) {
+    progress.Finish();
+    return Fail(e.what());
+  }
+  progress.Finish();
+
+  switch (result.Outcome) {
+    case TSplitOutcome::SourceMissing:
+      return Fail("no models/gta3.img in " + request.GamePath);
+    case TSplitOutcome::SourceEmpty:
+      return Fail("'" + result.SourcePath + "' holds no entries: there is nothing to split");
+    case TSplitOutcome::Done:
+      break;
+  }
+  std::printf("moved %d entries into %s\n", result.Moved, result.ArchiveName.c_str());
+  PrintArchive("source", result.SourcePath, result.SourceSectors);
+  PrintArchive("target", result.TargetPath, result.TargetSectors);
+  return 0;
+}
+
+int RunListCommand(const std::string& archive) {
+  cli::TArchiveView view;
+  try {
+    view = cli::ReadArchiveView(archive);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::string out;
+  out.reserve(view.Entries.size() * 48);
+  char line[64];
+  for (std::size_t i = 0; i < view.Entries.size(); ++i) {
+    const TDirEntry& e = view.Entries[i];
+    std::snprintf(line, sizeof line, "%6zu %8d %6d  ", i, e.Offset, e.Size);
+    out += line;
+    out += Cp1251ToUtf8(EntryName(e));
+    out += '\n';
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int RunCheckCommand(const std::string& archive) {
+  cli::TArchiveSummary s;
+  try {
+    const cli::TArchiveView view = cli::ReadArchiveView(archive);
+    cli::ValidateEntries(view, archive);
+    s = cli::Summarize(view);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::printf("%s: valid, %lld entries (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", archive.c_str(),
+              static_cast<long long>(s.Entries), static_cast<long long>(s.LiveEntries),
+              static_cast<long long>(s.Bytes), Mib(s.Bytes).c_str(), static_cast<long long>(s.Reclaimable));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Splits GTA San Andreas' models/gta3.img in two and inspects IMG archives.", "brisvane-cli"};
+  app.set_version_flag("--version", std::string("brisvane-cli ") + BRISVANE_VERSION);
+  app.require_subcommand(1);
+
+  std::string gameDir;
+  std::string name = DefaultArchiveName;
+  std::vector<std::string> kinds{"txd"};
+  CLI::App* split = app.add_subcommand(
+      "split",
+      "Move every entry of the given kinds from GAME_DIR/models/gta3.img into a new archive beside it, register "
+      "it at the top of GAME_DIR/data/gta.dat and compact gta3.img.");
+  split->add_option("GAME_DIR", gameDir, "The game folder (holding models/gta3.img and data/gta.dat)")->required();
+  split->add_option("--name", name, "File name of the new archive in models/")->capture_default_str();
+  std::vector<std::string> kindNames;
+  for (const char* ext : KindExtensions) kindNames.emplace_back(ext + 1);
+  split->add_option("--kinds", kinds, "Comma-separated kinds of entries to move: txd,dff,dat,ipl,col,ifp")
+      ->delimiter(',')
+      ->check(CLI::IsMember(kindNames, CLI::ignore_case))
+      ->capture_default_str();
+
+  std::string archive;
+  CLI::App* list = app.add_subcommand("list", "List the directory of an IMG archive: index, offset and size in "
+                                              "sectors, name. Never writes.");
+  list->add_option("ARCHIVE", archive, "The archive file")->required();
+  CLI::App* check = app.add_subcommand(
+      "check", "Check that a file is a valid IMG archive of version 2 and summarise it. Never writes.");
+  check->add_option("ARCHIVE", archive, "The archive file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version end with 0; every other parse error is a usage error.
+    return app.exit(e) == 0 ? 0 : ExitUsage;
+  }
+
+  if (split->parsed()) return RunSplitCommand(gameDir, name, kinds);
+  if (list->parsed()) return RunListCommand(archive);
+  return RunCheckCommand(archive);
+}

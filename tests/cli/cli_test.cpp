@@ -1,0 +1,429 @@
+// brisvane-cli run as a child process: exit codes, what it prints on stdout
+// and stderr, and what it leaves on disk.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive_util.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+struct TRun {
+  int Exit = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Slurp(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return text;
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  static std::string program = BRISVANE_CLI_PATH;
+  argv.push_back(program.data());
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the tool with stdout and stderr on files (not a terminal).
+TRun Cli(std::vector<std::string> args, const TTempDir& dir) {
+  const std::string outPath = dir.File("cli.out");
+  const std::string errPath = dir.File("cli.err");
+  std::vector<char*> argv = Argv(args);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TRun run;
+  run.Exit = ExitCodeOf(pid);
+  run.Out = AsText(ReadBytes(outPath));
+  run.Err = AsText(ReadBytes(errPath));
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return run;
+}
+
+// Runs the tool on a pseudo-terminal; stdout and stderr both go there.
+TRun CliOnTerminal(std::vector<std::string> args) {
+  std::vector<char*> argv = Argv(args);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  TRun run;
+  run.Out = Slurp(master);  // ends with EIO once the child has gone
+  close(master);
+  run.Exit = ExitCodeOf(pid);
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string FirstLine(const std::string& path) {
+  const std::string text = AsText(ReadBytes(path));
+  return text.substr(0, text.find("\r\n"));
+}
+
+// Every file under a folder with its bytes.
+std::vector<std::pair<std::string, TBytes>> Snapshot(const std::string& folder) {
+  std::vector<std::pair<std::string, TBytes>> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) files.emplace_back(item.path().string(), ReadBytes(item.path().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+const std::vector<TFixtureEntry> Mixed = {
+    {"a.txd", 2}, {"b.dff", 1}, {"C.TXD", 3}, {"d.col", 1}, {"e.ipl", 1},
+    {"f.dat", 1}, {"g.ifp", 2}, {"h.txt", 1}, {"noext", 1}, {"i.txd.bak", 1},
+};
+
+// ---------------------------------------------------------------- split
+
+TEST(CliSplit, DefaultMovesTextureDictionariesAndReportsBothArchives) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const auto before = EntriesOf(game.Source());
+
+  const TRun run = Cli({"split", game.Path}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");  // no progress on a file
+  const auto target = EntriesOf(game.Target());
+  EXPECT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "c.txd"}));
+  EXPECT_EQ(target[0].Data, before[0].Data);
+  EXPECT_EQ(target[1].Data, before[2].Data);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())),
+            (std::vector<std::string>{"b.dff", "d.col", "e.ipl", "f.dat", "g.ifp", "h.txt", "noext", "i.txd.bak"}));
+  EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\GTA3_2.IMG");
+
+  const auto lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 3u) << run.Out;
+  EXPECT_EQ(lines[0], "moved 2 entries into gta3_2.img");
+  const auto sourceBytes = std::filesystem::file_size(game.Source());
+  const auto targetBytes = std::filesystem::file_size(game.Target());
+  EXPECT_EQ(lines[1], "source: " + game.Source() + "  " + std::to_string(sourceBytes) + " bytes  0.0 MiB");
+  EXPECT_EQ(lines[2], "target: " + game.Target() + "  " + std::to_string(targetBytes) + " bytes  0.0 MiB");
+}
+
+TEST(CliSplit, KindsAndNameChooseWhatMovesWhere) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+
+  const TRun run = Cli({"split", game.Path, "--kinds", "DFF,col,ifp", "--name", "Extra.img"}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target("Extra.img"))), (std::vector<std::string>{"b.dff", "d.col", "g.ifp"}));
+  EXPECT_FALSE(Exists(game.Target()));
+  EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\EXTRA.IMG");
+  EXPECT_NE(run.Out.find("moved 3 entries into Extra.img"), std::string::npos) << run.Out;
+}
+
+TEST(CliSplit, AllSixKindsLeaveOnlyOtherEntries) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+
+  const TRun run = Cli({"split", game.Path + "/", "--kinds", "txd,dff,dat,ipl,col,ifp"}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"h.txt", "noext", "i.txd.bak"}));
+  EXPECT_EQ(EntriesOf(game.Target()).size(), 7u);
+  EXPECT_EQ(Lines(run.Out).at(1).rfind("source: " + game.Source() + "  ", 0), 0u) << run.Out;
+}
+
+TEST(CliSplit, ProgressIsDrawnOnATerminal) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+
+  const TRun run = CliOnTerminal({"split", game.Path});
+
+  ASSERT_EQ(run.Exit, 0) << run.Out;
+  EXPECT_NE(run.Out.find("moving entries"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("compacting"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("target: " + game.Target()), std::string::npos) << run.Out;
+}
+
+struct TRefusal {
+  const char* Label;
+  std::vector<std::string> Extra;  // arguments after the game folder
+  bool WithSource;                 // models/gta3.img present
+  bool EmptySource;
+  const char* Message;             // expected in the error line
+};
+
+class CliSplitRefusal : public ::testing::TestWithParam<TRefusal> {};
+
+TEST_P(CliSplitRefusal, ExitsOneAndChangesNothing) {
+  const TRefusal& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", c.EmptySource ? std::vector<TFixtureEntry>{} : Mixed);
+  if (!c.WithSource) std::filesystem::remove(game.Source());
+  const auto before = Snapshot(game.Path);
+
+  std::vector<std::string> args{"split", game.Path};
+  args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+  const TRun run = Cli(args, dir);
+
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err.rfind("brisvane-cli: error: ", 0), 0u) << run.Err;
+  EXPECT_NE(run.Err.find(c.Message), std::string::npos) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  EXPECT_EQ(Snapshot(game.Path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSplitRefusal,
+    ::testing::Values(TRefusal{"NameIsSource", {"--name", "gta3.img"}, true, false, "source archive"},
+                      TRefusal{"NameIsSourceOtherCase", {"--name", "GTA3.IMG"}, true, false, "source archive"},
+                      TRefusal{"NameWithSeparator", {"--name", "../x.img"}, true, false, "path separator"},
+                      TRefusal{"NoSource", {}, false, false, "no models/gta3.img in "},
+                      TRefusal{"EmptySource", {}, true, true, "holds no entries"}),
+    TLabelName{});
+
+TEST(CliSplit, MissingGtaDatIsRefused) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  std::filesystem::remove(game.GtaDat());
+  const TBytes source = ReadBytes(game.Source());
+
+  const TRun run = Cli({"split", game.Path}, dir);
+
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("gta.dat"), std::string::npos) << run.Err;
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_FALSE(Exists(game.Target()));
+}
+
+// ---------------------------------------------------------------- usage
+
+struct TUsage {
+  const char* Label;
+  std::vector<std::string> Args;  // "GAME" stands for the fixture folder
+};
+
+class CliUsage : public ::testing::TestWithParam<TUsage> {};
+
+TEST_P(CliUsage, ExitsTwoAndTouchesNothing) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const auto before = Snapshot(game.Path);
+  std::vector<std::string> args = GetParam().Args;
+  for (auto& a : args) {
+    if (a == "GAME") a = game.Path;
+    if (a == "IMG") a = game.Source();
+  }
+
+  const TRun run = Cli(args, dir);
+
+  EXPECT_EQ(run.Exit, 2) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err, "");
+  EXPECT_EQ(Snapshot(game.Path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
+                         ::testing::Values(TUsage{"NoCommand", {}}, TUsage{"UnknownCommand", {"merge", "GAME"}},
+                                           TUsage{"SplitWithoutFolder", {"split"}},
+                                           TUsage{"UnknownKind", {"split", "GAME", "--kinds", "txd,obj"}},
+                                           TUsage{"KindWithDot", {"split", "GAME", "--kinds", ".txd"}},
+                                           TUsage{"NameWithoutValue", {"split", "GAME", "--name"}},
+                                           TUsage{"UnknownOption", {"split", "GAME", "--fast"}},
+                                           TUsage{"ListWithoutArchive", {"list"}},
+                                           TUsage{"CheckTwoArchives", {"check", "IMG", "IMG"}}),
+                         TLabelName{});
+
+TEST(CliUsage, VersionAndHelp) {
+  TTempDir dir;
+  TRun run = Cli({"--version"}, dir);
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Out, std::string("brisvane-cli ") + BRISVANE_VERSION + "\n");
+
+  for (const char* command : {"split", "list", "check"}) {
+    run = Cli({command, "--help"}, dir);
+    EXPECT_EQ(run.Exit, 0) << command;
+    EXPECT_NE(run.Out.find(std::string("Usage: brisvane-cli ") + command), std::string::npos) << run.Out;
+  }
+}
+
+// ---------------------------------------------------------------- list
+
+TEST(CliList, OneLinePerDirectorySlot) {
+  TTempDir dir;
+  // Slot 1 is removed (Offset 0); slot 2 holds a Windows-1251 name ("мост.txd")
+  // and slot 3 a name that fills all 24 bytes.
+  TBytes image = MakeImage({{1, 2, "a.txd"}, {0, 0, "gone.dff"}, {3, 1, "\xEC\xEE\xF1\xF2.txd"},
+                            {4, 1, "abcdefghijklmnopqrstuvwx"}},
+                           5);
+  const std::string path = dir.File("x.img");
+  WriteBytes(path, image);
+
+  const TRun run = Cli({"list", path}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{
+                                "     0        1      2  a.txd",
+                                "     1        0      0  gone.dff",
+                                "     2        3      1  \xD0\xBC\xD0\xBE\xD1\x81\xD1\x82.txd",
+                                "     3        4      1  abcdefghijklmnopqrstuvwx",
+                            }));
+}
+
+TEST(CliList, EmptyArchiveListsNothingAndMissingFileFails) {
+  TTempDir dir;
+  WriteBytes(dir.File("empty.img"), MakeImage({}, 1));
+  TRun run = Cli({"list", dir.File("empty.img")}, dir);
+  EXPECT_EQ(run.Exit, 0);
+  EXPECT_EQ(run.Out, "");
+
+  run = Cli({"list", dir.File("missing.img")}, dir);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("cannot open '" + dir.File("missing.img") + "'"), std::string::npos) << run.Err;
+}
+
+// ---------------------------------------------------------------- check
+
+TEST(CliCheck, SummarisesAValidArchive) {
+  TTempDir dir;
+  // Three slots, one removed; sectors 5 and 6 are referenced by nothing, and
+  // the removed slot's name would be dropped: a rebuild gives 2 sectors back.
+  const TBytes image = MakeImage({{1, 2, "a.txd"}, {0, 0, "gone.dff"}, {3, 2, "b.col"}}, 7);
+  const std::string path = dir.File("x.img");
+  WriteBytes(path, image);
+
+  const TRun run = Cli({"check", path}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Out, path + ": valid, 3 entries (2 live), 14336 bytes (0.0 MiB), 4096 bytes unreferenced\n");
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST(CliCheck, CountsTheDirectoryRoomARebuildShrinks) {
+  TTempDir dir;
+  // One entry behind a directory area of 3 sectors: a rebuild needs only one.
+  const std::string path = dir.File("x.img");
+  WriteBytes(path, MakeImage({{3, 1, "a.txd"}}, 4));
+
+  const TRun run = Cli({"check", path}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_NE(run.Out.find(", 4096 bytes unreferenced"), std::string::npos) << run.Out;
+}
+
+struct TInvalid {
+  const char* Label;
+  TBytes Image;
+  const char* Reason;
+  bool Listable;  // the directory itself is readable: list shows it, check refuses it
+};
+
+class CliCheckInvalid : public ::testing::TestWithParam<TInvalid> {};
+
+TEST_P(CliCheckInvalid, ExitsOneWithTheReasonAndNeverWrites) {
+  TTempDir dir;
+  const std::string path = dir.File("x.img");
+  WriteBytes(path, GetParam().Image);
+  // An old time stamp, so that any write would show.
+  const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(path, stamp);
+
+  for (const char* command : {"check", "list"}) {
+    const TRun run = Cli({command, path}, dir);
+    if (std::string(command) == "list" && GetParam().Listable) {
+      EXPECT_EQ(run.Exit, 0) << run.Err;
+    } else {
+      EXPECT_EQ(run.Exit, 1) << command;
+      EXPECT_EQ(run.Out, "") << command;
+      EXPECT_EQ(run.Err.rfind("brisvane-cli: error: '" + path + "'", 0), 0u) << run.Err;
+      EXPECT_NE(run.Err.find(GetParam().Reason), std::string::npos) << run.Err;
+    }
+  }
+  EXPECT_EQ(ReadBytes(path), GetParam().Image);
+  EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+TBytes Truncated(TBytes bytes, std::size_t length) {
+  bytes.resize(length);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliCheckInvalid,
+    ::testing::Values(
+        TInvalid{"ShorterThanHeader", TBytes{'V', 'E', 'R'}, "shorter than its 8-byte header", false},
+        TInvalid{"BadMagic", MakeImage({{1, 1, "a.txd"}}, 2, 0, 0x31524556u), "does not start with \"VER2\"", false},
+        TInvalid{"NegativeCount", MakeImage({}, 1, 0, IMGMagic, -1), "entry count is negative", false},
+        TInvalid{"DirectoryPastEnd", Truncated(MakeImage({}, 1, 0, IMGMagic, 100), 1000),
+                 "directory runs past the end", false},
+        TInvalid{"DataPastEnd", MakeImage({{1, 1, "a.txd"}, {2, 5, "b.txd"}}, 3), "beyond the end of the file", true},
+        TInvalid{"DirectoryOverlapsData", MakeImage(std::vector<TRawEntry>(70, TRawEntry{1, 1, "a.txd"}), 3),
+                 "directory runs into an entry's data", true}),
+    TLabelName{});
+
+TEST(CliCheck, LeavesAValidArchiveUntouched) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const TBytes before = ReadBytes(game.Source());
+  const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  std::filesystem::last_write_time(game.Source(), stamp);
+  struct stat st {};
+  ASSERT_EQ(stat(game.Source().c_str(), &st), 0);
+  const auto changed = st.st_ctim;
+
+  EXPECT_EQ(Cli({"check", game.Source()}, dir).Exit, 0);
+  EXPECT_EQ(Cli({"list", game.Source()}, dir).Exit, 0);
+
+  EXPECT_EQ(ReadBytes(game.Source()), before);
+  EXPECT_EQ(std::filesystem::last_write_time(game.Source()), stamp);
+  ASSERT_EQ(stat(game.Source().c_str(), &st), 0);
+  EXPECT_EQ(st.st_ctim.tv_sec, changed.tv_sec);
+  EXPECT_EQ(st.st_ctim.tv_nsec, changed.tv_nsec);
+}
+
+}  // namespace
+}  // namespace brisvane::test
