@@ -1,0 +1,23 @@
+// Brisvane: the desktop program's entry.
+
+#include <QApplication>
+#include <QIcon>
+
+#include "shell/formutil.h"
+#include "shell/logofrm.h"
+#include "shell/mainfrm.h"
+
+int main(int argc, char* argv[]) {
+  QApplication App(argc, argv);
+  // The display name is left unset: Qt would add it to every window caption.
+  QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+  InitShell();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
+
+  // Destroyed in reverse order when main returns: the About window, then the
+  // main window.
+  TMainForm MainWindow;
+  TLogoForm AboutWindow;
+  MainWindow.show();
+  return QApplication::exec();
+}
