@@ -1,0 +1,273 @@
+// Start driven through the real window over a small game folder: the moved
+// entries, gta.dat, the final message, refusals, errors, and what the window
+// allows while a run lasts (Exit, closing, the controls).
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "shell/logofrm.h"
+#include "shell/mainfrm.h"
+#include "shelltestutil.h"
+
+using namespace shelltest;
+
+namespace {
+
+const std::vector<TFixtureEntry> GameEntries = {
+    {"player.txd", 2}, {"bmx.dff", 3},  {"LAWN.TXD", 1}, {"hoop.col", 1},
+    {"bmx.txd", 1},    {"city.ipl", 2}, {"readme", 1},   {"ped.ifp", 1},
+};
+
+}  // namespace
+
+class TRunTest : public TWindowFixture {
+  Q_OBJECT
+
+ private:
+  QString Game() const { return TempPath() + QStringLiteral("/game"); }
+  QString Models(const QString& name = QString()) const { return Game() + QStringLiteral("/models/") + name; }
+
+  void ChooseGame() {
+    TFolderAnswers answers({Game()});
+    QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(Status(), QStringLiteral("Файлы игры найдены..."));
+  }
+  void Start(bool viaMenu = false) {
+    if (viaMenu) {
+      Find<QAction>("N5")->trigger();
+    } else {
+      QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+    }
+  }
+  // Run controls as they stand now: Button1, Button2, N5, N6.
+  QList<bool> RunControlsEnabled() const {
+    return {Find<QPushButton>("Button1")->isEnabled(), Find<QPushButton>("Button2")->isEnabled(),
+            Find<QAction>("N5")->isEnabled(), Find<QAction>("N6")->isEnabled()};
+  }
+  // Runs the event loop until the program asks to end; 99 when it never does.
+  static int RunEventLoop() {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+    watchdog.start(10000);
+    return QApplication::exec();
+  }
+
+ private slots:
+  void init() {
+    SetUpWindows();
+    MakeGameFolder(Game(), GameEntries);
+  }
+  void cleanup() { TearDownWindows(); }
+
+  void startMovesTheTickedKinds_data() {
+    QTest::addColumn<bool>("viaMenu");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("targetName");
+    QTest::newRow("button, default name") << false << "gta3_2.img" << "gta3_2.img";
+    QTest::newRow("menu, default name") << true << "gta3_2.img" << "gta3_2.img";
+    QTest::newRow("button, empty name") << false << "" << "gta3_2.img";
+    QTest::newRow("menu, own name") << true << "Extra.img" << "Extra.img";
+  }
+
+  void startMovesTheTickedKinds() {
+    QFETCH(bool, viaMenu);
+    QFETCH(QString, typedName);
+    QFETCH(QString, targetName);
+    const qint64 sourceSizeBefore = QFileInfo(Models(QStringLiteral("gta3.img"))).size();
+    ChooseGame();
+    Find<QLineEdit>("LabeledEdit2")->setText(typedName);
+    Find<QCheckBox>("CheckBox2")->setChecked(true);  // .dff besides the ticked .txd
+    TModalWatcher watcher;
+    Start(viaMenu);
+
+    QCOMPARE(watcher.Boxes.size(), 1);
+    const TBoxSeen& box = watcher.Boxes[0];
+    QCOMPARE(box.Title, QStringLiteral("Brisvane"));
+    QCOMPARE(box.Icon, QMessageBox::NoIcon);
+    const QString expectedStart = QStringLiteral("Архив gta3.img успешно разбит на 2 части:\n\n") +
+                                  Models(QStringLiteral("gta3.img")) + QStringLiteral(" - 0 Mb\n") +
+                                  Models(targetName) + QStringLiteral(" - 0 Mb");
+    QCOMPARE(box.Text, expectedStart);
+    QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), targetName);
+
+    // The ticked kinds moved, whole and in order; the rest stayed.
+    const auto target = ReadArchive(Models(targetName));
+    // Moved entries are named as the archive library adds them: lower-case.
+    QCOMPARE(EntryNames(target), (QStringList{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+    const auto source = ReadArchive(Models(QStringLiteral("gta3.img")));
+    QCOMPARE(EntryNames(source), (QStringList{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
+    for (const auto* list : {&target, &source}) {
+      for (const TArchiveEntry& entry : *list) {
+        const auto fixture = std::find_if(GameEntries.begin(), GameEntries.end(),
+                                          [&](const TFixtureEntry& e) {
+                                            return QString::fromStdString(e.Name).toLower() ==
+                                                   QString::fromStdString(entry.Name);
+                                          });
+        QVERIFY(fixture != GameEntries.end());
+        QCOMPARE(entry.Data, EntryData(*fixture));
+      }
+    }
+    QVERIFY(QFileInfo(Models(QStringLiteral("gta3.img"))).size() < sourceSizeBefore);
+
+    const QByteArray dat = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
+    QVERIFY2(dat.startsWith("IMG MODELS\\" + targetName.toUpper().toLatin1() + "\r\n# game data\r\n"), dat.constData());
+    QStringList expectedFiles{QStringLiteral("gta3.img"), targetName};
+    expectedFiles.sort();
+    QCOMPARE(FilesIn(Models()), expectedFiles);
+
+    QCOMPARE(Status(), QStringLiteral("Завершено..."));
+    QCOMPARE(Find<QProgressBar>("ProgressBar1")->value(), 0);
+    QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
+  }
+
+  void emptySourceIsRefused() {
+    QVERIFY(QFile::remove(Models(QStringLiteral("gta3.img"))));
+    MakeGameFolder(Game(), {});
+    ChooseGame();
+    Find<QLineEdit>("LabeledEdit2")->clear();
+    TModalWatcher watcher;
+    Start();
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(watcher.Boxes[0].Text,
+             QStringLiteral("Разбиение архива gta3.img невозможно, т.к.\n архиве gta3.img нет ни одного файла..."));
+    QCOMPARE(Status(), QStringLiteral("В архиве gta3.img нет ни одного файла..."));
+    QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("gta3_2.img"));
+    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
+  }
+
+  void failedRunShowsTheErrorBoxAndChangesNothing_data() {
+    QTest::addColumn<QByteArray>("sourceBytes");  // empty: the fixture archive
+    QTest::addColumn<QString>("name");
+    QTest::newRow("not an archive") << QByteArray(4096, 'x') << "gta3_2.img";
+    QTest::newRow("name of the source") << QByteArray() << "GTA3.IMG";
+    QTest::newRow("name with a separator") << QByteArray() << "../gta3_2.img";
+  }
+
+  void failedRunShowsTheErrorBoxAndChangesNothing() {
+    QFETCH(QByteArray, sourceBytes);
+    QFETCH(QString, name);
+    if (!sourceBytes.isEmpty()) {
+      QFile file(Models(QStringLiteral("gta3.img")));
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(sourceBytes);
+    }
+    const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
+    const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
+    ChooseGame();
+    Find<QLineEdit>("LabeledEdit2")->setText(name);
+    TModalWatcher watcher;
+    Start();
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
+    QCOMPARE(watcher.Boxes[0].Title, QStringLiteral("Brisvane"));
+    QVERIFY(!watcher.Boxes[0].Text.isEmpty());
+    QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
+    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
+    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
+    QCOMPARE(FilesIn(TempPath()), QStringList());
+    // The program goes on: the controls are back and a second try says the same.
+    QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
+    Start();
+    QCOMPARE(watcher.Boxes.size(), 2);
+    QCOMPARE(watcher.Boxes[1].Text, watcher.Boxes[0].Text);
+  }
+
+  void duringARunStartAndBrowseAreOffAndTheBoxesCount() {
+    ChooseGame();
+    TModalWatcher watcher;
+    QList<bool> during;
+    bool boxesUsable = false;
+    bool running = false;
+    // Runs inside the first pump of the run, after the first entry.
+    QTimer::singleShot(0, Main(), [&] {
+      running = Main()->Running();
+      during = RunControlsEnabled();
+      auto* col = Find<QCheckBox>("CheckBox5");
+      boxesUsable = col->isEnabled();
+      QTest::mouseClick(col, Qt::LeftButton);  // .col ticked now counts for hoop.col
+      // Neither a second run nor a folder choice gets through.
+      TFolderAnswers answers({TempPath()});
+      QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+      Find<QAction>("N6")->trigger();
+      Find<QAction>("N5")->trigger();
+      Main()->Button2Click(nullptr);
+      if (!answers.Prompts.isEmpty()) during.append(false);
+    });
+    Start();
+    QVERIFY(running);
+    QCOMPARE(during, (QList<bool>{false, false, false, false}));
+    QVERIFY(boxesUsable);
+    QCOMPARE(watcher.Boxes.size(), 1);  // the final message only
+    QVERIFY(watcher.Boxes[0].Text.startsWith(QStringLiteral("Архив gta3.img успешно")));
+    QCOMPARE(QString::fromStdString(CurrentGamePath()), Game());
+    QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
+             (QStringList{"player.txd", "lawn.txd", "hoop.col", "bmx.txd"}));
+    QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
+  }
+
+  void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {
+    const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
+    const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    ChooseGame();
+    Find<QCheckBox>("CheckBox2")->setChecked(true);
+    TModalWatcher watcher;
+    int pumpsSeen = 0;
+    QTimer::singleShot(0, Main(), [&] {
+      // Exit is chosen inside the run's first pump.
+      QTimer::singleShot(0, Main(), [&] {
+        pumpsSeen = Main()->Running() ? 1 : 0;
+        Find<QAction>("N4")->trigger();
+      });
+      Start();
+    });
+    QCOMPARE(RunEventLoop(), 0);
+    QCOMPARE(pumpsSeen, 1);
+    QVERIFY(watcher.Boxes.isEmpty());  // ended without a word
+    QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
+    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
+    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
+    QVERIFY(!Main()->Running());
+  }
+
+  void closingDuringARunLetsItFinishFirst() {
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    ChooseGame();
+    TModalWatcher watcher;
+    bool openAfterClose = false;
+    QTimer::singleShot(0, Main(), [&] {
+      QTimer::singleShot(0, Main(), [&] {
+        Main()->close();
+        openAfterClose = Main()->isVisible();
+      });
+      Start();
+    });
+    QCOMPARE(RunEventLoop(), 0);
+    QVERIFY(openAfterClose);
+    QVERIFY(!Main()->isVisible());
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QVERIFY(watcher.Boxes[0].Text.startsWith(QStringLiteral("Архив gta3.img успешно")));
+    QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
+             (QStringList{"player.txd", "lawn.txd", "bmx.txd"}));
+    QCOMPARE(FilesIn(Models()), (QStringList{QStringLiteral("gta3.img"), QStringLiteral("gta3_2.img")}));
+  }
+};
+
+QTEST_MAIN(TRunTest)
+#include "run_test.moc"
