@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libcli11-dev
   fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface
+  fonts-dejavu-extra  # DejaVu Sans Condensed: keeps the windows' designed text widths
 )
 for arg in "$@"; do
   case "$arg" in
