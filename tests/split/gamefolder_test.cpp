@@ -54,9 +54,10 @@ TEST_F(GameFolderTest, FindsTheExactNames) {
 TEST_F(GameFolderTest, FindsNamesThatDifferOnlyInLetterCase) {
   MakeFile("Models/GTA3.IMG");
   MakeFile("DATA/Gta.Dat");
-  EXPECT_EQ(FindSourceArchive(Game), Joined("Models", "GTA3.IMG"));
-  EXPECT_EQ(FindGtaDat(Game), Joined("DATA", "Gta.Dat"));
-  EXPECT_EQ(FindGameFolder(Game, "models"), Game + PathSeparator() + "Models");
+  EXPECT_EQ(AsFoundSpelling(FindSourceArchive(Game).value_or("")), AsFoundSpelling(Joined("Models", "GTA3.IMG")));
+  EXPECT_EQ(AsFoundSpelling(FindGtaDat(Game).value_or("")), AsFoundSpelling(Joined("DATA", "Gta.Dat")));
+  EXPECT_EQ(AsFoundSpelling(FindGameFolder(Game, "models").value_or("")),
+            AsFoundSpelling(Game + PathSeparator() + "Models"));
 }
 
 TEST_F(GameFolderTest, AFolderIsNoFileAndAFileIsNoFolder) {

@@ -335,7 +335,7 @@ TEST(Split, ATargetSpelledInOtherCaseIsExtendedNotDoubled) {
   const TSplitResult result = RunSplit(Request(game), quiet);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
   EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"GTA3_2.IMG", "gta3.img"}));
-  EXPECT_EQ(FileNamePart(result.TargetPath), "GTA3_2.IMG");
+  EXPECT_EQ(AsFoundSpelling(FileNamePart(result.TargetPath)), AsFoundSpelling("GTA3_2.IMG"));
   const auto target = EntriesOf(game.Target("GTA3_2.IMG"));
   ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "other.dff"}));
   EXPECT_EQ(target[0].Data, moved.Data);
@@ -432,8 +432,10 @@ TEST(Split, FindsTheGameFilesIgnoringLetterCase) {
   TNullFeedback quiet;
   const TSplitResult result = RunSplit(TSplitRequest{g, "", Ticked({TFileKind::Txd})}, quiet);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
-  EXPECT_EQ(FileNamePart(result.SourcePath), "GTA3.IMG");
-  EXPECT_EQ(FolderNames(g + "/Models"), (std::set<std::string>{"GTA3.IMG", "gta3_2.img"}));
+  EXPECT_EQ(AsFoundSpelling(FileNamePart(result.SourcePath)), AsFoundSpelling("GTA3.IMG"));
+  std::set<std::string> names;
+  for (const auto& n : FolderNames(g + "/Models")) names.insert(AsFoundSpelling(n));
+  EXPECT_EQ(names, (std::set<std::string>{AsFoundSpelling("GTA3.IMG"), "gta3_2.img"}));
   EXPECT_EQ(NamesOf(EntriesOf(g + "/Models/GTA3.IMG")), std::vector<std::string>{"b.dff"});
   EXPECT_EQ(NamesOf(EntriesOf(g + "/Models/gta3_2.img")), std::vector<std::string>{"a.txd"});
   EXPECT_EQ(AsText(ReadBytes(g + "/DATA/GTA.DAT")), std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);

@@ -125,6 +125,16 @@ inline TSplitRequest Request(const TGame& game, std::initializer_list<TFileKind>
   return TSplitRequest{game.Path, name, Ticked(kinds)};
 }
 
+// A path found by a lookup that ignores ASCII case: on Windows the file system
+// itself ignores case, so the exact spelling asked for is found first.
+inline std::string AsFoundSpelling(const std::string& path) {
+#ifdef _WIN32
+  return LowerAscii(path);
+#else
+  return path;
+#endif
+}
+
 // Names the cases of a parameterized test after their Label.
 struct TLabelName {
   template <class TParam>
