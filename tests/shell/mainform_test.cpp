@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -469,6 +470,22 @@ class TMainFormTest : public TWindowFixture {
     TFolderAnswers answers({Root()});
     Browse(false);
     QCOMPARE(Folder(), QDir::toNativeSeparators(Root()));
+  }
+
+  void programStartsAndKeepsRunning() {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(TempPath());
+    program.start(QStringLiteral(BRISVANE_EXE), QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    // It waits for the user: still running a moment later, having written nothing.
+    QVERIFY(!program.waitForFinished(1500));
+    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(FilesIn(TempPath()).isEmpty());
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
   }
 
   void exitEndsTheProgramWithCodeZero_data() {
