@@ -219,7 +219,15 @@ class TRunTest : public TWindowFixture {
     QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
   }
 
+  void exitDuringARunEndsWithCodeZeroAndKeepsTheGame_data() {
+    QTest::addColumn<QString>("phase");  // the status text that Exit is chosen under
+    QTest::newRow("moving entries") << "Создание архива... ";
+    QTest::newRow("compacting the source") << "Ребилд архива... ";
+  }
+
   void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {
+    QFETCH(QString, phase);
+    const bool moving = phase.startsWith(QStringLiteral("Создание"));
     const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
     const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
     Main()->show();
@@ -227,22 +235,34 @@ class TRunTest : public TWindowFixture {
     ChooseGame();
     Find<QCheckBox>("CheckBox2")->setChecked(true);
     TModalWatcher watcher;
-    int pumpsSeen = 0;
-    QTimer::singleShot(0, Main(), [&] {
-      // Exit is chosen inside the run's first pump.
-      QTimer::singleShot(0, Main(), [&] {
-        pumpsSeen = Main()->Running() ? 1 : 0;
-        Find<QAction>("N4")->trigger();
-      });
-      Start();
+    // Exit is chosen from inside a pump of the run, once its status shows the phase.
+    bool exitChosen = false;
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, Main(), [&] {
+      if (exitChosen || !Main()->Running() || !Status().startsWith(phase)) return;
+      exitChosen = true;
+      Find<QAction>("N4")->trigger();
     });
+    chooser.start(0);
+    QTimer::singleShot(0, Main(), [&] { Start(); });
     QCOMPARE(RunEventLoop(), 0);
-    QCOMPARE(pumpsSeen, 1);
+    QVERIFY(exitChosen);
     QVERIFY(watcher.Boxes.isEmpty());  // ended without a word
-    QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
-    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
-    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
     QVERIFY(!Main()->Running());
+    // Nothing lost: the source still holds every entry, whole.
+    const auto source = ReadArchive(Models(QStringLiteral("gta3.img")));
+    QCOMPARE(static_cast<int>(source.size()), static_cast<int>(GameEntries.size()));
+    for (std::size_t i = 0; i < source.size(); ++i) QCOMPARE(source[i].Data, EntryData(GameEntries[i]));
+    if (moving) {
+      QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
+      QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
+      QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
+    } else {
+      // Registered already: the new archive stays, with every moved entry.
+      QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
+               (QStringList{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+      QCOMPARE(FilesIn(Models()), (QStringList{QStringLiteral("gta3.img"), QStringLiteral("gta3_2.img")}));
+    }
   }
 
   void closingDuringARunLetsItFinishFirst() {
