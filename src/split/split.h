@@ -60,7 +60,11 @@ class TSplitError : public std::runtime_error {
 };
 
 // Raises TSplitError when Name (UTF-8, as typed) cannot serve as the new
-// archive's file name.
+// archive's file name: blank; "gta3.img" in any ASCII case (also with trailing
+// dots or blanks, which Windows drops); holding "/" or "\", a control
+// character or one of < > : " | ? *; not representable in Windows-1251;
+// longer than 255 bytes; "." or ".." or a Windows device name (CON, NUL,
+// COM1, ... with or without extension); ending in a dot or a blank.
 void CheckArchiveName(const std::string& Name);
 
 struct TSplitRequest {
@@ -85,7 +89,11 @@ struct TSplitResult {
 
 // Runs the whole split. Status texts: "Создание архива... " + name, the
 // rebuild's own, "Завершено..."; "В архиве gta3.img нет ни одного файла..."
-// for an empty source.
+// for an empty source. The name, the models folder and gta.dat (there,
+// writable, holding a line) are checked before any archive is opened. On a
+// failure or a cancel both archives are closed, the source file is as it
+// was, and a new archive this run created is removed unless gta.dat may
+// already name it.
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback);
 
 }  // namespace brisvane
