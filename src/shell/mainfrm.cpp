@@ -27,9 +27,6 @@ std::string GamePath;
 constexpr char BrowsePromptRu[] = "Укажите директорию расположения игры GTA SA";
 constexpr char UnknownErrorRu[] = "Непредвиденная ошибка";
 
-constexpr int ClientWidth = 341;
-constexpr int ClientHeight = 182;
-
 QString FromUtf8(const std::string& Text) { return QString::fromStdString(Text); }
 
 }  // namespace
@@ -76,8 +73,10 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent) {
   FitLabelAbove(LabeledEdit1Label, LabeledEdit1);
   FitLabelAbove(LabeledEdit2Label, LabeledEdit2);
   for (QWidget* Box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}) FitWidthToText(Box);
-  // The client area below the menu bar keeps its designed size.
-  setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+  // The client area below the menu bar keeps its designed size (the central
+  // widget's minimum and maximum); the window takes whatever the menu bar
+  // needs on top, none when the desktop shows the menu elsewhere.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
   move(290, 143);
   LabeledEdit1->setFocus();
 
