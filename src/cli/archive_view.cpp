@@ -25,8 +25,12 @@ std::string Describe(std::size_t index, const TDirEntry& e) {
 
 }  // namespace
 
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 TArchiveView ReadArchiveView(const std::string& path) {
-  const std::filesystem::path fsPath(path);
+  const std::filesystem::path fsPath = PathOf(path);
   std::error_code ec;
   if (std::filesystem::is_directory(fsPath, ec)) throw TIMGError(TIMGErrorKind::System, TIMGOperation::Open, path, EISDIR);
   errno = 0;

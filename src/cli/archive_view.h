@@ -5,12 +5,16 @@
 // archive library's TIMGError, with the same kinds and wording.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/imgformat.h"
 
 namespace brisvane::cli {
+
+// A path given as UTF-8 text (the library's convention on every platform).
+std::filesystem::path PathOf(const std::string& utf8);
 
 struct TArchiveView {
   std::int64_t Length = 0;  // file length in bytes

@@ -28,6 +28,14 @@
 #include "split/gamefolder.h"
 #include "split/split.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #ifndef BRISVANE_VERSION
 #error "BRISVANE_VERSION must be defined by the build"
 #endif
@@ -63,9 +71,10 @@ std::string Mib(std::int64_t bytes) {
 // without a trailing separator, then stored like the window stores it.
 std::string GamePathOf(const std::string& argument) {
   std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(argument, ec);
-  if (ec) path = argument;
-  std::string text = path.string();
+  std::filesystem::path path = std::filesystem::absolute(cli::PathOf(argument), ec);
+  if (ec) path = cli::PathOf(argument);
+  const std::u8string utf8 = path.u8string();
+  std::string text(utf8.begin(), utf8.end());
   while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
          !(text.size() == 3 && text[1] == ':')) {
     text.pop_back();
@@ -75,7 +84,7 @@ std::string GamePathOf(const std::string& argument) {
 
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
   std::error_code ec;
-  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path, ec));
+  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(cli::PathOf(path), ec));
   if (ec) bytes = std::int64_t{sectors} * SectorSize;
   std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
 }
@@ -157,9 +166,55 @@ int RunCheckCommand(const std::string& archive) {
   return 0;
 }
 
+#ifdef _WIN32
+// The narrow argv of Windows is in the ANSI code page, which loses every
+// character outside it (a Cyrillic folder on a Western system, say); the
+// program's strings are UTF-8, so the arguments come from the wide command line.
+std::vector<std::string> Utf8Arguments() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  for (int i = 0; i < count; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+    arg.pop_back();  // the terminating zero
+    args.push_back(std::move(arg));
+  }
+  ::LocalFree(wide);
+  return args;
+}
+
+// The console shows what the program prints (UTF-8) for as long as it runs.
+class TUtf8Console {
+ public:
+  TUtf8Console() : FOld(::GetConsoleOutputCP()) { ::SetConsoleOutputCP(CP_UTF8); }
+  ~TUtf8Console() {
+    if (FOld != 0) ::SetConsoleOutputCP(FOld);
+  }
+  TUtf8Console(const TUtf8Console&) = delete;
+  TUtf8Console& operator=(const TUtf8Console&) = delete;
+
+ private:
+  UINT FOld;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  const TUtf8Console console;
+  std::vector<std::string> utf8Args = Utf8Arguments();
+  std::vector<char*> utf8Argv;
+  for (std::string& arg : utf8Args) utf8Argv.push_back(arg.data());
+  utf8Argv.push_back(nullptr);
+  if (!utf8Args.empty()) {
+    argc = static_cast<int>(utf8Args.size());
+    argv = utf8Argv.data();
+  }
+#endif
   CLI::App app{"Splits GTA San Andreas' models/gta3.img in two and inspects IMG archives.", "brisvane-cli"};
   app.set_version_flag("--version", std::string("brisvane-cli ") + BRISVANE_VERSION);
   app.require_subcommand(1);
