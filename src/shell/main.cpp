@@ -15,9 +15,10 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
 
   // Destroyed in reverse order when main returns: the About window, then the
-  // main window.
+  // main window. The About window belongs to the main window, so it stays
+  // above it and takes no task-bar button of its own.
   TMainForm MainWindow;
-  TLogoForm AboutWindow;
+  TLogoForm AboutWindow(&MainWindow);
   MainWindow.show();
   return QApplication::exec();
 }

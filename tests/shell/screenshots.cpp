@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
 
   TMainForm main;
-  TLogoForm about;
+  TLogoForm about(&main);
   main.show();
   about.show();
   if (!QTest::qWaitForWindowExposed(&main) || !QTest::qWaitForWindowExposed(&about)) return 1;

@@ -55,7 +55,7 @@ TFolderAnswers::TFolderAnswers(QStringList answers) : FAnswers(std::move(answers
 
 TFolderAnswers::~TFolderAnswers() { TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog; }
 
-TWindows::TWindows() : Main(std::make_unique<TMainForm>()), Logo(std::make_unique<TLogoForm>()) {}
+TWindows::TWindows() : Main(std::make_unique<TMainForm>()), Logo(std::make_unique<TLogoForm>(Main.get())) {}
 
 TWindows::~TWindows() {
   Logo.reset();
