@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Builds the archive library, the split layer and brisvane-cli for 64-bit
+# Windows with MinGW-w64, runs their tests under Wine, and splits a small game
+# folder with brisvane-cli.exe under Wine. The window is not part of this build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build-win
+started=$SECONDS
+phase() { echo "test-windows: $1 ($((SECONDS - started)) s so far)"; }
+
+scripts/install-deps.sh --windows
+phase "configuring $build"
+cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISVANE_BUILD_GUI=OFF -DBRISVANE_BUILD_BENCH=OFF \
+  -DBRISVANE_BUILD_TESTS=ON >/dev/null
+phase "building"
+cmake --build "$build" --parallel "$(nproc)"
+
+# The Wine loader the toolchain file found (Debian's wine64 keeps it in /usr/lib/wine).
+wine=$(sed -n 's/^BRISVANE_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
+if [ ! -x "$wine" ]; then
+  echo "test-windows: no Wine loader found (install wine64)" >&2
+  exit 1
+fi
+# Wine turns the arguments into Windows text with the locale's character set:
+# a UTF-8 locale keeps names outside ASCII intact.
+export LC_ALL=C.UTF-8
+export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  phase "creating the Wine prefix"
+  "$wine" wineboot -i >/dev/null 2>&1
+fi
+
+phase "running the tests under Wine"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+
+# Game folders of four entries each, two of them of the kinds moved (txd, dff).
+phase "splitting a game folder with brisvane-cli.exe"
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+# make_img FILE NAME:SECTORS...: an IMG version 2 archive, each entry's sectors filled with its name.
+make_img() {
+  local out=$1 spec name size
+  shift
+  local count=$# dir=$(((8 + 32 * $# + 2047) / 2048))
+  local offset=$dir
+  {
+    printf 'VER2'
+    printf "$(le32 "$count")"
+    for spec in "$@"; do
+      name=${spec%:*} size=${spec#*:}
+      printf "$(le32 "$offset")$(le32 "$size")%s" "$name"
+      head -c $((24 - ${#name})) /dev/zero
+      offset=$((offset + size))
+    done
+    head -c $((dir * 2048 - 8 - 32 * count)) /dev/zero
+    for spec in "$@"; do
+      name=${spec%:*} size=${spec#*:}
+      head -c $((size * 2048)) < <(yes "$name")
+    done
+  } >"$out"
+}
+entry_count() { od -An -t d4 -j 4 -N 4 "$1" | tr -d ' '; }
+
+# split_game FOLDER: makes a game folder there, splits it with brisvane-cli.exe
+# and checks the new archive, both entry counts and the first line of gta.dat.
+split_game() {
+  local game=$1
+  rm -rf "$game"
+  mkdir -p "$game/models" "$game/data"
+  make_img "$game/models/gta3.img" vehicle.txd:3 vehicle.dff:2 map.ipl:1 anim.ifp:2
+  printf 'IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\n' >"$game/data/gta.dat"
+  # Wine maps drive Z: to /; a path starting with "/" would read as an option on Windows.
+  "$wine" "$build/bin/brisvane-cli.exe" split "Z:${game//\//\\}" --kinds txd,dff
+
+  local target="$game/models/gta3_2.img" first
+  [ -f "$target" ] || { echo "test-windows: $target was not created" >&2; return 1; }
+  first=$(head -n 1 "$game/data/gta.dat")
+  if [ "$first" != $'IMG MODELS\\GTA3_2.IMG\r' ]; then
+    echo "test-windows: gta.dat in $game starts with '$first'" >&2
+    return 1
+  fi
+  if [ "$(entry_count "$target")" != 2 ] || [ "$(entry_count "$game/models/gta3.img")" != 2 ]; then
+    echo "test-windows: expected 2 entries in each archive of $game" >&2
+    return 1
+  fi
+}
+
+split_game "$PWD/$build/fixture/Game"
+# A folder name outside ASCII (and outside the ANSI code page Wine runs with).
+split_game "$PWD/$build/fixture/Игры/GTA San Andreas"
+phase "done"
