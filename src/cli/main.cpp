@@ -70,11 +70,15 @@ std::string Mib(std::int64_t bytes) {
 // The game folder as the folder dialog would hand it over: an absolute path
 // without a trailing separator, then stored like the window stores it.
 std::string GamePathOf(const std::string& argument) {
-  std::error_code ec;
-  std::filesystem::path path = std::filesystem::absolute(cli::PathOf(argument), ec);
-  if (ec) path = cli::PathOf(argument);
-  const std::u8string utf8 = path.u8string();
-  std::string text(utf8.begin(), utf8.end());
+  std::string text = argument;
+  try {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(cli::PathOf(argument), ec);
+    const std::u8string utf8 = path.u8string();
+    if (!ec) text.assign(utf8.begin(), utf8.end());
+  } catch (const std::exception&) {
+    // Not convertible: keep the argument as given.
+  }
   while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
          !(text.size() == 3 && text[1] == ':')) {
     text.pop_back();
