@@ -4,6 +4,10 @@
 #include <csignal>
 #include <cstdio>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include "archive/imgarchive.h"
 #include "split/messages_ru.h"
 
@@ -108,6 +112,15 @@ void TTerminalProgress::Draw(bool force) {
 void InstallInterruptHandler() {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+#ifndef _WIN32
+  // A parent may hand the signals over blocked; a pending Ctrl+C is then
+  // delivered here, before the first entry.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+#endif
 }
 
 bool InterruptRequested() noexcept { return GInterrupted != 0; }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,8 +57,10 @@ int ExitCodeOf(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs the tool with stdout and stderr on files (not a terminal).
-TRun Cli(std::vector<std::string> args, const TTempDir& dir) {
+// Runs the tool with stdout and stderr on files (not a terminal). With
+// interrupt set it starts with SIGINT blocked and already pending, as if
+// Ctrl+C came the moment the run began.
+TRun Cli(std::vector<std::string> args, const TTempDir& dir, bool interrupt = false) {
   const std::string outPath = dir.File("cli.out");
   const std::string errPath = dir.File("cli.err");
   std::vector<char*> argv = Argv(args);
@@ -67,6 +70,13 @@ TRun Cli(std::vector<std::string> args, const TTempDir& dir) {
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (interrupt) {
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGINT);
+      sigprocmask(SIG_BLOCK, &signals, nullptr);
+      raise(SIGINT);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -185,6 +195,19 @@ TEST(CliSplit, ProgressIsDrawnOnATerminal) {
   EXPECT_NE(run.Out.find("moving entries"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("compacting"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("target: " + game.Target()), std::string::npos) << run.Out;
+}
+
+TEST(CliSplit, CtrlCStopsTheRunAndKeepsEveryFile) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const auto before = Snapshot(game.Path);
+
+  const TRun run = Cli({"split", game.Path}, dir, true);
+
+  EXPECT_EQ(run.Exit, 130) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("interrupted"), std::string::npos) << run.Err;
+  EXPECT_EQ(Snapshot(game.Path), before);  // no new archive, gta.dat and gta3.img as they were
 }
 
 struct TRefusal {
