@@ -7,8 +7,10 @@
 #   (b) brisvane-cli split, all six kinds
 #   (c) cp gta3.img + sync: the least a split that keeps a whole archive must write
 #   (d) the window's Start, offscreen (when the Qt program is built)
+#   (e) (c), then the copy renamed over gta3.img: a safe replace, which also
+#       pays for deleting the old file (for reference)
 #
-# Usage: bench/run-bench.sh [--scale F] [--runs N] [--out DIR] [--build-dir DIR] [--no-gui]
+# Usage: bench/run-bench.sh [--scale F] [--runs N] [--out DIR] [--build-dir DIR] [--layout TSV] [--no-gui]
 # Defaults: scale 1.0 (the game's full archive, 896.5 MiB), 5 runs, bench/out/.
 set -euo pipefail
 
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
     --build-dir) build="$2"; shift 2 ;;
     --layout) layout="$2"; shift 2 ;;
     --no-gui) gui=off; shift ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "run-bench: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -83,6 +85,10 @@ for ((i = 1; i <= runs; i++)); do
   fresh_copy
   "$bin/brisvane-runstat" "$stats/copy" sh -c \
     'cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img"' sh "$out/run/models"
+  fresh_copy
+  "$bin/brisvane-runstat" "$stats/replace" sh -c \
+    'cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img" && mv "$1/copy.img" "$1/gta3.img" && sync "$1"' \
+    sh "$out/run/models"
   if [ $with_gui = ON ]; then
     fresh_copy
     "$bin/brisvane-gui-split" "$out/run" >>"$stats/gui-txd" 2>>"$stats/gui.log" ||
@@ -96,12 +102,13 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if
 cli_txd=$(cut -d' ' -f1 "$stats/cli-txd" | median)
 cli_all=$(cut -d' ' -f1 "$stats/cli-all" | median)
 copy=$(cut -d' ' -f1 "$stats/copy" | median)
+replace=$(cut -d' ' -f1 "$stats/replace" | median)
 gui_txd=nan
 [ -f "$stats/gui-txd" ] && gui_txd=$(median <"$stats/gui-txd")
 rss_kib=$(cat "$stats/cli-txd" "$stats/cli-all" | cut -d' ' -f2 | sort -n | tail -1)
 bytes=$(stat -c %s "$out/game/models/gta3.img")
 
-awk -v a="$cli_txd" -v b="$cli_all" -v c="$copy" -v d="$gui_txd" -v rss="$rss_kib" -v bytes="$bytes" \
+awk -v a="$cli_txd" -v b="$cli_all" -v c="$copy" -v d="$gui_txd" -v e="$replace" -v rss="$rss_kib" -v bytes="$bytes" \
     -v runs="$runs" -v scale="$scale" 'BEGIN {
   verdict = "met"; missed = "MISSED"
   printf "archive: %.1f MiB (scale %s), median of %d runs, warm cache\n\n", bytes / 1048576, scale, runs
@@ -111,9 +118,11 @@ awk -v a="$cli_txd" -v b="$cli_all" -v c="$copy" -v d="$gui_txd" -v rss="$rss_ki
   printf "%-34s %10.3f\n", "(c) cp gta3.img + sync", c
   if (d != "nan") printf "%-34s %10.3f\n", "(d) window Start, txd (offscreen)", d
   else printf "%-34s %10s\n", "(d) window Start, txd (offscreen)", "not built"
+  printf "%-34s %10.3f\n", "(e) cp + sync + mv over gta3.img", e
   printf "\n%-34s %10s %10s\n", "figure", "value", "target"
   r = a / c; printf "%-34s %10.2f %10s  %s\n", "CLI txd / copy", r, "<= 1.25", (r <= 1.25 ? verdict : missed)
   r = b / c; printf "%-34s %10.2f %10s\n", "CLI all kinds / copy", r, "-"
+  r = a / e; printf "%-34s %10.2f %10s\n", "CLI txd / safe replace (e)", r, "-"
   if (d != "nan") { r = d / a; printf "%-34s %10.2f %10s  %s\n", "window / CLI (txd)", r, "<= 1.10", (r <= 1.10 ? verdict : missed) }
   m = rss / 1024; printf "%-34s %10.1f %10s  %s\n", "CLI peak RSS (MiB)", m, "<= 32", (m <= 32 ? verdict : missed)
 }'
