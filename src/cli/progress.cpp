@@ -68,7 +68,7 @@ void TTerminalProgress::SetProgressMax(std::int32_t N) { FMax = N; }
 
 void TTerminalProgress::SetProgress(std::int32_t I) {
   FPosition = I;
-  Draw(false);
+  Draw(I >= FMax);  // the last entry always shows: what follows may take a while
 }
 
 void TTerminalProgress::PumpEvents() {
