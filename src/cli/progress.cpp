@@ -67,8 +67,9 @@ void TTerminalProgress::SetStatus(const std::string& Text) {
 void TTerminalProgress::SetProgressMax(std::int32_t N) { FMax = N; }
 
 void TTerminalProgress::SetProgress(std::int32_t I) {
+  const bool reachedEnd = I >= FMax && I != FPosition;
   FPosition = I;
-  Draw(I >= FMax);  // the last entry always shows: what follows may take a while
+  Draw(reachedEnd);  // the end of a phase always shows: what follows may take a while
 }
 
 void TTerminalProgress::PumpEvents() {
