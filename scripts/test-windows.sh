@@ -12,7 +12,7 @@ phase() { echo "test-windows: $1 ($((SECONDS - started)) s so far)"; }
 scripts/install-deps.sh --windows
 phase "configuring $build"
 cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISVANE_BUILD_GUI=OFF -DBRISVANE_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DBRISVANE_BUILD_GUI=OFF -DBRISVANE_BUILD_BENCH=OFF \
   -DBRISVANE_BUILD_TESTS=ON >/dev/null
 phase "building"
 cmake --build "$build" --parallel "$(nproc)"
