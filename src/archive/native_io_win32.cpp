@@ -142,6 +142,10 @@ void Sync(TNativeHandle handle, const std::string& path) {
   if (!::FlushFileBuffers(AsHandle(handle))) FailLastError(TIMGOperation::Sync, path);
 }
 
+// Windows has no call that starts the write-back of a file without waiting
+// for it; the system's lazy writer does that work, and Sync waits for the rest.
+void StartWriteback(TNativeHandle) noexcept {}
+
 std::int64_t CopyRange(TNativeHandle, const std::string&, TNativeHandle, const std::string&, std::int64_t) {
   return 0;  // no kernel copy between two open handles: the caller's buffer does it
 }
