@@ -132,13 +132,12 @@ std::int64_t PadToWholeSectors(TIMGArchive& a) {
 // Refuses, before anything is written, an add of dataSectors (with a new
 // slot, if newSlot, and the relocations that slot brings) that would make the
 // archive reach 2 GiB.
-void CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int64_t dataSectors, bool newSlot,
-               const std::string& what) {
+void CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int32_t lowest, std::int64_t dataSectors,
+               bool newSlot, const std::string& what) {
   const std::int64_t end = (StreamOf(a).GetSize() + Sector - 1) / Sector;
   std::int64_t finalEnd = end + dataSectors;
   if (newSlot && finalEnd < MaxArchiveSectors) {
     const std::vector<TDirEntry>& entries = onDisk;
-    const std::int32_t lowest = LowestDataIndex(entries);
     std::int64_t limit = lowest >= 0 ? entries[static_cast<std::size_t>(lowest)].Offset : finalEnd;
     if (dataSectors > 0) limit = std::min(limit, end);
     limit = std::max<std::int64_t>(limit, 1);
@@ -202,6 +201,7 @@ TIMGArchive::TIMGArchive(const std::string& FileName_, std::uint16_t Mode) : Fil
     Header.Count = 0;
     Data.Entries.clear();
     FOnDisk.clear();
+    ResetIndexes();
     Data.Stream->Seek(0);
     WriteZeros(*Data.Stream, SectorSize);
     WriteHeader(Header);
@@ -271,23 +271,11 @@ void TIMGArchive::RemoveEntry(std::int32_t Index) noexcept {
 std::int32_t TIMGArchive::SizeInSectors() { return static_cast<std::int32_t>(StreamOf(*this).GetSize() / Sector); }
 
 std::int32_t TIMGArchive::IndexOf(std::string_view Key) const {
-  // Every slot takes part and the last match wins; no stored name is longer
-  // than 24 bytes, so a longer key never matches.
+  // The last slot of a name wins; removed slots keep their names. No stored
+  // name is longer than 24 bytes, so a longer key never matches.
   if (Key.size() > static_cast<std::size_t>(NameSize)) return -1;
-  const std::string key = LowerAscii(Key);
-  std::int32_t result = -1;
-  for (std::size_t i = 0; i < Data.Entries.size(); ++i) {
-    const auto& name = Data.Entries[i].Name;
-    const auto length = static_cast<std::size_t>(std::find(name.begin(), name.end(), '\0') - name.begin());
-    if (length != key.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < length && same; ++k) {
-      const char c = name[k];
-      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == key[k];
-    }
-    if (same) result = static_cast<std::int32_t>(i);
-  }
-  return result;
+  const auto found = FNameIndex.find(LowerAscii(Key));
+  return found == FNameIndex.end() ? -1 : found->second;
 }
 
 std::int32_t TIMGArchive::FirstFileIndex() const noexcept {
@@ -328,6 +316,58 @@ void TIMGArchive::ReadDirectory() {
   }
   Data.Entries = std::move(entries);
   FOnDisk = Data.Entries;
+  ResetIndexes();
+}
+
+namespace {
+
+std::string NameKey(const TDirEntry& e) { return LowerAscii(EntryName(e)); }
+
+}  // namespace
+
+void TIMGArchive::ResetIndexes() {
+  FNameIndex.clear();
+  FNameIndex.reserve(Data.Entries.size());
+  for (std::size_t i = 0; i < Data.Entries.size(); ++i) FNameIndex[NameKey(Data.Entries[i])] = static_cast<std::int32_t>(i);
+  FLowestKnown = false;
+}
+
+std::int32_t TIMGArchive::LowestOnDisk() const {
+  if (!FLowestKnown) {
+    FLowest = LowestDataIndex(FOnDisk);
+    FLowestKnown = true;
+  }
+  return FLowest;
+}
+
+// Brings the lookup aids up to date after slot Index changed from Old to New
+// (in memory and on disk alike).
+void TIMGArchive::NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New) {
+  const std::string oldKey = NameKey(Old);
+  const std::string newKey = NameKey(New);
+  if (oldKey != newKey) {
+    const auto found = FNameIndex.find(oldKey);
+    if (found != FNameIndex.end() && found->second == Index) {
+      std::int32_t previous = -1;
+      for (std::int32_t j = Index - 1; j >= 0 && previous < 0; --j) {
+        if (NameKey(Data.Entries[static_cast<std::size_t>(j)]) == oldKey) previous = j;
+      }
+      if (previous < 0) {
+        FNameIndex.erase(found);
+      } else {
+        found->second = previous;
+      }
+    }
+    const auto [slot, added] = FNameIndex.try_emplace(newKey, Index);
+    if (!added && slot->second < Index) slot->second = Index;
+  }
+  if (!FLowestKnown) return;
+  if (Index == FLowest) {
+    FLowestKnown = false;  // the lowest data moved: search again when asked
+  } else if (New.Offset != 0 && New.Size > 0) {
+    const TDirEntry* lowest = FLowest < 0 ? nullptr : &FOnDisk[static_cast<std::size_t>(FLowest)];
+    if (!lowest || New.Offset < lowest->Offset || (New.Offset == lowest->Offset && Index < FLowest)) FLowest = Index;
+  }
 }
 
 std::int32_t TIMGArchive::ClearEntry(std::int32_t Index) noexcept {
@@ -343,7 +383,7 @@ std::int32_t TIMGArchive::ClearEntry(std::int32_t Index) noexcept {
 TDirEntry TIMGArchive::AppendData(const std::string& Path, const std::string& Key) {
   TAPIFileStream source(Path, ModeOpen);
   const std::int64_t length = source.GetSize();
-  CheckRoom(*this, FOnDisk, SectorsFor(length), false, "adding '" + Path + "'");
+  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), false, "adding '" + Path + "'");
   source.Seek(0);
   const TDirEntry entry = AppendBlock(*this, source, length, Key);
   source.Close();
@@ -357,7 +397,7 @@ void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_
 
   TAPIFileStream source(Path, ModeOpen);
   const std::int64_t length = source.GetSize();
-  CheckRoom(*this, FOnDisk, SectorsFor(length), !replacing, "adding '" + Path + "'");
+  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing, "adding '" + Path + "'");
   source.Seek(0);
   const TDirEntry entry = AppendBlock(*this, source, length, key);
   source.Close();
@@ -378,7 +418,7 @@ void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace)
   const bool replacing = found >= 0 && Replace;
   // An entry of Size 0 extracts to an empty file, which is stored as one zero sector.
   const std::int64_t length = std::int64_t{std::max(from.Size, 0)} * Sector;
-  CheckRoom(*this, FOnDisk, SectorsFor(length), !replacing, "adding entry '" + key + "' of '" + Source.FileName + "'");
+  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing, "adding entry '" + key + "' of '" + Source.FileName + "'");
 
   TDirEntry entry;
   if (&Source == this) {
@@ -407,21 +447,26 @@ void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
   // for the lowest data (and may itself be moved when it is the only data).
   FOnDisk.push_back(Entry);
   Header.Count = static_cast<std::int32_t>(Data.Entries.size());
+  const std::int32_t index = Header.Count - 1;
+  NoteSlotWritten(index, Entry, Entry);
   try {
     // One relocation frees at least a sector unless another entry shares the
     // moved sectors; then the next one moves too.
-    while (FreeSlots() <= 0 && LowestDataIndex(FOnDisk) >= 0) RelocateFirstFile();
-    WriteEntry(Header.Count - 1, FOnDisk.back());
+    while (FreeSlots() <= 0 && LowestOnDisk() >= 0) RelocateFirstFile();
+    WriteEntry(index, FOnDisk.back());
     WriteHeader(Header);
     // With no data at all the directory may have run past the file's end.
-    if (LowestDataIndex(FOnDisk) < 0) PadToWholeSectors(*this);
+    if (LowestOnDisk() < 0) PadToWholeSectors(*this);
   } catch (...) {
     // The file's header still counts the old slots: so must memory.
     Data.Entries.pop_back();
     FOnDisk.pop_back();
     Header = before;
+    FLowestKnown = false;
     throw;
   }
+  // The new slot is the last of its name.
+  FNameIndex[NameKey(Entry)] = index;
 }
 
 void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
@@ -432,12 +477,14 @@ void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
   const TEntryBytes bytes = EncodeEntry(Entry);
   s.Seek(HeaderSize + std::int64_t{DirEntrySize} * Index);
   s.Write(bytes.data(), DirEntrySize);
+  const TDirEntry old = Data.Entries[static_cast<std::size_t>(Index)];
   Data.Entries[static_cast<std::size_t>(Index)] = Entry;
   FOnDisk[static_cast<std::size_t>(Index)] = Entry;
+  NoteSlotWritten(Index, old, Entry);
 }
 
 std::int32_t TIMGArchive::FreeSlots() const {
-  const std::int32_t lowest = LowestDataIndex(FOnDisk);
+  const std::int32_t lowest = LowestOnDisk();
   std::int64_t limit;
   if (lowest >= 0) {
     limit = FOnDisk[static_cast<std::size_t>(lowest)].Offset;
@@ -453,7 +500,7 @@ std::int32_t TIMGArchive::FreeSlots() const {
 void TIMGArchive::RelocateFirstFile() {
   // The lowest data the file lists, including that of slots removed only in
   // memory: the file still names it until a rebuild.
-  const std::int32_t i = LowestDataIndex(FOnDisk);
+  const std::int32_t i = LowestOnDisk();
   if (i < 0) return;
   TDirEntry entry = FOnDisk[static_cast<std::size_t>(i)];
   const std::int64_t end = PadToWholeSectors(*this);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/apifilestream.h"
@@ -98,6 +99,16 @@ class TIMGArchive {
   // and Size here, so directory growth never overwrites data that the file
   // still lists.
   std::vector<TDirEntry> FOnDisk;
+  // Lookup aids kept in step with the directory, so that adding thousands of
+  // entries does not scan the whole directory per entry: the last slot of
+  // each lower-cased name, and the slot of the lowest data the file lists.
+  std::unordered_map<std::string, std::int32_t> FNameIndex;
+  mutable std::int32_t FLowest = -1;
+  mutable bool FLowestKnown = false;
+
+  void ResetIndexes();
+  std::int32_t LowestOnDisk() const;
+  void NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New);
 };
 
 }  // namespace brisvane

@@ -106,6 +106,22 @@ TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
   EXPECT_EQ(a.IndexOf(""), -1);
 }
 
+TEST_F(ArchiveTest, IndexOfFollowsSlotsRewrittenUnderAnotherName) {
+  WriteBytes(Img, MakeImage({{1, 1, "dup.dff"}, {2, 1, "x.txd"}, {3, 1, "Dup.dff"}}, 4));
+  TIMGArchive a(Img, ModeOpen);
+  TDirEntry renamed;
+  a.GetEntry(2, renamed);
+  renamed.Name = MakeEntryName("other.col");
+  a.WriteEntry(2, renamed);
+  EXPECT_EQ(a.IndexOf("DUP.DFF"), 0);  // the earlier slot of the name is found again
+  EXPECT_EQ(a.IndexOf("other.col"), 2);
+  a.GetEntry(0, renamed);
+  renamed.Name = MakeEntryName("x.txd");
+  a.WriteEntry(0, renamed);
+  EXPECT_EQ(a.IndexOf("dup.dff"), -1);
+  EXPECT_EQ(a.IndexOf("x.txd"), 1);  // the last slot of a name still wins
+}
+
 TEST_F(ArchiveTest, IndexOfInAnEmptyArchive) {
   TIMGArchive a(Img, ModeCreate);
   EXPECT_EQ(a.IndexOf("a.txd"), -1);
