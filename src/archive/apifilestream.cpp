@@ -31,6 +31,10 @@ void CheckFault(TIMGOperation operation, const std::string& file, std::int64_t b
 constexpr std::size_t ZeroBlockSize = 64 * 1024;
 const std::array<char, ZeroBlockSize> ZeroBlock{};
 
+// Written data is handed to the disk in steps of this size while a large copy
+// runs, so that the final Sync does not start the whole write from scratch.
+constexpr std::int64_t WritebackStep = 32 * 1024 * 1024;
+
 // Copy buffer: large enough that the system calls do not dominate, small
 // enough to keep memory flat whatever the archive's size.
 constexpr std::int64_t CopyBufferSize = 1024 * 1024;
@@ -89,7 +93,16 @@ std::uint32_t TAPIFileStream::Write(const void* Buffer, std::uint32_t ByteCount)
   if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
   CheckFault(TIMGOperation::Write, FFileName, ByteCount);
   native::WriteAll(Handle, Buffer, ByteCount, FFileName);
+  NoteWritten(ByteCount);
   return ByteCount;
+}
+
+void TAPIFileStream::NoteWritten(std::int64_t bytes) noexcept {
+  FUnflushed += bytes;
+  if (FUnflushed >= WritebackStep) {
+    native::StartWriteback(Handle);
+    FUnflushed = 0;
+  }
 }
 
 void TAPIFileStream::WriteZeros(std::int64_t Count) {
@@ -116,7 +129,9 @@ std::int64_t TAPIFileStream::CopyFrom(TAPIFileStream& Source, std::int64_t ByteC
   // goes through the buffer below.
   CheckFault(TIMGOperation::Read, Source.FFileName, remaining);
   CheckFault(TIMGOperation::Write, FFileName, remaining);
-  remaining -= native::CopyRange(Source.Handle, Source.FFileName, Handle, FFileName, remaining);
+  const std::int64_t copied = native::CopyRange(Source.Handle, Source.FFileName, Handle, FFileName, remaining);
+  NoteWritten(copied);
+  remaining -= copied;
   if (remaining == 0) return ByteCount;
 
   const auto bufferSize = static_cast<std::size_t>(std::min(remaining, CopyBufferSize));

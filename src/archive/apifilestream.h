@@ -55,6 +55,9 @@ class TAPIFileStream {
   std::string FFileName;
   TNativeHandle Handle{};
   bool FOpen = false;
+  // Bytes written since the disk was last asked to start writing them.
+  std::int64_t FUnflushed = 0;
+  void NoteWritten(std::int64_t bytes) noexcept;
 };
 
 // File-system operations outside a stream; each raises TIMGError on failure.

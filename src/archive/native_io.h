@@ -25,6 +25,10 @@ void SeekTo(TNativeHandle handle, std::int64_t position, const std::string& path
 std::int64_t Tell(TNativeHandle handle, const std::string& path);
 std::int64_t Size(TNativeHandle handle, const std::string& path);
 void Sync(TNativeHandle handle, const std::string& path);
+// Starts writing the file's changed data to disk without waiting for it, so a
+// later Sync has less left to do; a no-op where the platform has no such call.
+// Failures are left for Sync to report.
+void StartWriteback(TNativeHandle handle) noexcept;
 // Copies up to count bytes from the source's position to the target's position
 // in the kernel where the platform can (copy_file_range); returns the bytes
 // copied, 0 when the fast path is unavailable or the source has ended. Both

@@ -123,6 +123,14 @@ void Sync(TNativeHandle handle, const std::string& path) {
   if (result != 0) Fail(TIMGOperation::Sync, path, errno);
 }
 
+void StartWriteback(TNativeHandle handle) noexcept {
+#ifdef __linux__
+  ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)handle;
+#endif
+}
+
 std::int64_t CopyRange(TNativeHandle from, const std::string& fromPath, TNativeHandle to,
                        const std::string& toPath, std::int64_t count) {
 #ifdef __linux__
