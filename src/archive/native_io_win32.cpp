@@ -146,9 +146,6 @@ void Sync(TNativeHandle handle, const std::string& path) {
 // for it; the system's lazy writer does that work, and Sync waits for the rest.
 void StartWriteback(TNativeHandle) noexcept {}
 
-// Windows starts writing dirty pages by itself; there is no call to hurry it.
-void StartWriteback(TNativeHandle) noexcept {}
-
 std::int64_t CopyRange(TNativeHandle, const std::string&, TNativeHandle, const std::string&, std::int64_t) {
   return 0;  // no kernel copy between two open handles: the caller's buffer does it
 }
