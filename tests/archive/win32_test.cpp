@@ -180,6 +180,18 @@ TEST_F(Win32Test, NamesInTheAnsiCodePageAreAccepted) {
   EXPECT_EQ(stream.GetSize(), 10);
 }
 
+// A game path of a bare drive is stored as "C:\\", so paths formed from it by
+// concatenation hold a doubled separator ("C:\\\\models\\gta3.img").
+TEST_F(Win32Test, ADoubledSeparatorNamesTheSameFile) {
+  fs::create_directory(Dir.Path() / "models");
+  WriteWide(Dir.Path() / "models" / "gta3.img", Pattern(100, 3));
+  const std::string doubled = Utf8(Dir.Path()) + "\\\\models\\gta3.img";
+  EXPECT_TRUE(FileExists(doubled));
+  EXPECT_TRUE(FolderExists(Utf8(Dir.Path()) + "\\\\models"));
+  TAPIFileStream stream(doubled, ModeOpen);
+  EXPECT_EQ(stream.GetSize(), 100);
+}
+
 struct TPathCase {
   const char* Path;
   const char* Name;
