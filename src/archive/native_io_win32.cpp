@@ -4,8 +4,8 @@
 //
 // Paths arrive as UTF-8 and are handed to the wide ("W") calls, so folder
 // names outside the ANSI code page (or in another one) work. A byte string
-// that is not valid UTF-8 is read in the ANSI code page instead, which is
-// what a narrow argv or std::filesystem::path::string() yields.
+// that is not valid UTF-8 is read in the ANSI code page instead: that is what
+// a narrow argv or a narrow Windows API call hands over.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
