@@ -163,19 +163,28 @@ TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
   EXPECT_EQ(top, std::vector<fs::path>{fs::path(u8"Игры")});
 }
 
-// A narrow path in the ANSI code page (what a narrow argv holds) is accepted too.
+// A narrow path in the ANSI code page (what a narrow argv holds) is accepted
+// too: Cyrillic on a Russian system (code page 1251), Latin elsewhere.
 TEST_F(Win32Test, NamesInTheAnsiCodePageAreAccepted) {
   if (::GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8";
-  const std::wstring wide = L"caf\u00e9.img";
-  char narrow[64] = {};
-  BOOL lossy = FALSE;
-  const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, narrow,
-                                           static_cast<int>(sizeof narrow), nullptr, &lossy);
-  if (length <= 0 || lossy) GTEST_SKIP() << "the ANSI code page has no e-acute";
+  std::wstring wide;
+  std::string narrow;
+  for (const wchar_t* candidate : {L"\u0418\u0433\u0440\u044b.img", L"caf\u00e9.img"}) {
+    char bytes[64] = {};
+    BOOL lossy = FALSE;
+    const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, candidate, -1, bytes,
+                                             static_cast<int>(sizeof bytes), nullptr, &lossy);
+    if (length > 0 && !lossy) {
+      wide = candidate;
+      narrow = bytes;
+      break;
+    }
+  }
+  if (wide.empty()) GTEST_SKIP() << "no test name fits ANSI code page " << ::GetACP();
   const fs::path file = Dir.Path() / wide;
   WriteWide(file, Pattern(10, 1));
   const std::string path = Utf8(Dir.Path()) + "\\" + narrow;
-  EXPECT_TRUE(FileExists(path));
+  EXPECT_TRUE(FileExists(path)) << "code page " << ::GetACP();
   TAPIFileStream stream(path, ModeOpen);
   EXPECT_EQ(stream.GetSize(), 10);
 }
