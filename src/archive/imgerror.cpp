@@ -3,6 +3,13 @@
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace brisvane {
 
 namespace {
@@ -86,8 +93,32 @@ const char* OperationVerb(TIMGOperation operation) noexcept {
 }
 
 std::string SystemReason(int systemCode) {
-  // strerror on POSIX, FormatMessage on Windows.
+#ifdef _WIN32
+  // The system's text for the code, in English where Windows has it and in
+  // the user's language otherwise, as UTF-8 like every string of the program
+  // (std::system_category would give it in the ANSI code page).
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
+  const auto code = static_cast<DWORD>(systemCode);
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                                  reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) length = ::FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason;
+  if (length > 0) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+      reason.resize(static_cast<std::size_t>(size));
+      ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size, nullptr, nullptr);
+    }
+  }
+  if (text != nullptr) ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? "system error " + std::to_string(systemCode) : reason;
+#else
   return std::system_category().message(systemCode);
+#endif
 }
 
 }  // namespace brisvane

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "archive/apifilestream.h"
@@ -199,6 +200,26 @@ TEST_F(Win32Test, ADoubledSeparatorNamesTheSameFile) {
   EXPECT_TRUE(FolderExists(Utf8(Dir.Path()) + "\\\\models"));
   TAPIFileStream stream(doubled, ModeOpen);
   EXPECT_EQ(stream.GetSize(), 100);
+}
+
+// The reason in an error message is the Windows text for the code (not the C
+// library's text for an errno of the same number), as UTF-8 without the
+// trailing period and line break.
+TEST(Win32SystemReason, IsTheSystemsTextAsUtf8) {
+  for (const DWORD code : {DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_DISK_FULL}}) {
+    const std::string reason = SystemReason(static_cast<int>(code));
+    ASSERT_FALSE(reason.empty()) << code;
+    EXPECT_NE(reason, std::generic_category().message(static_cast<int>(code))) << code;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    EXPECT_NE(reason.back(), '.') << reason;
+    EXPECT_GT(::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(), static_cast<int>(reason.size()),
+                                    nullptr, 0),
+              0)
+        << reason;
+  }
+  EXPECT_EQ(SystemReason(0x7FFFFF00), "system error 2147483392");
+  TIMGError error(TIMGErrorKind::System, TIMGOperation::Write, "gta3.img", ERROR_DISK_FULL);
+  EXPECT_NE(std::string(error.what()).find(SystemReason(ERROR_DISK_FULL)), std::string::npos) << error.what();
 }
 
 struct TPathCase {
