@@ -67,6 +67,13 @@ fresh_copy() {
   rm -rf "$out/run"
   cp -r --reflink=never "$out/game" "$out/run"
   sync
+  # The first large write after the copy is slower by a second or more on
+  # ext4, whatever writes it; one untimed write of the archive's size puts
+  # every case on the same footing.
+  cp --reflink=never "$out/game/models/gta3.img" "$out/warmup.img"
+  sync "$out/warmup.img"
+  rm -f "$out/warmup.img"
+  sync
 }
 
 check_split() {  # the run must have moved something and left a valid source
