@@ -42,22 +42,22 @@ phase "splitting a game folder with brisvane-cli.exe"
 le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 # make_img FILE NAME:SECTORS...: an IMG version 2 archive, each entry's sectors filled with its name.
 make_img() {
-  local out=$1 spec name size
+  local out=$1 item name size
   shift
   local count=$# dir=$(((8 + 32 * $# + 2047) / 2048))
   local offset=$dir
   {
     printf 'VER2'
     printf "$(le32 "$count")"
-    for spec in "$@"; do
-      name=${spec%:*} size=${spec#*:}
+    for item in "$@"; do
+      name=${item%:*} size=${item#*:}
       printf "$(le32 "$offset")$(le32 "$size")%s" "$name"
       head -c $((24 - ${#name})) /dev/zero
       offset=$((offset + size))
     done
     head -c $((dir * 2048 - 8 - 32 * count)) /dev/zero
-    for spec in "$@"; do
-      name=${spec%:*} size=${spec#*:}
+    for item in "$@"; do
+      name=${item%:*} size=${item#*:}
       head -c $((size * 2048)) < <(yes "$name")
     done
   } >"$out"
