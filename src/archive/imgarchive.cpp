@@ -58,15 +58,6 @@ std::int64_t EndAfterGrowth(std::vector<TDirEntry> entries, std::int64_t endSect
   return endSectors;
 }
 
-std::string EntryDetail(std::size_t index, const TDirEntry& e) {
-  return "entry " + std::to_string(index) + " '" + EntryName(e) + "' at sector " + std::to_string(e.Offset) +
-         ", " + std::to_string(e.Size) + " sectors";
-}
-
-[[noreturn]] void Invalid(TIMGErrorKind kind, const std::string& file, std::string detail) {
-  throw TIMGError(kind, TIMGOperation::Validate, file, 0, std::move(detail));
-}
-
 TAPIFileStream& StreamOf(TIMGArchive& a) {
   if (!a.Data.Stream || !a.Data.Stream->IsOpen()) {
     throw TIMGError(TIMGErrorKind::System, TIMGOperation::Open, a.FileName, 0, "the archive is not open");
@@ -79,41 +70,13 @@ TAPIFileStream& StreamOf(TIMGArchive& a) {
 void Load(TIMGArchive& a) {
   TAPIFileStream& s = StreamOf(a);
   const std::int64_t length = s.GetSize();
-  if (length < HeaderSize) {
-    throw TIMGError(TIMGErrorKind::ShortRead, TIMGOperation::Validate, a.FileName, 0,
-                    std::to_string(length) + " bytes");
-  }
-  if (length >= MaxArchiveSectors * Sector) {
-    Invalid(TIMGErrorKind::FileTooLarge, a.FileName, std::to_string(length) + " bytes");
-  }
+  CheckArchiveLength(length, a.FileName);
   TIMGHeader header;
   a.ReadHeader(header);
-  if (header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, a.FileName, {});
-  if (header.Count < 0) Invalid(TIMGErrorKind::BadCount, a.FileName, "count " + std::to_string(header.Count));
-  if (HeaderSize + std::int64_t{DirEntrySize} * header.Count > length) {
-    Invalid(TIMGErrorKind::DirectoryPastEnd, a.FileName,
-            std::to_string(header.Count) + " entries, file of " + std::to_string(length) + " bytes");
-  }
+  CheckArchiveHeader(header, length, a.FileName);
   a.Header = header;
   a.ReadDirectory();
-
-  // A length that is not whole sectors is read as if padded with zeros.
-  const std::int64_t sectors = (length + Sector - 1) / Sector;
-  for (std::size_t i = 0; i < a.Data.Entries.size(); ++i) {
-    const TDirEntry& e = a.Data.Entries[i];
-    if (e.Offset == 0) continue;
-    if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
-      Invalid(TIMGErrorKind::DataPastEnd, a.FileName,
-              EntryDetail(i, e) + ", file of " + std::to_string(sectors) + " sectors");
-    }
-  }
-  const std::int32_t lowest = LowestDataIndex(a.Data.Entries);
-  if (lowest >= 0) {
-    const TDirEntry& e = a.Data.Entries[static_cast<std::size_t>(lowest)];
-    if (HeaderSize + std::int64_t{DirEntrySize} * a.Header.Count > e.Offset * Sector) {
-      Invalid(TIMGErrorKind::DirectoryOverlapsData, a.FileName, EntryDetail(static_cast<std::size_t>(lowest), e));
-    }
-  }
+  CheckArchiveDirectory(a.Header, a.Data.Entries, length, a.FileName);
 }
 
 // Pads a file whose length is not whole sectors with zeros; returns its
@@ -506,7 +469,7 @@ void TIMGArchive::RelocateFirstFile() {
   const std::int64_t end = PadToWholeSectors(*this);
   if (end + entry.Size >= MaxArchiveSectors) {
     throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, FileName, 0,
-                    "moving " + EntryDetail(static_cast<std::size_t>(i), entry));
+                    "moving " + DescribeEntry(static_cast<std::size_t>(i), entry));
   }
   MoveData(*this, std::int64_t{entry.Offset} * Sector, end * Sector, std::int64_t{entry.Size} * Sector);
   entry.Offset = static_cast<std::int32_t>(end);

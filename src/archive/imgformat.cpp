@@ -3,7 +3,61 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/imgerror.h"
+
 namespace brisvane {
+
+namespace {
+
+[[noreturn]] void Invalid(TIMGErrorKind kind, const std::string& file, std::string detail) {
+  throw TIMGError(kind, TIMGOperation::Validate, file, 0, std::move(detail));
+}
+
+}  // namespace
+
+std::string DescribeEntry(std::size_t Index, const TDirEntry& Entry) {
+  return "entry " + std::to_string(Index) + " '" + EntryName(Entry) + "' at sector " + std::to_string(Entry.Offset) +
+         ", " + std::to_string(Entry.Size) + " sectors";
+}
+
+void CheckArchiveLength(std::int64_t Length, const std::string& File) {
+  if (Length < HeaderSize) {
+    Invalid(TIMGErrorKind::ShortRead, File,
+            "the file is " + std::to_string(Length) + " bytes long, shorter than its header");
+  }
+  if (Length >= MaxArchiveSectors * SectorSize) Invalid(TIMGErrorKind::FileTooLarge, File, std::to_string(Length) + " bytes");
+}
+
+void CheckArchiveHeader(const TIMGHeader& Header, std::int64_t Length, const std::string& File) {
+  if (Header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, File, {});
+  if (Header.Count < 0) Invalid(TIMGErrorKind::BadCount, File, "count " + std::to_string(Header.Count));
+  if (HeaderSize + std::int64_t{DirEntrySize} * Header.Count > Length) {
+    Invalid(TIMGErrorKind::DirectoryPastEnd, File,
+            std::to_string(Header.Count) + " entries, file of " + std::to_string(Length) + " bytes");
+  }
+}
+
+void CheckArchiveDirectory(const TIMGHeader& Header, const std::vector<TDirEntry>& Entries, std::int64_t Length,
+                           const std::string& File) {
+  const std::int64_t sectors = (Length + SectorSize - 1) / SectorSize;  // a ragged tail counts as padded
+  const TDirEntry* lowest = nullptr;
+  std::size_t lowestIndex = 0;
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    const TDirEntry& e = Entries[i];
+    if (e.Offset == 0) continue;  // removed
+    if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
+      Invalid(TIMGErrorKind::DataPastEnd, File, DescribeEntry(i, e) + ", file of " + std::to_string(sectors) + " sectors");
+    }
+    // An entry without data has nothing the directory could overwrite.
+    if (e.Size > 0 && (!lowest || e.Offset < lowest->Offset)) {
+      lowest = &e;
+      lowestIndex = i;
+    }
+  }
+  if (lowest && HeaderSize + std::int64_t{DirEntrySize} * Header.Count > std::int64_t{lowest->Offset} * SectorSize) {
+    Invalid(TIMGErrorKind::DirectoryOverlapsData, File, DescribeEntry(lowestIndex, *lowest));
+  }
+}
 
 std::uint32_t ReadLE32(const std::uint8_t* p) noexcept {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brisvane {
 
@@ -57,6 +58,20 @@ std::string UpperAscii(std::string_view text);
 std::int32_t PaddingFor(std::int64_t Length) noexcept;
 // Whole sectors that hold Length bytes (at least one).
 std::int64_t SectorsFor(std::int64_t Length) noexcept;
+
+// The validity rules of an archive file, shared by every reader. Each raises
+// TIMGError (operation Validate) naming File when the rule is broken.
+// A file of Length bytes is at least a header long and below 2 GiB.
+void CheckArchiveLength(std::int64_t Length, const std::string& File);
+// Magic "VER2", Count not negative, the directory inside the file.
+void CheckArchiveHeader(const TIMGHeader& Header, std::int64_t Length, const std::string& File);
+// Every live entry's data inside the file (a length that is not whole sectors
+// counts as padded with zeros), and the directory clear of the lowest live
+// entry that holds data.
+void CheckArchiveDirectory(const TIMGHeader& Header, const std::vector<TDirEntry>& Entries, std::int64_t Length,
+                           const std::string& File);
+// "entry 3 'name' at sector 5, 2 sectors", for messages.
+std::string DescribeEntry(std::size_t Index, const TDirEntry& Entry);
 
 // The file-name part of a path: the text after its last path separator
 // ("/" on POSIX; "\", "/" and ":" on Windows).

@@ -10,21 +10,6 @@
 
 namespace brisvane::cli {
 
-namespace {
-
-constexpr std::int64_t Sector = SectorSize;
-
-[[noreturn]] void Invalid(TIMGErrorKind kind, const std::string& path, std::string detail) {
-  throw TIMGError(kind, TIMGOperation::Validate, path, 0, std::move(detail));
-}
-
-std::string Describe(std::size_t index, const TDirEntry& e) {
-  return "entry " + std::to_string(index) + " '" + EntryName(e) + "' at sector " + std::to_string(e.Offset) +
-         ", " + std::to_string(e.Size) + " sectors";
-}
-
-}  // namespace
-
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -42,23 +27,15 @@ TArchiveView ReadArchiveView(const std::string& path) {
   view.Length = static_cast<std::int64_t>(in.tellg());
   in.seekg(0);
   if (!in || view.Length < 0) throw TIMGError(TIMGErrorKind::System, TIMGOperation::Size, path, EIO);
-  if (view.Length < HeaderSize) Invalid(TIMGErrorKind::ShortRead, path, std::to_string(view.Length) + " bytes");
-  if (view.Length >= MaxArchiveSectors * Sector) {
-    Invalid(TIMGErrorKind::FileTooLarge, path, std::to_string(view.Length) + " bytes");
-  }
+  CheckArchiveLength(view.Length, path);
 
   std::uint8_t header[HeaderSize];
   if (!in.read(reinterpret_cast<char*>(header), HeaderSize)) {
     throw TIMGError(TIMGErrorKind::System, TIMGOperation::Read, path, EIO);
   }
   view.Header = DecodeHeader(header);
-  if (view.Header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, path, {});
-  if (view.Header.Count < 0) Invalid(TIMGErrorKind::BadCount, path, "count " + std::to_string(view.Header.Count));
+  CheckArchiveHeader(view.Header, view.Length, path);
   const std::int64_t directoryBytes = std::int64_t{DirEntrySize} * view.Header.Count;
-  if (HeaderSize + directoryBytes > view.Length) {
-    Invalid(TIMGErrorKind::DirectoryPastEnd, path,
-            std::to_string(view.Header.Count) + " entries, file of " + std::to_string(view.Length) + " bytes");
-  }
 
   // The directory is below 2 GiB (checked above), read in one piece.
   std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
@@ -71,24 +48,7 @@ TArchiveView ReadArchiveView(const std::string& path) {
 }
 
 void ValidateEntries(const TArchiveView& view, const std::string& path) {
-  // A length that is not whole sectors counts as padded with zeros.
-  const std::int64_t sectors = (view.Length + Sector - 1) / Sector;
-  std::size_t lowest = view.Entries.size();
-  for (std::size_t i = 0; i < view.Entries.size(); ++i) {
-    const TDirEntry& e = view.Entries[i];
-    if (e.Offset == 0) continue;  // removed
-    if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
-      Invalid(TIMGErrorKind::DataPastEnd, path, Describe(i, e) + ", file of " + std::to_string(sectors) + " sectors");
-    }
-    // Entries without data cannot be overwritten by the directory.
-    if (e.Size > 0 && (lowest == view.Entries.size() || e.Offset < view.Entries[lowest].Offset)) lowest = i;
-  }
-  if (lowest < view.Entries.size()) {
-    const TDirEntry& e = view.Entries[lowest];
-    if (HeaderSize + std::int64_t{DirEntrySize} * view.Header.Count > e.Offset * Sector) {
-      Invalid(TIMGErrorKind::DirectoryOverlapsData, path, Describe(lowest, e));
-    }
-  }
+  CheckArchiveDirectory(view.Header, view.Entries, view.Length, path);
 }
 
 TArchiveSummary Summarize(const TArchiveView& view) {
@@ -105,7 +65,7 @@ TArchiveSummary Summarize(const TArchiveView& view) {
   // their data back to back.
   const std::int64_t directorySectors = SectorsFor(HeaderSize + DirEntrySize * s.LiveEntries);
   const std::int64_t rebuiltSectors = directorySectors + liveSectors;
-  s.Reclaimable = std::max<std::int64_t>(0, (view.Length / Sector - rebuiltSectors) * Sector);
+  s.Reclaimable = std::max<std::int64_t>(0, (view.Length / SectorSize - rebuiltSectors) * SectorSize);
   return s;
 }
 
