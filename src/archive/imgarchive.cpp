@@ -16,6 +16,9 @@ constexpr std::int64_t MoveBufferSize = 1024 * 1024;
 // any real archive).
 constexpr std::int64_t DirectoryChunk = 4 * 1024 * 1024;
 constexpr const char* RebuildFileName = "IMGRebuild.tmp";
+// A run of adjacent entries copied in one call is cut at this size, so that
+// the progress shown stays close to the bytes copied.
+constexpr std::int64_t RebuildRunLimit = 16 * 1024 * 1024;
 
 // Index of the live entry with data placed lowest (first of equals); entries
 // with Offset 0 (removed) or Size 0 (no data) have nothing the directory
@@ -523,6 +526,16 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
 
     Feedback.SetProgressMax(live);
     Feedback.SetStatus(std::string(StatusRebuildRu) + FileNamePart(FileName));
+    // Entries whose data lies back to back in the archive are copied in one
+    // call: the temporary file receives the same bytes in the same order.
+    std::int64_t runFrom = 0;
+    std::int64_t runLength = 0;
+    const auto copyRun = [&] {
+      if (runLength == 0) return;
+      s.Seek(runFrom);
+      temp.CopyFrom(s, runLength);
+      runLength = 0;
+    };
     std::int32_t k = 0;
     std::int64_t next = directorySectors;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -530,8 +543,12 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
       if (e.Offset != 0) {
         const std::int64_t size = std::max(e.Size, 0);
         if (size > 0) {
-          s.Seek(std::int64_t{e.Offset} * Sector);
-          temp.CopyFrom(s, size * Sector);
+          const std::int64_t from = std::int64_t{e.Offset} * Sector;
+          if (runLength == 0 || from != runFrom + runLength || runLength >= RebuildRunLimit) {
+            copyRun();
+            runFrom = from;
+          }
+          runLength += size * Sector;
         }
         e.Offset = static_cast<std::int32_t>(next);
         next += size;
@@ -542,6 +559,7 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
       Feedback.SetProgress(k);
       Feedback.PumpEvents();
     }
+    copyRun();
     temp.Seek(0);
     temp.Write(directory.data(), static_cast<std::uint32_t>(directory.size()));
     temp.Sync();

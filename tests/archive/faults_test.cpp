@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest,
                          ::testing::Values(TRebuildFault{"CreateTemp", TIMGOperation::Create, true, 0},
                                            TRebuildFault{"WriteDirectoryArea", TIMGOperation::Write, true, 0},
                                            TRebuildFault{"WriteData", TIMGOperation::Write, true, 3},
-                                           TRebuildFault{"ReadData", TIMGOperation::Read, false, 2},
+                                           TRebuildFault{"ReadData", TIMGOperation::Read, false, 1},  // the second run of entries
                                            TRebuildFault{"SyncTemp", TIMGOperation::Sync, true, 0},
                                            TRebuildFault{"CloseTemp", TIMGOperation::Close, true, 0},
                                            TRebuildFault{"Replace", TIMGOperation::Rename, true, 0}),
