@@ -82,11 +82,10 @@ void Load(TIMGArchive& a) {
   CheckArchiveDirectory(a.Header, a.Data.Entries, length, a.FileName);
 }
 
-// Pads a file whose length is not whole sectors with zeros; returns its
-// length in sectors, the place of the next data.
-std::int64_t PadToWholeSectors(TIMGArchive& a) {
+// Pads a file of length bytes that is not whole sectors long with zeros;
+// returns its length in sectors, the place of the next data.
+std::int64_t PadToWholeSectors(TIMGArchive& a, std::int64_t length) {
   TAPIFileStream& s = StreamOf(a);
-  const std::int64_t length = s.GetSize();
   const std::int64_t rest = length % Sector;
   if (rest != 0) {
     s.Seek(length);
@@ -95,12 +94,15 @@ std::int64_t PadToWholeSectors(TIMGArchive& a) {
   return (length + Sector - 1) / Sector;
 }
 
+std::int64_t PadToWholeSectors(TIMGArchive& a) { return PadToWholeSectors(a, StreamOf(a).GetSize()); }
+
 // Refuses, before anything is written, an add of dataSectors (with a new
 // slot, if newSlot, and the relocations that slot brings) that would make the
-// archive reach 2 GiB.
-void CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int32_t lowest, std::int64_t dataSectors,
-               bool newSlot, const std::string& what) {
-  const std::int64_t end = (StreamOf(a).GetSize() + Sector - 1) / Sector;
+// archive reach 2 GiB. Returns the archive's length in bytes, for the add.
+std::int64_t CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int32_t lowest,
+                       std::int64_t dataSectors, bool newSlot, const std::string& what) {
+  const std::int64_t archiveLength = StreamOf(a).GetSize();
+  const std::int64_t end = (archiveLength + Sector - 1) / Sector;
   std::int64_t finalEnd = end + dataSectors;
   if (newSlot && finalEnd < MaxArchiveSectors) {
     const std::vector<TDirEntry>& entries = onDisk;
@@ -121,13 +123,16 @@ void CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int32_
     throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, a.FileName, 0,
                     what + ": " + std::to_string(finalEnd) + " sectors");
   }
+  return archiveLength;
 }
 
 // Appends Length bytes from Source's position as a data block (zero padded,
-// at least one sector) at the archive's end and gives its entry.
-TDirEntry AppendBlock(TIMGArchive& a, TAPIFileStream& Source, std::int64_t Length, const std::string& Key) {
+// at least one sector) at the end of the archive, archiveLength bytes long,
+// and gives its entry.
+TDirEntry AppendBlock(TIMGArchive& a, std::int64_t archiveLength, TAPIFileStream& Source, std::int64_t Length,
+                      const std::string& Key) {
   TAPIFileStream& s = StreamOf(a);
-  const std::int64_t end = PadToWholeSectors(a);
+  const std::int64_t end = PadToWholeSectors(a, archiveLength);
   const std::int32_t padding = PaddingFor(Length);
   TDirEntry entry;
   entry.Offset = static_cast<std::int32_t>(end);
@@ -343,35 +348,45 @@ std::int32_t TIMGArchive::ClearEntry(std::int32_t Index) noexcept {
   return 0;
 }
 
+namespace {
+
+// Appends the disk file at Path as a data block under Key, after refusing an
+// add (with a new slot, if newSlot) that would reach 2 GiB.
+TDirEntry AppendFileBlock(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std::int32_t lowest,
+                          const std::string& Path, const std::string& Key, bool newSlot) {
+  TAPIFileStream source(Path, ModeOpen);
+  const std::int64_t length = source.GetSize();
+  const std::int64_t archiveLength = CheckRoom(a, onDisk, lowest, SectorsFor(length), newSlot, "adding '" + Path + "'");
+  source.Seek(0);
+  const TDirEntry entry = AppendBlock(a, archiveLength, source, length, Key);
+  source.Close();
+  return entry;
+}
+
+// Puts an appended block's entry in the slot found for its key when
+// replacing, else in a new slot.
+void PlaceEntry(TIMGArchive& a, std::int32_t found, bool replacing, const TDirEntry& entry) {
+  if (replacing) {
+    a.WriteEntry(found, entry);
+  } else {
+    a.AppendEntry(entry);
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Adding
 
 TDirEntry TIMGArchive::AppendData(const std::string& Path, const std::string& Key) {
-  TAPIFileStream source(Path, ModeOpen);
-  const std::int64_t length = source.GetSize();
-  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), false, "adding '" + Path + "'");
-  source.Seek(0);
-  const TDirEntry entry = AppendBlock(*this, source, length, Key);
-  source.Close();
-  return entry;
+  return AppendFileBlock(*this, FOnDisk, LowestOnDisk(), Path, Key, false);
 }
 
 void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_, bool Replace) {
   const std::string key = EntryName_.empty() ? FileNamePart(Path) : EntryName_;
   const std::int32_t found = IndexOf(key);
   const bool replacing = found >= 0 && Replace;
-
-  TAPIFileStream source(Path, ModeOpen);
-  const std::int64_t length = source.GetSize();
-  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing, "adding '" + Path + "'");
-  source.Seek(0);
-  const TDirEntry entry = AppendBlock(*this, source, length, key);
-  source.Close();
-  if (replacing) {
-    WriteEntry(found, entry);
-  } else {
-    AppendEntry(entry);
-  }
+  PlaceEntry(*this, found, replacing, AppendFileBlock(*this, FOnDisk, LowestOnDisk(), Path, key, !replacing));
 }
 
 void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace) {
@@ -384,11 +399,12 @@ void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace)
   const bool replacing = found >= 0 && Replace;
   // An entry of Size 0 extracts to an empty file, which is stored as one zero sector.
   const std::int64_t length = std::int64_t{std::max(from.Size, 0)} * Sector;
-  CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing, "adding entry '" + key + "' of '" + Source.FileName + "'");
+  const std::int64_t archiveLength = CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing,
+                                              "adding entry '" + key + "' of '" + Source.FileName + "'");
 
   TDirEntry entry;
   if (&Source == this) {
-    const std::int64_t end = PadToWholeSectors(*this);
+    const std::int64_t end = PadToWholeSectors(*this, archiveLength);
     StreamOf(*this).Seek(end * Sector);
     MoveData(*this, std::int64_t{from.Offset} * Sector, end * Sector, length);
     StreamOf(*this).WriteZeros(PaddingFor(length));
@@ -397,13 +413,9 @@ void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace)
     entry.Name = MakeEntryName(LowerAscii(key));
   } else {
     StreamOf(Source).Seek(std::int64_t{from.Offset} * Sector);
-    entry = AppendBlock(*this, StreamOf(Source), length, key);
+    entry = AppendBlock(*this, archiveLength, StreamOf(Source), length, key);
   }
-  if (replacing) {
-    WriteEntry(found, entry);
-  } else {
-    AppendEntry(entry);
-  }
+  PlaceEntry(*this, found, replacing, entry);
 }
 
 void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
