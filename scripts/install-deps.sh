@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Russian
   libcli11-dev
   fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface
   fonts-dejavu-extra  # DejaVu Sans Condensed: keeps the windows' designed text widths

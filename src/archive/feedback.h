@@ -1,20 +1,27 @@
 #pragma once
-// How long operations report status and progress. The main window and the
-// command-line tool implement it; the library and the split run call it.
+// How long operations report what they do. The work calls it at loop
+// boundaries with data (a phase, counts); each front end words and draws it
+// in its own way: the windows in Russian on a progress bar, brisvane-cli in
+// English on a terminal line.
 
 #include <cstdint>
 #include <string>
 
 namespace brisvane {
 
+// The long phases of a run.
+enum class TPhase {
+  Moving,      // entries move from the source archive into the new one; Subject: the new archive's name
+  Compacting,  // an archive is rebuilt without its removed entries; Subject: its file name
+};
+
 class IFeedback {
  public:
   virtual ~IFeedback() = default;
-  // Text of the status line (UTF-8).
-  virtual void SetStatus(const std::string& Text) = 0;
-  // Progress range 0..N.
-  virtual void SetProgressMax(std::int32_t N) = 0;
-  virtual void SetProgress(std::int32_t I) = 0;
+  // A phase starts with Total steps of work (entries). Subject is UTF-8.
+  virtual void BeginPhase(TPhase Phase, const std::string& Subject, std::int32_t Total) = 0;
+  // Done steps of the current phase are finished, 0..Total.
+  virtual void SetDone(std::int32_t Done) = 0;
   // Lets the front end handle what is waiting (repaints, input). May throw
   // TOperationCancelled to stop the running operation.
   virtual void PumpEvents() = 0;
@@ -23,9 +30,8 @@ class IFeedback {
 // Feedback that shows nothing.
 class TNullFeedback final : public IFeedback {
  public:
-  void SetStatus(const std::string&) override {}
-  void SetProgressMax(std::int32_t) override {}
-  void SetProgress(std::int32_t) override {}
+  void BeginPhase(TPhase, const std::string&, std::int32_t) override {}
+  void SetDone(std::int32_t) override {}
   void PumpEvents() override {}
 };
 

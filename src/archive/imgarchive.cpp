@@ -536,8 +536,7 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
     const THeaderBytes headerBytes = EncodeHeader(header);
     std::copy(headerBytes.begin(), headerBytes.end(), directory.begin());
 
-    Feedback.SetProgressMax(live);
-    Feedback.SetStatus(std::string(StatusRebuildRu) + FileNamePart(FileName));
+    Feedback.BeginPhase(TPhase::Compacting, FileNamePart(FileName), live);
     // Entries whose data lies back to back in the archive are copied in one
     // call: the temporary file receives the same bytes in the same order.
     std::int64_t runFrom = 0;
@@ -568,7 +567,7 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
         std::copy(bytes.begin(), bytes.end(), directory.begin() + HeaderSize + std::ptrdiff_t{DirEntrySize} * k);
         ++k;
       }
-      Feedback.SetProgress(k);
+      Feedback.SetDone(k);
       Feedback.PumpEvents();
     }
     copyRun();

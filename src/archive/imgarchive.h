@@ -18,9 +18,6 @@
 
 namespace brisvane {
 
-// Status text of the rebuild: this prefix, then the archive's file name.
-inline constexpr const char* StatusRebuildRu = "Ребилд архива... ";
-
 struct TLogicalData {
   std::unique_ptr<TAPIFileStream> Stream;
   std::vector<TDirEntry> Entries;  // slot i of the directory

@@ -8,8 +8,7 @@
 #include <signal.h>
 #endif
 
-#include "archive/imgarchive.h"
-#include "split/messages_ru.h"
+#include "archive/imgerror.h"
 
 namespace brisvane::cli {
 
@@ -25,50 +24,31 @@ extern "C" void OnInterrupt(int signal) {
   std::signal(signal, SIG_DFL);  // a second signal ends the process
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
 const char* PhaseText(TPhase phase) {
   switch (phase) {
     case TPhase::Moving: return "moving entries";
     case TPhase::Compacting: return "compacting";
-    case TPhase::Done: return "done";
-    case TPhase::Idle: break;
   }
   return "";
 }
 
 }  // namespace
 
-TPhase PhaseOfStatus(const std::string& text) {
-  if (StartsWith(text, StatusCreatingRu)) return TPhase::Moving;
-  if (StartsWith(text, StatusRebuildRu)) return TPhase::Compacting;
-  if (StartsWith(text, StatusDoneRu)) return TPhase::Done;
-  return TPhase::Idle;
-}
-
 TTerminalProgress::TTerminalProgress(bool enabled) : FEnabled(enabled) {}
 
 TTerminalProgress::~TTerminalProgress() { Finish(); }
 
-void TTerminalProgress::SetStatus(const std::string& Text) {
-  const TPhase phase = PhaseOfStatus(Text);
-  if (phase == TPhase::Idle) return;
-  if (phase != FPhase) FPosition = phase == TPhase::Moving ? -1 : 0;  // nothing done yet
-  FPhase = phase;
-  if (phase == TPhase::Done) {
-    Finish();
-    return;
-  }
+void TTerminalProgress::BeginPhase(TPhase Phase, const std::string&, std::int32_t Total) {
+  FInPhase = true;
+  FPhase = Phase;
+  FTotal = Total;
+  FDone = 0;
   Draw(true);
 }
 
-void TTerminalProgress::SetProgressMax(std::int32_t N) { FMax = N; }
-
-void TTerminalProgress::SetProgress(std::int32_t I) {
-  const bool reachedEnd = I >= FMax && I != FPosition;
-  FPosition = I;
+void TTerminalProgress::SetDone(std::int32_t Done) {
+  const bool reachedEnd = Done >= FTotal && Done != FDone;
+  FDone = Done;
   Draw(reachedEnd);  // the end of a phase always shows: what follows may take a while
 }
 
@@ -77,6 +57,7 @@ void TTerminalProgress::PumpEvents() {
 }
 
 void TTerminalProgress::Finish() {
+  FInPhase = false;
   if (!FDrawn) return;
   std::fputs("\r\x1b[K", stderr);
   std::fflush(stderr);
@@ -84,19 +65,13 @@ void TTerminalProgress::Finish() {
 }
 
 void TTerminalProgress::Draw(bool force) {
-  if (!FEnabled || FPhase == TPhase::Idle || FPhase == TPhase::Done) return;
+  if (!FEnabled || !FInPhase) return;
   const auto now = std::chrono::steady_clock::now();
   if (!force && now - FLastDraw < RedrawInterval) return;
   FLastDraw = now;
 
-  // The moving loop reports entry i (from 0) of max + 1 entries; the
-  // compaction reports entries copied so far out of max.
-  std::int64_t done = FPosition;
-  std::int64_t total = FMax;
-  if (FPhase == TPhase::Moving) {
-    done = FPosition + std::int64_t{1};
-    total = FMax + std::int64_t{1};
-  }
+  std::int64_t done = FDone;
+  const std::int64_t total = FTotal;
   if (done > total) done = total;
   if (done < 0) done = 0;
   const int filled = total > 0 ? static_cast<int>(done * BarWidth / total) : 0;

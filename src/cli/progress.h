@@ -12,19 +12,13 @@
 
 namespace brisvane::cli {
 
-enum class TPhase { Idle, Moving, Compacting, Done };
-
-// The phase a status text of the split run announces; Idle for any other text.
-TPhase PhaseOfStatus(const std::string& text);
-
 class TTerminalProgress final : public IFeedback {
  public:
   explicit TTerminalProgress(bool enabled);
   ~TTerminalProgress() override;
 
-  void SetStatus(const std::string& Text) override;
-  void SetProgressMax(std::int32_t N) override;
-  void SetProgress(std::int32_t I) override;
+  void BeginPhase(TPhase Phase, const std::string& Subject, std::int32_t Total) override;
+  void SetDone(std::int32_t Done) override;
   void PumpEvents() override;
 
   // Clears the progress line so that later output starts on a clean line.
@@ -35,9 +29,10 @@ class TTerminalProgress final : public IFeedback {
 
   bool FEnabled;
   bool FDrawn = false;
-  TPhase FPhase = TPhase::Idle;
-  std::int32_t FMax = 0;
-  std::int32_t FPosition = 0;
+  bool FInPhase = false;
+  TPhase FPhase = TPhase::Moving;
+  std::int32_t FTotal = 0;
+  std::int32_t FDone = 0;
   std::chrono::steady_clock::time_point FLastDraw{};
 };
 

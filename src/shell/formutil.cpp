@@ -1,7 +1,11 @@
 #include "shell/formutil.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -26,6 +30,16 @@ void InstallFontSubstitutes() {
 void InitShell() {
   static const bool Done = (InitResourcesOnce(), InstallFontSubstitutes(), true);
   (void)Done;
+}
+
+bool InstallRussianTranslations(QCoreApplication& App) {
+  auto* Translator = new QTranslator(&App);
+  if (!Translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete Translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(Translator);
 }
 
 void FitLabelToText(QLabel* Label) {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the two windows share.
 
+class QCoreApplication;
 class QLabel;
 class QWidget;
 
@@ -12,6 +13,11 @@ inline constexpr char ApplicationTitle[] = "Brisvane";
 // library, whose registration the linker would otherwise drop) and names the
 // stand-ins for the window font where the system lacks it.
 void InitShell();
+
+// Loads Qt's own Russian texts (the folder dialog, the buttons of message
+// boxes) so that they speak the program's language. False when the
+// translations are not installed; Qt then keeps its English.
+bool InstallRussianTranslations(QCoreApplication& App);
 
 // Labels take the size of their text: the designed size fits the designed
 // font, and a stand-in font may be wider or taller.

@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
   // The display name is left unset: Qt would add it to every window caption.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
   InitShell();
+  InstallRussianTranslations(App);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
 
   // Destroyed in reverse order when main returns: the About window, then the

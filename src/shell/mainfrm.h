@@ -1,23 +1,23 @@
 #pragma once
-// TMainForm: the main window. It carries the game-folder field, the new
-// archive's name, the six file kinds, Browse and Start, the status bar and
-// the progress bar, and it is the feedback through which the split run shows
-// its status and progress.
+// TMainForm: the main window under Qt. A thin view: it carries the controls
+// of its .ui layout, forwards what the user does to the window's behaviour
+// (TMainFormLogic) and shows what it is told through IMainView.
 
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "archive/feedback.h"
-#include "split/split.h"
 #include "ui_mainform.h"
+#include "window/mainformlogic.h"
+#include "window/mainview.h"
 
 class QCloseEvent;
 
-class TMainForm : public QMainWindow, public brisvane::IFeedback, private Ui::TMainForm {
+class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TMainForm {
   Q_OBJECT
 
  public:
@@ -31,56 +31,36 @@ class TMainForm : public QMainWindow, public brisvane::IFeedback, private Ui::TM
   explicit TMainForm(QWidget* Parent = nullptr);
   ~TMainForm() override;
 
-  // The chosen folder as the game path, or the current text of LabeledEdit1
-  // when the dialog is cancelled.
-  QString GetPathFolder(const QString& Prompt);
-  void Button1Click(QObject* Sender);  // Browse
-  void Button2Click(QObject* Sender);  // Start
-  void FormCreate(QObject* Sender);
-  void N3Click(QObject* Sender);  // About
-  void N4Click(QObject* Sender);  // Exit
-  void N5Click(QObject* Sender);  // Start
-  void N6Click(QObject* Sender);  // Browse
+  // What the window decides, with the handlers Button1Click, Button2Click, N3Click ...
+  brisvane::TMainFormLogic& Logic() noexcept { return FLogic; }
 
-  // Feedback of the long operations.
+  // IMainView
+  std::string GameFolderText() const override;
+  void SetGameFolderText(const std::string& Text) override;
+  std::string ArchiveNameText() const override;
+  void SetArchiveNameText(const std::string& Text) override;
+  bool KindTicked(brisvane::TFileKind Kind) const override;
+  void SetRunControlsEnabled(bool Enabled) override;
   void SetStatus(const std::string& Text) override;
   void SetProgressMax(std::int32_t N) override;
   void SetProgress(std::int32_t I) override;
-  // Handles the events already waiting; throws TOperationCancelled once Exit
-  // was chosen during a run.
+  int ProgressBarWidth() const override;
   void PumpEvents() override;
-  // Modal box captioned with the application title, no icon, one OK button.
   // "\r" breaks a line.
-  void ShowMessageBox(const QString& Text);
-
-  // Every handler runs through here: an error that escapes it is shown in the
-  // error box, and the program goes on.
-  void RunHandler(const std::function<void()>& Handler) noexcept;
-  void ShowErrorBox(const QString& Message);
-  // The error box's text: a full stop is added when the message's last
-  // character sorts after ".".
-  static QString ErrorBoxText(const QString& Message);
-
-  // True while a split run lasts.
-  bool Running() const noexcept { return FRunning; }
+  void ShowMessageBox(const std::string& Text) override;
+  void ShowErrorBox(const std::string& Text) override;
+  std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
+  void ShowAbout() override;
+  void Quit(int ExitCode) override;
+  void CloseWindow() override;
 
  protected:
-  // A close request during a run is kept and carried out when the run ends.
+  // The behaviour decides whether a close request is carried out now.
   void closeEvent(QCloseEvent* Event) override;
 
  private:
-  class TRunScope;
-
-  bool KindTicked(brisvane::TFileKind Kind) const;
-  void SetRunControlsEnabled(bool Enabled);
-
-  bool FRunning = false;
-  bool FExitRequested = false;
-  bool FCloseRequested = false;
+  brisvane::TMainFormLogic FLogic;
 };
 
 // The program's one main window.
 extern TMainForm* MainForm;
-
-// The game folder the user chose (UTF-8); empty until the first choice.
-const std::string& CurrentGamePath();

@@ -10,7 +10,6 @@
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
 #include "split/gtadat.h"
-#include "split/messages_ru.h"
 
 namespace brisvane {
 
@@ -136,7 +135,6 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   TIMGArchive src(*source, ModeOpen);
   const std::int32_t count = src.EntryCount();
   if (count == 0) {
-    Feedback.SetStatus(StatusSourceEmptyRu);
     src.Close();
     result.Outcome = TSplitOutcome::SourceEmpty;
     return result;
@@ -151,8 +149,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   std::optional<TIMGArchive> target;
   try {
     target.emplace(targetPath, existing ? ModeOpen : ModeCreate);
-    Feedback.SetProgressMax(count - 1);
-    Feedback.SetStatus(StatusCreatingRu + name);
+    Feedback.BeginPhase(TPhase::Moving, name, count);
 
     // Each entry is copied straight from archive to archive: no staging file
     // that could overwrite a user's file or turn an entry name into a path.
@@ -166,7 +163,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
         src.RemoveEntry(i);
         ++result.Moved;
       }
-      Feedback.SetProgress(i);
+      Feedback.SetDone(i + 1);
       Feedback.PumpEvents();
     }
     // The moved entries must be on disk before gta.dat names them and the
@@ -196,8 +193,6 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     throw;
   }
 
-  Feedback.SetProgress(0);
-  Feedback.SetStatus(StatusDoneRu);
   result.Outcome = TSplitOutcome::Done;
   return result;
 }

@@ -87,9 +87,8 @@ struct TSplitResult {
   std::int32_t Moved = 0;   // entries moved
 };
 
-// Runs the whole split. Status texts: "Создание архива... " + name, the
-// rebuild's own, "Завершено..."; "В архиве gta3.img нет ни одного файла..."
-// for an empty source. The name, the models folder and gta.dat (there,
+// Runs the whole split. Phases: Moving (one step per source entry), then the
+// source's Compacting. The name, the models folder and gta.dat (there,
 // writable, holding a line) are checked before any archive is opened. On a
 // failure or a cancel both archives are closed, the source file is as it
 // was, and a new archive this run created is removed unless gta.dat may

@@ -44,15 +44,15 @@ TEST_F(RebuildTest, DropsRemovedEntriesAndPacksInDirectoryOrder) {
     EXPECT_EQ(EntryName(e), "Two.DFF");  // names are kept as they are
     EXPECT_EQ(e.Offset, 3);
   }
-  EXPECT_EQ(feedback.Max, 3);
-  EXPECT_EQ(feedback.Progress, (std::vector<std::int32_t>{1, 1, 2, 2, 3}));
+  EXPECT_EQ(feedback.Total, 3);
+  EXPECT_EQ(feedback.Done, (std::vector<std::int32_t>{1, 1, 2, 2, 3}));
   const std::vector<std::string> expectedCalls{
-      "max 3",      std::string("status ") + StatusRebuildRu + "gta3.img",
-      "progress 1", "pump",
-      "progress 1", "pump",
-      "progress 2", "pump",
-      "progress 2", "pump",
-      "progress 3", "pump"};
+      "phase Compacting gta3.img 3",
+      "done 1", "pump",
+      "done 1", "pump",
+      "done 2", "pump",
+      "done 2", "pump",
+      "done 3", "pump"};
   EXPECT_EQ(feedback.Calls, expectedCalls);
 
   TBytes expected = MakeImage({{1, 2, "zero.txd"}, {3, 3, "Two.DFF"}, {6, 1, "four"}}, 7);
@@ -102,8 +102,8 @@ TEST_F(RebuildTest, OnlyRemovedEntriesLeaveOneSector) {
   a.RemoveEntry(0);
   a.RemoveEntry(2);
   a.Rebuild(feedback);
-  EXPECT_EQ(feedback.Max, 0);
-  EXPECT_EQ(feedback.Progress, (std::vector<std::int32_t>{0, 0, 0}));
+  EXPECT_EQ(feedback.Total, 0);
+  EXPECT_EQ(feedback.Done, (std::vector<std::int32_t>{0, 0, 0}));
   EXPECT_EQ(a.EntryCount(), 0);
   a.Close();
   EXPECT_EQ(ReadBytes(Img), MakeImage({}, 1));
@@ -115,7 +115,7 @@ TEST_F(RebuildTest, EmptyArchiveStaysOneSectorWithoutProgress) {
     TIMGArchive a(Img, ModeCreate);
     a.Rebuild(feedback);
   }
-  EXPECT_EQ(feedback.Calls, (std::vector<std::string>{"max 0", std::string("status ") + StatusRebuildRu + "gta3.img"}));
+  EXPECT_EQ(feedback.Calls, (std::vector<std::string>{"phase Compacting gta3.img 0"}));
   EXPECT_EQ(ReadBytes(Img), MakeImage({}, 1));
 }
 
@@ -215,7 +215,7 @@ TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
     TRecordingFeedback feedback;
     feedback.OnPump = [&](int) { EXPECT_TRUE(FileExists(Temp)); };
     a.Rebuild(feedback);
-    EXPECT_EQ(feedback.Statuses, (std::vector<std::string>{std::string(StatusRebuildRu) + "gta3.img"}));
+    EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
     EXPECT_EQ(a.EntryCount(), 1);
   } catch (...) {
     std::filesystem::current_path(previous);

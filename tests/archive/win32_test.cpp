@@ -147,8 +147,7 @@ TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
     archive.Rebuild(feedback);
     EXPECT_EQ(archive.EntryCount(), 1);
   }
-  ASSERT_FALSE(feedback.Statuses.empty());
-  EXPECT_EQ(feedback.Statuses.back(), std::string(StatusRebuildRu) + "gta3.img");
+  EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
   EXPECT_FALSE(fs::exists(folder / "IMGRebuild.tmp"));
 
   TIMGArchive reopened(Utf8(img), ModeOpen);

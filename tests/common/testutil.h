@@ -79,27 +79,33 @@ inline TBytes Pattern(std::size_t length, std::uint32_t seed) {
   return bytes;
 }
 
-// Records every feedback call in order, as text ("max 3", "status ...",
-// "progress 1", "pump"), and can run an action on each PumpEvents.
+// The name of a phase, for test messages.
+inline const char* PhaseName(TPhase phase) {
+  switch (phase) {
+    case TPhase::Moving: return "Moving";
+    case TPhase::Compacting: return "Compacting";
+  }
+  return "?";
+}
+
+// Records every feedback call in order, as text ("phase Compacting gta3.img
+// 3", "done 1", "pump"), and can run an action on each PumpEvents.
 class TRecordingFeedback : public IFeedback {
  public:
   std::vector<std::string> Calls;
-  std::vector<std::int32_t> Progress;
-  std::vector<std::string> Statuses;
-  std::int32_t Max = -1;
+  std::vector<std::int32_t> Done;
+  std::vector<std::string> Phases;  // "Compacting gta3.img"
+  std::int32_t Total = -1;          // of the last phase
   std::function<void(int pumpIndex)> OnPump;
 
-  void SetStatus(const std::string& Text) override {
-    Statuses.push_back(Text);
-    Calls.push_back("status " + Text);
+  void BeginPhase(TPhase Phase, const std::string& Subject, std::int32_t PhaseTotal) override {
+    Phases.push_back(std::string(PhaseName(Phase)) + " " + Subject);
+    Total = PhaseTotal;
+    Calls.push_back("phase " + Phases.back() + " " + std::to_string(PhaseTotal));
   }
-  void SetProgressMax(std::int32_t N) override {
-    Max = N;
-    Calls.push_back("max " + std::to_string(N));
-  }
-  void SetProgress(std::int32_t I) override {
-    Progress.push_back(I);
-    Calls.push_back("progress " + std::to_string(I));
+  void SetDone(std::int32_t Count) override {
+    Done.push_back(Count);
+    Calls.push_back("done " + std::to_string(Count));
   }
   void PumpEvents() override {
     Calls.push_back("pump");

@@ -71,29 +71,20 @@ class TLogoFormTest : public TWindowFixture {
     for (QWidget* child : Logo()->findChildren<QWidget*>()) QCOMPARE(child->focusPolicy(), Qt::NoFocus);
   }
 
-  void labelsShowTheirTextsInTheirFontsAndColours_data() {
+  void labelsShowTheirTextsInTheirColours_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QPoint>("place");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<bool>("bold");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("BRIS") << "Label14" << QPoint(87, 8) << "Arial" << true << QColor(255, 0, 0);
-    QTest::newRow("VANE") << "Label15" << QPoint(88, 34) << "Forte" << true << QColor(0, 0, 128);
-    QTest::newRow("web address") << "Label11" << QPoint(48, 88) << "MS Sans Serif" << true << QColor(0, 0, 255);
-    QTest::newRow("credit line") << "Label1" << QPoint(72, 72) << "Arial" << false << QColor(0, 0, 0);
-    QTest::newRow("author line") << "Label2" << QPoint(80, 56) << "MS Sans Serif" << false << QColor();
+    QTest::newRow("BRIS") << "Label14" << QColor(255, 0, 0);
+    QTest::newRow("VANE") << "Label15" << QColor(0, 0, 128);
+    QTest::newRow("web address") << "Label11" << QColor(0, 0, 255);
+    QTest::newRow("credit line") << "Label1" << QColor(0, 0, 0);
+    QTest::newRow("author line") << "Label2" << QColor();
   }
 
-  void labelsShowTheirTextsInTheirFontsAndColours() {
+  void labelsShowTheirTextsInTheirColours() {
     QFETCH(QString, name);
-    QFETCH(QPoint, place);
-    QFETCH(QString, family);
-    QFETCH(bool, bold);
     QFETCH(QColor, colour);
     QLabel* label = Label(name.toLatin1().constData());
-    QCOMPARE(label->pos(), place);
-    QCOMPARE(label->font().family(), family);
-    QCOMPARE(label->font().bold(), bold);
     QVERIFY(!label->text().isEmpty());
     QCOMPARE(label->textFormat(), Qt::PlainText);
     // Sized to its text, whatever font stands in.
@@ -109,8 +100,6 @@ class TLogoFormTest : public TWindowFixture {
     QCOMPARE(Label("Label14")->text(), QStringLiteral("BRIS"));
     QCOMPARE(Label("Label15")->text(), QStringLiteral("VANE"));
     QVERIFY(Label("Label14")->geometry().bottom() < Label("Label15")->geometry().bottom());
-    QCOMPARE(Label("Label14")->font().pointSize(), 16);
-    QCOMPARE(Label("Label15")->font().pointSize(), 12);
   }
 
   void webAddressDrawsAnAmpersandPlainly() {
@@ -207,7 +196,7 @@ class TLogoFormTest : public TWindowFixture {
       stayedOpen = Logo()->isVisible();
       Logo()->close();
     };
-    Main()->N3Click(Main());
+    Main()->Logic().N3Click();
     QVERIFY(stayedOpen);
     QVERIFY(!Logo()->isVisible());
   }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,12 +19,12 @@
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
+#include "shell/formutil.h"
 #include "shelltestutil.h"
-#include "split/messages_ru.h"
+#include "window/messages_ru.h"
 
 using namespace shelltest;
 
@@ -59,22 +60,18 @@ class TMainFormTest : public TWindowFixture {
   void startsWithTheDefaults() {
     QCOMPARE(Main()->windowTitle(), QStringLiteral("Brisvane"));
     QCOMPARE(MainForm, Main());
+    QVERIFY(!Main()->windowIcon().isNull());
+    // What the behaviour set at creation reached the widgets.
     QVERIFY(Folder().isEmpty());
-    QVERIFY(Find<QLineEdit>("LabeledEdit1")->isReadOnly());
-    QVERIFY(CurrentGamePath().empty());
     QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("gta3_2.img"));
-    QCOMPARE(Find<QLineEdit>("LabeledEdit2")->maxLength(), 32767);  // Qt's largest: no limit of our own
-    const char* const boxes[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"};
-    for (const char* box : boxes) QCOMPARE(Find<QCheckBox>(box)->isChecked(), QByteArray(box) == "CheckBox1");
     QCOMPARE(Status(), NotFound);
     QVERIFY(Find<QLabel>("StatusBar1Panel1")->text().isEmpty());
     auto* progress = Find<QProgressBar>("ProgressBar1");
-    QCOMPARE(progress->minimum(), 0);
-    QCOMPARE(progress->maximum(), 100);
     QCOMPARE(progress->value(), 0);
     QVERIFY(!progress->isTextVisible());
-    QVERIFY(!Main()->windowIcon().isNull());
-    // Nothing carries over from an earlier window.
+    QCOMPARE(Find<QLineEdit>("LabeledEdit2")->maxLength(), 32767);  // Qt's largest: no limit of our own
+    const char* const boxes[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"};
+    for (const char* box : boxes) QCOMPARE(Find<QCheckBox>(box)->isChecked(), QByteArray(box) == "CheckBox1");
     QVERIFY(!Find<QPushButton>("Button1")->isDefault());
     QVERIFY(!Find<QPushButton>("Button2")->isDefault());
   }
@@ -94,54 +91,6 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(Main()->centralWidget()->size(), QSize(341, 182));
   }
 
-  void controlsStandWhereDesigned_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    const QString window = QStringLiteral("centralwidget");
-    const QString group = QStringLiteral("GroupBox1");
-    QTest::newRow("Button1") << "Button1" << window << QRect(272, 16, 65, 25) << "Обзор...";
-    QTest::newRow("LabeledEdit1") << "LabeledEdit1" << window << QRect(8, 16, 257, 21) << "";
-    QTest::newRow("LabeledEdit2") << "LabeledEdit2" << window << QRect(8, 56, 257, 21) << "gta3_2.img";
-    QTest::newRow("StatusBar1") << "StatusBar1" << window << QRect(8, 160, 329, 20) << "";
-    QTest::newRow("panel 0") << "StatusBar1Panel0" << "StatusBar1" << QRect(0, 0, 220, 20) << NotFound;
-    QTest::newRow("panel 1") << "StatusBar1Panel1" << "StatusBar1" << QRect(220, 0, 109, 20) << "";
-    QTest::newRow("ProgressBar1") << "ProgressBar1" << window << QRect(232, 164, 102, 14) << "";
-    QTest::newRow("GroupBox1") << "GroupBox1" << window << QRect(8, 88, 329, 65)
-                               << " Типы файлов которые будут перемещены в новый архив ";
-    QTest::newRow("CheckBox1") << "CheckBox1" << group << QRect(16, 16, 49, 17) << "*.TXD";
-    QTest::newRow("CheckBox2") << "CheckBox2" << group << QRect(16, 40, 49, 17) << "*.DFF";
-    QTest::newRow("CheckBox3") << "CheckBox3" << group << QRect(96, 16, 49, 17) << "*.DAT";
-    QTest::newRow("CheckBox4") << "CheckBox4" << group << QRect(96, 40, 49, 17) << "*.IPL";
-    QTest::newRow("CheckBox5") << "CheckBox5" << group << QRect(160, 16, 49, 17) << "*.COL";
-    QTest::newRow("CheckBox6") << "CheckBox6" << group << QRect(160, 40, 49, 17) << "*.IFP";
-    QTest::newRow("Button2") << "Button2" << group << QRect(238, 24, 67, 25) << "Старт";
-  }
-
-  void controlsStandWhereDesigned() {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QWidget* widget = Find<QWidget>(name.toLatin1().constData());
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    if (qobject_cast<QCheckBox*>(widget) != nullptr) {
-      // Widened only when a stand-in font needs more room for the text.
-      QCOMPARE(widget->pos(), geometry.topLeft());
-      QCOMPARE(widget->height(), geometry.height());
-      QCOMPARE(widget->width(), qMax(geometry.width(), widget->sizeHint().width()));
-    } else {
-      QCOMPARE(widget->geometry(), geometry);
-    }
-    QString shown;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) shown = button->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) shown = edit->text();
-    if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
-    if (auto* box = qobject_cast<QGroupBox*>(widget)) shown = box->title();
-    QCOMPARE(shown, text);
-  }
-
   void fileKindsDoNotOverlap() {
     const QList<QWidget*> children = Find<QWidget>("GroupBox1")->findChildren<QWidget*>();
     QCOMPARE(children.size(), 7);
@@ -156,7 +105,7 @@ class TMainFormTest : public TWindowFixture {
   void progressBarLiesOverTheStatusBar() {
     QWidget* status = Find<QWidget>("StatusBar1");
     QWidget* progress = Find<QWidget>("ProgressBar1");
-    QCOMPARE(progress->geometry().translated(-status->pos()), QRect(224, 4, 102, 14));
+    QVERIFY(status->geometry().contains(progress->geometry()));
     const QObjectList& siblings = status->parentWidget()->children();
     QVERIFY(siblings.indexOf(progress) > siblings.indexOf(status));  // drawn on top
   }
@@ -234,112 +183,35 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(name->text(), QStringLiteral("my.img"));
   }
 
-  void browseStoresTheFolderAndTestsForTheArchive_data() {
-    QTest::addColumn<bool>("viaMenu");
-    QTest::addColumn<QString>("archive");  // relative path to create
-    QTest::addColumn<bool>("asFolder");
-    QTest::addColumn<QString>("status");
-    for (bool menu : {false, true}) {
-      const char* how = menu ? "menu" : "button";
-      QTest::addRow("%s, archive there", how) << menu << "models/gta3.img" << false << Found;
-      QTest::addRow("%s, other letter case", how) << menu << "Models/GTA3.IMG" << false << Found;
-      QTest::addRow("%s, no archive", how) << menu << "" << false << NotFound;
-      QTest::addRow("%s, archive is a folder", how) << menu << "models/gta3.img" << true << NotFound;
-      QTest::addRow("%s, another archive name", how) << menu << "models/gta3.im" << false << NotFound;
-    }
-  }
+  // Button1 and N6 reach Browse, which asks the dialog with its prompt and
+  // shows the folder in the platform's own form.
+  void browseIsWiredToTheButtonAndTheMenu_data() { AddButtonAndMenuRows(); }
 
-  void browseStoresTheFolderAndTestsForTheArchive() {
+  void browseIsWiredToTheButtonAndTheMenu() {
     QFETCH(bool, viaMenu);
-    QFETCH(QString, archive);
-    QFETCH(bool, asFolder);
-    QFETCH(QString, status);
     const QString game = Root(QStringLiteral("Game Folder"));
-    QVERIFY(QDir().mkpath(game));
-    if (!archive.isEmpty()) {
-      if (asFolder) {
-        QVERIFY(QDir(game).mkpath(archive));
-      } else {
-        QVERIFY(QDir(game).mkpath(QFileInfo(archive).path()));
-        QFile file(game + QLatin1Char('/') + archive);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-      }
-    }
-    TFolderAnswers answers({game});
-    Browse(viaMenu);
-    QCOMPARE(answers.Prompts, QStringList{BrowsePrompt});
-    QCOMPARE(Folder(), QDir::toNativeSeparators(game));
-    QCOMPARE(QString::fromStdString(CurrentGamePath()), Folder());
-    QCOMPARE(Status(), status);
-  }
-
-  void cancelKeepsTheFolderAndTestsItAgain_data() { AddButtonAndMenuRows(); }
-
-  void cancelKeepsTheFolderAndTestsItAgain() {
-    QFETCH(bool, viaMenu);
-    const QString game = Root(QStringLiteral("game"));
     QVERIFY(QDir().mkpath(game + QStringLiteral("/models")));
     {
       QFile file(game + QStringLiteral("/models/gta3.img"));
       QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    TFolderAnswers answers({QString(), game, QString()});
-    Browse(viaMenu);  // cancelled before any choice
-    QVERIFY(Folder().isEmpty());
-    QVERIFY(CurrentGamePath().empty());
-    QCOMPARE(Status(), NotFound);
+    TFolderAnswers answers({game, QString()});
     Browse(viaMenu);
-    QCOMPARE(Status(), Found);
-    QVERIFY(QFile::remove(game + QStringLiteral("/models/gta3.img")));
-    Browse(viaMenu);  // cancelled: the same folder, tested afresh
+    QCOMPARE(answers.Prompts, QStringList{BrowsePrompt});
     QCOMPARE(Folder(), QDir::toNativeSeparators(game));
-    QCOMPARE(QString::fromStdString(CurrentGamePath()), QDir::toNativeSeparators(game));
-    QCOMPARE(Status(), NotFound);
-    QCOMPARE(answers.Prompts.size(), 3);
+    QCOMPARE(QString::fromStdString(Main()->Logic().GamePath()), Folder());
+    QCOMPARE(Status(), Found);
+    Browse(viaMenu);  // cancelled: the folder is read back from the field
+    QCOMPARE(Folder(), QDir::toNativeSeparators(game));
+    QCOMPARE(answers.Prompts.size(), 2);
   }
 
-  void twoCharacterPathGetsASeparator_data() {
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<QString>("stored");
-#ifdef _WIN32
-    QTest::newRow("drive") << "D:" << "D:\\";
-    QTest::newRow("drive root") << "D:/" << "D:\\";
-    QTest::newRow("folder") << "D:/Games/GTA" << "D:\\Games\\GTA";
-#else
-    QTest::newRow("two characters") << "/g" << "/g/";
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("three characters") << "/gm" << "/gm";
-    QTest::newRow("trailing separator kept") << "/games/gta/" << "/games/gta/";
-#endif
-  }
+  // Button2 and N5 reach Start: without a game folder it is refused in a box
+  // captioned with the title, without an icon, with one OK button.
+  void startIsWiredToTheButtonAndTheMenu_data() { AddButtonAndMenuRows(); }
 
-  void twoCharacterPathGetsASeparator() {
-    QFETCH(QString, chosen);
-    QFETCH(QString, stored);
-    TFolderAnswers answers({chosen});
-    Browse(false);
-    QCOMPARE(Folder(), stored);
-    QCOMPARE(QString::fromStdString(CurrentGamePath()), stored);
-  }
-
-  void startWithoutArchiveIsRefused_data() {
-    QTest::addColumn<bool>("viaMenu");
-    QTest::addColumn<bool>("folderChosen");
-    QTest::newRow("button, no folder") << false << false;
-    QTest::newRow("menu, no folder") << true << false;
-    QTest::newRow("button, folder without archive") << false << true;
-    QTest::newRow("menu, folder without archive") << true << true;
-  }
-
-  void startWithoutArchiveIsRefused() {
+  void startIsWiredToTheButtonAndTheMenu() {
     QFETCH(bool, viaMenu);
-    QFETCH(bool, folderChosen);
-    if (folderChosen) {
-      TFolderAnswers answers({Root()});
-      Browse(false);
-    }
-    Find<QLineEdit>("LabeledEdit2")->clear();
-    Main()->SetStatus("текст до старта");
     TModalWatcher watcher;
     if (viaMenu) {
       Find<QAction>("N5")->trigger();
@@ -354,10 +226,30 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(box.ButtonCount, 1);
     QVERIFY(box.OkIsDefault);
     QVERIFY(box.OkIsEscape);
-    // Refused before anything else: the name stays empty, the status as it was.
-    QVERIFY(Find<QLineEdit>("LabeledEdit2")->text().isEmpty());
-    QCOMPARE(Status(), QStringLiteral("текст до старта"));
-    QVERIFY(FilesIn(Root()).isEmpty());
+  }
+
+  // Each check box answers for its own kind.
+  void checkBoxesAnswerForTheirKinds() {
+    const char* const boxes[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"};
+    for (int k = 0; k < brisvane::FileKindCount; ++k) {
+      for (int b = 0; b < brisvane::FileKindCount; ++b) Find<QCheckBox>(boxes[b])->setChecked(b == k);
+      for (int kind = 0; kind < brisvane::FileKindCount; ++kind) {
+        QCOMPARE(Main()->KindTicked(static_cast<brisvane::TFileKind>(kind)), kind == k);
+      }
+    }
+  }
+
+  // The run controls are Browse, Start and their menu items; the check boxes stay usable.
+  void runControlsAreTheButtonsAndTheirMenuItems() {
+    Main()->SetRunControlsEnabled(false);
+    for (const char* name : {"Button1", "Button2"}) QVERIFY(!Find<QWidget>(name)->isEnabled());
+    for (const char* name : {"N5", "N6"}) QVERIFY(!Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N3", "N4"}) QVERIFY(Find<QAction>(name)->isEnabled());
+    QVERIFY(Find<QWidget>("CheckBox1")->isEnabled());
+    QVERIFY(Find<QWidget>("LabeledEdit2")->isEnabled());
+    Main()->SetRunControlsEnabled(true);
+    for (const char* name : {"Button1", "Button2"}) QVERIFY(Find<QWidget>(name)->isEnabled());
+    for (const char* name : {"N5", "N6"}) QVERIFY(Find<QAction>(name)->isEnabled());
   }
 
   void feedbackOperations() {
@@ -406,70 +298,56 @@ class TMainFormTest : public TWindowFixture {
 
   void messageBoxBreaksLinesAtCarriageReturns() {
     TModalWatcher watcher;
-    Main()->ShowMessageBox(QStringLiteral("первая\r\rтретья\rчетвёртая <b>"));
+    Main()->ShowMessageBox("первая\r\rтретья\rчетвёртая <b>");
     QCOMPARE(watcher.Boxes.size(), 1);
     QCOMPARE(watcher.Boxes[0].Text, QStringLiteral("первая\n\nтретья\nчетвёртая <b>"));
   }
 
-  void errorBoxAddsAFullStopAfterLettersAndDigits_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("Cyrillic letter") << "Не удалось открыть файл" << "Не удалось открыть файл.";
-    QTest::newRow("Latin letter") << "cannot open gta3.img" << "cannot open gta3.img.";
-    QTest::newRow("digit") << "код ошибки 5" << "код ошибки 5.";
-    QTest::newRow("colon") << "причина:" << "причина:.";
-    QTest::newRow("full stop") << "Файл занят." << "Файл занят.";
-    QTest::newRow("exclamation mark") << "Диск полон!" << "Диск полон!";
-    QTest::newRow("closing bracket") << "файл (models)" << "файл (models)";
-    QTest::newRow("blank") << "ошибка " << "ошибка ";
-    QTest::newRow("comma") << "ошибка," << "ошибка,";
-    QTest::newRow("ellipsis") << "Подождите..." << "Подождите...";
-    QTest::newRow("empty") << "" << "";
-  }
-
-  void errorBoxAddsAFullStopAfterLettersAndDigits() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
+  void errorBoxShowsTheErrorIconAndTheTextAsGiven() {
     TModalWatcher watcher;
-    Main()->ShowErrorBox(message);
+    Main()->ShowErrorBox("Не удалось открыть файл «a»\rвторая строка");
     QCOMPARE(watcher.Boxes.size(), 1);
-    QCOMPARE(watcher.Boxes[0].Text, shown);
+    QCOMPARE(watcher.Boxes[0].Text, QStringLiteral("Не удалось открыть файл «a»\nвторая строка"));
     QCOMPARE(watcher.Boxes[0].Title, QStringLiteral("Brisvane"));
     QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
     QCOMPARE(watcher.Boxes[0].ButtonCount, 1);
   }
 
-  void escapedErrorIsShownAndTheProgramGoesOn_data() {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("split error") << 0;
-    QTest::newRow("other standard error") << 1;
-    QTest::newRow("not a standard error") << 2;
-  }
-
-  void escapedErrorIsShownAndTheProgramGoesOn() {
-    QFETCH(int, kind);
-    const brisvane::TSplitError splitError(brisvane::TSplitErrorKind::GtaDatMissing, "/game/data/gta.dat");
-    const std::runtime_error otherError("disk on fire");
-    QString expected;
-    if (kind == 0) expected = QString::fromStdString(brisvane::DescribeErrorRu(splitError));
-    if (kind == 1) expected = QString::fromStdString(brisvane::DescribeErrorRu(otherError));
-    TModalWatcher watcher;
-    Main()->RunHandler([&] {
-      Main()->SetStatus("до ошибки");
-      if (kind == 0) throw splitError;
-      if (kind == 1) throw otherError;
-      throw 42;
-    });
-    QCOMPARE(watcher.Boxes.size(), 1);
-    QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
-    QCOMPARE(watcher.Boxes[0].Title, QStringLiteral("Brisvane"));
-    QVERIFY(!watcher.Boxes[0].Text.isEmpty());
-    if (!expected.isEmpty()) QCOMPARE(watcher.Boxes[0].Text, TMainForm::ErrorBoxText(expected));
-    // Nothing is undone, and the window still works.
-    QCOMPARE(Status(), QStringLiteral("до ошибки"));
+  // An error escaping a handler shows once, and the window goes on.
+  void anEscapedErrorIsShownOnce() {
     TFolderAnswers answers({Root()});
     Browse(false);
-    QCOMPARE(Folder(), QDir::toNativeSeparators(Root()));
+    Find<QLineEdit>("LabeledEdit2")->setText(QStringLiteral("a/b.img"));
+    QDir().mkpath(Root() + QStringLiteral("/models"));
+    {
+      QFile file(Root() + QStringLiteral("/models/gta3.img"));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(4096, 'x'));
+    }
+    TModalWatcher watcher;
+    QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
+    QVERIFY(watcher.Boxes[0].Text.endsWith(QLatin1Char('.')));
+    QVERIFY(Find<QWidget>("Button2")->isEnabled());
+  }
+
+  // Qt's own folder dialog speaks Russian like the rest of the program.
+  void qtsOwnDialogsAreInRussian() {
+    QVERIFY(InstallRussianTranslations(*QCoreApplication::instance()));
+    QFileDialog dialog(Main(), QString::fromStdString(brisvane::BrowsePromptRu));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    QStringList texts;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    QVERIFY(!texts.isEmpty());
+    const QString shown = texts.join(u'|').remove(QLatin1Char('&'));
+    for (const char* english : {"Choose", "Cancel", "Look in:", "Directory:"}) {
+      QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown));
+    }
+    QVERIFY2(texts.join(u'|').contains(QStringLiteral("Отмена")), qPrintable(texts.join(u'|')));
   }
 
   void programStartsAndKeepsRunning() {

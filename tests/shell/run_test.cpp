@@ -1,11 +1,15 @@
-// Start driven through the real window over a small game folder: the moved
-// entries, gta.dat, the final message, refusals, errors, and what the window
-// allows while a run lasts (Exit, closing, the controls).
+// Start driven through the real window over a small game folder: a whole run
+// (the same files as brisvane-cli makes), and Exit and closing during a run
+// through Qt's own event loop. What the window decides is tested without Qt
+// in the behaviour's own tests.
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +60,16 @@ class TRunTest : public TWindowFixture {
   QList<bool> RunControlsEnabled() const {
     return {Find<QPushButton>("Button1")->isEnabled(), Find<QPushButton>("Button2")->isEnabled(),
             Find<QAction>("N5")->isEnabled(), Find<QAction>("N6")->isEnabled()};
+  }
+  // Every file of a folder tree with its bytes, by relative path.
+  static QMap<QString, QByteArray> Tree(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      files.insert(QDir(root).relativeFilePath(path), ReadFile(path));
+    }
+    return files;
   }
   // Runs the event loop until the program asks to end; 99 when it never does.
   static int RunEventLoop() {
@@ -132,102 +146,22 @@ class TRunTest : public TWindowFixture {
     QCOMPARE(Status(), QStringLiteral("Завершено..."));
     QCOMPARE(Find<QProgressBar>("ProgressBar1")->value(), 0);
     QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
-  }
 
-  void emptySourceIsRefused() {
-    QVERIFY(QFile::remove(Models(QStringLiteral("gta3.img"))));
-    MakeGameFolder(Game(), {});
-    ChooseGame();
-    Find<QLineEdit>("LabeledEdit2")->clear();
-    TModalWatcher watcher;
-    Start();
-    QCOMPARE(watcher.Boxes.size(), 1);
-    QCOMPARE(watcher.Boxes[0].Text,
-             QStringLiteral("Разбиение архива gta3.img невозможно, т.к.\n архиве gta3.img нет ни одного файла..."));
-    QCOMPARE(Status(), QStringLiteral("В архиве gta3.img нет ни одного файла..."));
-    QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("gta3_2.img"));
-    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
-  }
-
-  void failedRunShowsTheErrorBoxAndChangesNothing_data() {
-    QTest::addColumn<QByteArray>("sourceBytes");  // empty: the fixture archive
-    QTest::addColumn<QString>("name");
-    QTest::newRow("not an archive") << QByteArray(4096, 'x') << "gta3_2.img";
-    QTest::newRow("name of the source") << QByteArray() << "GTA3.IMG";
-    QTest::newRow("name with a separator") << QByteArray() << "../gta3_2.img";
-  }
-
-  void failedRunShowsTheErrorBoxAndChangesNothing() {
-    QFETCH(QByteArray, sourceBytes);
-    QFETCH(QString, name);
-    if (!sourceBytes.isEmpty()) {
-      QFile file(Models(QStringLiteral("gta3.img")));
-      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      file.write(sourceBytes);
-    }
-    const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
-    const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
-    ChooseGame();
-    Find<QLineEdit>("LabeledEdit2")->setText(name);
-    TModalWatcher watcher;
-    Start();
-    QCOMPARE(watcher.Boxes.size(), 1);
-    QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Critical);
-    QCOMPARE(watcher.Boxes[0].Title, QStringLiteral("Brisvane"));
-    QVERIFY(!watcher.Boxes[0].Text.isEmpty());
-    QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
-    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
-    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
-    QCOMPARE(FilesIn(TempPath()), QStringList());
-    // The program goes on: the controls are back and a second try says the same.
-    QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
-    Start();
-    QCOMPARE(watcher.Boxes.size(), 2);
-    QCOMPARE(watcher.Boxes[1].Text, watcher.Boxes[0].Text);
-  }
-
-  void duringARunStartAndBrowseAreOffAndTheBoxesCount() {
-    ChooseGame();
-    TModalWatcher watcher;
-    QList<bool> during;
-    bool boxesUsable = false;
-    bool running = false;
-    // Runs inside the first pump of the run, after the first entry.
-    QTimer::singleShot(0, Main(), [&] {
-      running = Main()->Running();
-      during = RunControlsEnabled();
-      auto* col = Find<QCheckBox>("CheckBox5");
-      boxesUsable = col->isEnabled();
-      QTest::mouseClick(col, Qt::LeftButton);  // .col ticked now counts for hoop.col
-      // Neither a second run nor a folder choice gets through.
-      TFolderAnswers answers({TempPath()});
-      QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
-      Find<QAction>("N6")->trigger();
-      Find<QAction>("N5")->trigger();
-      Main()->Button2Click(nullptr);
-      if (!answers.Prompts.isEmpty()) during.append(false);
-    });
-    Start();
-    QVERIFY(running);
-    QCOMPARE(during, (QList<bool>{false, false, false, false}));
-    QVERIFY(boxesUsable);
-    QCOMPARE(watcher.Boxes.size(), 1);  // the final message only
-    QVERIFY(watcher.Boxes[0].Text.startsWith(QStringLiteral("Архив gta3.img успешно")));
-    QCOMPARE(QString::fromStdString(CurrentGamePath()), Game());
-    QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
-             (QStringList{"player.txd", "lawn.txd", "hoop.col", "bmx.txd"}));
-    QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
-  }
-
-  void exitDuringARunEndsWithCodeZeroAndKeepsTheGame_data() {
-    QTest::addColumn<QString>("phase");  // the status text that Exit is chosen under
-    QTest::newRow("moving entries") << "Создание архива... ";
-    QTest::newRow("compacting the source") << "Ребилд архива... ";
+#ifdef BRISVANE_CLI
+    // brisvane-cli on a fresh copy of the same game folder writes the same files.
+    const QString other = TempPath() + QStringLiteral("/cli-game");
+    MakeGameFolder(other, GameEntries);
+    QProcess cli;
+    cli.start(QStringLiteral(BRISVANE_CLI), {QStringLiteral("split"), other, QStringLiteral("--name"), targetName,
+                                             QStringLiteral("--kinds"), QStringLiteral("txd,dff")});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(Tree(other), Tree(Game()));
+#endif
   }
 
   void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {
-    QFETCH(QString, phase);
-    const bool moving = phase.startsWith(QStringLiteral("Создание"));
+    const QString phase = QStringLiteral("Создание архива... ");
     const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
     const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
     Main()->show();
@@ -239,7 +173,7 @@ class TRunTest : public TWindowFixture {
     bool exitChosen = false;
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, Main(), [&] {
-      if (exitChosen || !Main()->Running() || !Status().startsWith(phase)) return;
+      if (exitChosen || !Main()->Logic().Running() || !Status().startsWith(phase)) return;
       exitChosen = true;
       Find<QAction>("N4")->trigger();
     });
@@ -248,21 +182,14 @@ class TRunTest : public TWindowFixture {
     QCOMPARE(RunEventLoop(), 0);
     QVERIFY(exitChosen);
     QVERIFY(watcher.Boxes.isEmpty());  // ended without a word
-    QVERIFY(!Main()->Running());
+    QVERIFY(!Main()->Logic().Running());
     // Nothing lost: the source still holds every entry, whole.
     const auto source = ReadArchive(Models(QStringLiteral("gta3.img")));
     QCOMPARE(static_cast<int>(source.size()), static_cast<int>(GameEntries.size()));
     for (std::size_t i = 0; i < source.size(); ++i) QCOMPARE(source[i].Data, EntryData(GameEntries[i]));
-    if (moving) {
-      QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
-      QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
-      QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
-    } else {
-      // Registered already: the new archive stays, with every moved entry.
-      QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
-               (QStringList{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
-      QCOMPARE(FilesIn(Models()), (QStringList{QStringLiteral("gta3.img"), QStringLiteral("gta3_2.img")}));
-    }
+    QCOMPARE(ReadFile(Models(QStringLiteral("gta3.img"))), sourceBefore);
+    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
+    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
   }
 
   void closingDuringARunLetsItFinishFirst() {

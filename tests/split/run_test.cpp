@@ -10,7 +10,6 @@
 #include "archive/imgarchive.h"
 #include "split/gamefolder.h"
 #include "split/gtadat.h"
-#include "split/messages_ru.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
 
@@ -226,7 +225,7 @@ TEST(Split, EmptySourceIsReportedAndNoTargetIsCreated) {
   const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
   EXPECT_EQ(result.Outcome, TSplitOutcome::SourceEmpty);
   EXPECT_EQ(result.ArchiveName, DefaultArchiveName);
-  EXPECT_EQ(feedback.Calls, std::vector<std::string>{std::string("status ") + StatusSourceEmptyRu});
+  EXPECT_TRUE(feedback.Calls.empty());
   EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
   EXPECT_EQ(ReadBytes(game.Source()), before);
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
@@ -290,25 +289,13 @@ TEST(Split, ReportsProgressAndStatusInOrder) {
   const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
   const std::vector<std::string> expected = {
-      "max 2", std::string("status ") + StatusCreatingRu + "gta3_2.img",
-      "progress 0", "pump", "progress 1", "pump", "progress 2", "pump",
+      "phase Moving gta3_2.img 3", "done 1", "pump", "done 2", "pump", "done 3", "pump",
       // the compaction: two live entries of three, the removed first one repeats 0
-      "max 2", std::string("status ") + StatusRebuildRu + "gta3.img",
-      "progress 0", "pump", "progress 1", "pump", "progress 2", "pump",
-      "progress 0", std::string("status ") + StatusDoneRu};
+      "phase Compacting gta3.img 2", "done 0", "pump", "done 1", "pump", "done 2", "pump"};
   EXPECT_EQ(feedback.Calls, expected);
 }
 
-TEST(Split, OneEntryGivesProgressMaximumZero) {
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}});
-  TRecordingFeedback feedback;
-  RunSplit(Request(game), feedback);
-  ASSERT_FALSE(feedback.Calls.empty());
-  EXPECT_EQ(feedback.Calls.front(), "max 0");
-}
-
-TEST(Split, ResultAndFinalMessageNameBothArchivesAndTheirSizes) {
+TEST(Split, ResultNamesBothArchivesAndTheirSizes) {
   TTempDir dir;
   // 1030 sectors of txd data: the target reaches 1031 sectors (figure 2), the source keeps 3 (figure 0).
   const TGame game = MakeGame(dir, "game", {{"big.txd", 1030}, {"small.dff", 1}});
@@ -319,8 +306,6 @@ TEST(Split, ResultAndFinalMessageNameBothArchivesAndTheirSizes) {
   EXPECT_EQ(result.TargetPath, game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img");
   EXPECT_EQ(result.SourceSectors, 2);
   EXPECT_EQ(result.TargetSectors, 1031);
-  EXPECT_EQ(SplitDoneMessageRu(result), "Архив gta3.img успешно разбит на 2 части:\r\r" + result.SourcePath +
-                                            " - 0 Mb\r" + result.TargetPath + " - 2 Mb");
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +403,7 @@ TEST(Split, ACyrillicNameIsAFileOfThatNameAndACp1251Line) {
   EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", name}));
   // Windows-1251 bytes of "Архив", ASCII upper-cased only.
   EXPECT_EQ(GtaDatLines(AsText(ReadBytes(game.GtaDat())))[0], "IMG MODELS\\\xC0\xF0\xF5\xE8\xE2.IMG");
-  EXPECT_EQ(feedback.Statuses.front(), StatusCreatingRu + name);
+  EXPECT_EQ(feedback.Phases.front(), "Moving " + name);
 }
 
 TEST(Split, FindsTheGameFilesIgnoringLetterCase) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "archive/imgerror.h"
-#include "split/messages_ru.h"
+#include "window/messages_ru.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
 
@@ -110,6 +110,38 @@ TEST(MessagesRu, TheFinalMessageListsBothArchivesWithLoneCarriageReturns) {
             "Архив gta3.img успешно разбит на 2 части:\r\r"
             "C:\\Games\\GTA\\models\\gta3.img - 4 Mb\r"
             "C:\\Games\\GTA\\models\\gta3_2.img - 0 Mb");
+}
+
+struct TBoxTextCase {
+  const char* Label;
+  const char* Message;
+  const char* Shown;
+};
+
+class ErrorBoxTextTest : public ::testing::TestWithParam<TBoxTextCase> {};
+
+TEST_P(ErrorBoxTextTest, AddsAFullStopAfterACharacterThatSortsAfterIt) {
+  EXPECT_EQ(ErrorBoxText(GetParam().Message), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessagesRu, ErrorBoxTextTest,
+                         ::testing::Values(TBoxTextCase{"CyrillicLetter", "Не удалось открыть файл", "Не удалось открыть файл."},
+                                           TBoxTextCase{"LatinLetter", "cannot open gta3.img", "cannot open gta3.img."},
+                                           TBoxTextCase{"Digit", "код ошибки 5", "код ошибки 5."},
+                                           TBoxTextCase{"Colon", "причина:", "причина:."},
+                                           TBoxTextCase{"ClosingQuote", "файл «a»", "файл «a»."},
+                                           TBoxTextCase{"FullStop", "Файл занят.", "Файл занят."},
+                                           TBoxTextCase{"ExclamationMark", "Диск полон!", "Диск полон!"},
+                                           TBoxTextCase{"ClosingBracket", "файл (models)", "файл (models)"},
+                                           TBoxTextCase{"Blank", "ошибка ", "ошибка "},
+                                           TBoxTextCase{"Comma", "ошибка,", "ошибка,"},
+                                           TBoxTextCase{"Ellipsis", "Подождите...", "Подождите..."},
+                                           TBoxTextCase{"Empty", "", ""}),
+                         TLabelName());
+
+TEST(MessagesRu, PhasesAreWordedForTheStatusLine) {
+  EXPECT_EQ(PhaseStatusRu(TPhase::Moving, "gta3_2.img"), "Создание архива... gta3_2.img");
+  EXPECT_EQ(PhaseStatusRu(TPhase::Compacting, "gta3.img"), "Ребилд архива... gta3.img");
 }
 
 }  // namespace

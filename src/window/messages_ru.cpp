@@ -1,4 +1,4 @@
-#include "split/messages_ru.h"
+#include "window/messages_ru.h"
 
 #include <cerrno>
 #include <new>
@@ -137,6 +137,22 @@ std::string DescribeErrorRu(const std::exception& error) {
     return "Операция прервана. Исходный архив gta3.img не изменён";
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "Недостаточно памяти для выполнения операции";
   return std::string("Ошибка: ") + error.what();
+}
+
+std::string PhaseStatusRu(TPhase phase, const std::string& subject) {
+  switch (phase) {
+    case TPhase::Moving: return StatusCreatingRu + subject;
+    case TPhase::Compacting: return StatusRebuildRu + subject;
+  }
+  return subject;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+  // Every byte of a character outside ASCII is above "." in UTF-8, as every
+  // such character is in the single-byte code page the rule was made for.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+    return message + ".";
+  return message;
 }
 
 std::string SplitDoneMessageRu(const TSplitResult& result) {

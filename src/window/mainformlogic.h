@@ -1,0 +1,72 @@
+#pragma once
+// TMainFormLogic: everything the main window decides, without a toolkit.
+// The window forwards what the user did to the handlers below and shows what
+// it is told through IMainView. The handlers never throw: an error that
+// escapes one is shown once in the error box, and the program goes on.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "archive/feedback.h"
+#include "window/mainview.h"
+
+namespace brisvane {
+
+class TMainFormLogic final : private IFeedback {
+ public:
+  explicit TMainFormLogic(IMainView& View);
+  TMainFormLogic(const TMainFormLogic&) = delete;
+  TMainFormLogic& operator=(const TMainFormLogic&) = delete;
+
+  // Once, after the window's controls exist: the start-up status and name.
+  void FormCreate();
+  // The folder the user chose as a game path, or the game-folder field's
+  // current text when the dialog was cancelled.
+  std::string GetPathFolder(const std::string& Prompt);
+
+  void Button1Click();  // Browse: choose the game folder
+  void Button2Click();  // Start: split the archive
+  void N3Click();       // About
+  void N4Click();       // Exit
+  void N5Click();       // Start, from the menu
+  void N6Click();       // Browse, from the menu
+
+  // The window asks before it closes. During a run the answer is no: the
+  // close is kept and carried out once the run has ended.
+  bool CloseRequested();
+
+  bool Running() const noexcept { return FRunning; }
+  // The game folder as stored by Browse; empty until the first choice.
+  const std::string& GamePath() const noexcept { return FGamePath; }
+
+ private:
+  class TRunScope;
+
+  // Runs a handler's body: shows an escaped error once, then carries out a
+  // close that was asked for during a run that has now ended.
+  void Handle(const std::function<void()>& Body) noexcept;
+  void Browse();
+  void Start();
+
+  // IFeedback of the runs: phases worded in Russian on the status line, and
+  // the bar moved only when its picture changes.
+  void BeginPhase(TPhase Phase, const std::string& Subject, std::int32_t Total) override;
+  void SetDone(std::int32_t Done) override;
+  void PumpEvents() override;
+  void SetProgressMax(std::int32_t N);
+  void SetProgress(std::int32_t I);
+
+  IMainView& FView;
+  std::string FGamePath;
+  bool FRunning = false;
+  bool FExitRequested = false;
+  bool FCloseRequested = false;
+  // The bar as last drawn, and what a done count means on it.
+  std::int32_t FBarMax = 100;
+  std::int32_t FBarPosition = 0;
+  std::int32_t FBarWidth = 1;
+  std::int32_t FDoneOffset = 0;
+};
+
+}  // namespace brisvane

@@ -1,0 +1,55 @@
+#pragma once
+// IMainView: what the main window's behaviour needs of a window toolkit. The
+// Qt window and the Windows window implement it; the behaviour tests use a
+// fake. Texts are UTF-8; "\r" breaks a line in a message.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "split/split.h"
+
+namespace brisvane {
+
+class IMainView {
+ public:
+  virtual ~IMainView() = default;
+
+  // The read-only game-folder field (LabeledEdit1).
+  virtual std::string GameFolderText() const = 0;
+  virtual void SetGameFolderText(const std::string& Text) = 0;
+  // The new archive's name (LabeledEdit2).
+  virtual std::string ArchiveNameText() const = 0;
+  virtual void SetArchiveNameText(const std::string& Text) = 0;
+  // Whether the check box of Kind is ticked at this moment.
+  virtual bool KindTicked(TFileKind Kind) const = 0;
+  // Browse, Start, the way back and their menu items, together.
+  virtual void SetRunControlsEnabled(bool Enabled) = 0;
+
+  // Status panel 0, and the progress bar (range 0..N, position I).
+  virtual void SetStatus(const std::string& Text) = 0;
+  virtual void SetProgressMax(std::int32_t N) = 0;
+  virtual void SetProgress(std::int32_t I) = 0;
+  // Width of the progress bar's groove in pixels: positions that fill the
+  // same number of pixels look the same.
+  virtual int ProgressBarWidth() const = 0;
+  // Handles every event already waiting, and returns.
+  virtual void PumpEvents() = 0;
+
+  // Modal boxes captioned with the program's title, one OK button: a plain
+  // message without an icon, an error with the error icon.
+  virtual void ShowMessageBox(const std::string& Text) = 0;
+  virtual void ShowErrorBox(const std::string& Text) = 0;
+  // The system's folder dialog with Prompt: the chosen folder's full path in
+  // the platform's own form, or nothing when cancelled.
+  virtual std::optional<std::string> ChooseFolder(const std::string& Prompt) = 0;
+  // Shows the About window modally and returns when it is closed.
+  virtual void ShowAbout() = 0;
+
+  // Ends the event loop; the program then ends with ExitCode.
+  virtual void Quit(int ExitCode) = 0;
+  // Closes the main window (carrying out a close asked for during a run).
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace brisvane

@@ -1,0 +1,485 @@
+// What the main window decides, driven through a fake view: Browse, Start
+// with its refusals and messages, the run guard, Exit and closing during a
+// run, About, errors, and the progress bar's drawing.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "archive/imgerror.h"
+#include "split/gamefolder.h"
+#include "split/gtadat.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+#include "window/mainformlogic.h"
+#include "window/mainview.h"
+#include "window/messages_ru.h"
+
+namespace brisvane::test {
+namespace {
+
+const std::string Found = StatusFoundRu;
+const std::string NotFound = StatusNotFoundRu;
+
+// A window without a toolkit: it keeps what it is told and logs it in order.
+class TFakeView : public IMainView {
+ public:
+  std::string Folder;
+  std::string Name;
+  std::array<bool, FileKindCount> Ticked{true, false, false, false, false, false};
+  bool ControlsEnabled = true;
+  std::string Status;
+  std::int32_t Max = 100;
+  std::int32_t Position = 0;
+  int Width = 1000;
+  // "status ...", "max N", "progress I", "controls on|off", "box ...",
+  // "error ...", "about", "quit N", "close"; pumps are counted, not logged.
+  std::vector<std::string> Log;
+  std::vector<std::string> Boxes;
+  std::vector<std::string> Errors;
+  std::vector<int> Quits;
+  int Closes = 0;
+  int Pumps = 0;
+  // Answers of the folder dialog in turn (nothing: a cancel), and the prompts asked.
+  std::deque<std::optional<std::string>> Answers;
+  std::vector<std::string> Prompts;
+  // Runs inside PumpEvents, with the number of the pump from 0.
+  std::function<void(int)> OnPump;
+  std::function<void()> OnAbout;
+
+  std::string GameFolderText() const override { return Folder; }
+  void SetGameFolderText(const std::string& Text) override { Folder = Text; }
+  std::string ArchiveNameText() const override { return Name; }
+  void SetArchiveNameText(const std::string& Text) override { Name = Text; }
+  bool KindTicked(TFileKind Kind) const override { return Ticked.at(static_cast<std::size_t>(Kind)); }
+  void SetRunControlsEnabled(bool Enabled) override {
+    ControlsEnabled = Enabled;
+    Log.push_back(Enabled ? "controls on" : "controls off");
+  }
+  void SetStatus(const std::string& Text) override {
+    Status = Text;
+    Log.push_back("status " + Text);
+  }
+  void SetProgressMax(std::int32_t N) override {
+    Max = N;
+    if (Position > N) Position = N;
+    Log.push_back("max " + std::to_string(N));
+  }
+  void SetProgress(std::int32_t I) override {
+    Position = I;
+    Log.push_back("progress " + std::to_string(I));
+  }
+  int ProgressBarWidth() const override { return Width; }
+  void PumpEvents() override {
+    const int pump = Pumps++;
+    if (OnPump) OnPump(pump);
+  }
+  void ShowMessageBox(const std::string& Text) override {
+    Boxes.push_back(Text);
+    Log.push_back("box " + Text);
+  }
+  void ShowErrorBox(const std::string& Text) override {
+    Errors.push_back(Text);
+    Log.push_back("error " + Text);
+  }
+  std::optional<std::string> ChooseFolder(const std::string& Prompt) override {
+    Prompts.push_back(Prompt);
+    if (Answers.empty()) return std::nullopt;
+    std::optional<std::string> answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowAbout() override {
+    Log.push_back("about");
+    if (OnAbout) OnAbout();
+  }
+  void Quit(int ExitCode) override {
+    Quits.push_back(ExitCode);
+    Log.push_back("quit " + std::to_string(ExitCode));
+  }
+  void CloseWindow() override {
+    ++Closes;
+    Log.push_back("close");
+  }
+
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& line : Log) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+const std::vector<TFixtureEntry> GameEntries = {
+    {"player.txd", 2}, {"bmx.dff", 3},  {"LAWN.TXD", 1}, {"hoop.col", 1},
+    {"bmx.txd", 1},    {"city.ipl", 2}, {"readme", 1},   {"ped.ifp", 1},
+};
+
+// A fresh view and behaviour over a game folder of GameEntries.
+class MainFormLogicTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TGame Game = MakeGame(Dir, "game", GameEntries);
+  TFakeView View;
+  TMainFormLogic Logic{View};
+
+  void SetUp() override { Logic.FormCreate(); }
+
+  void ChooseGame() {
+    View.Answers.push_back(Game.Path);
+    Logic.Button1Click();
+    ASSERT_EQ(View.Status, Found);
+    View.Log.clear();
+  }
+  std::vector<std::string> TargetNames(const std::string& name = DefaultArchiveName) const {
+    return NamesOf(EntriesOf(Game.Target(name)));
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Start-up and Browse.
+
+TEST_F(MainFormLogicTest, StartsWithTheStatusAndTheDefaultName) {
+  EXPECT_EQ(View.Status, NotFound);
+  EXPECT_EQ(View.Name, "gta3_2.img");
+  EXPECT_TRUE(View.Folder.empty());
+  EXPECT_TRUE(Logic.GamePath().empty());
+  EXPECT_FALSE(Logic.Running());
+}
+
+struct TBrowseCase {
+  const char* Label;
+  const char* Archive;  // relative path to create, empty for none
+  bool AsFolder;
+  bool Found;
+};
+
+class BrowseTest : public MainFormLogicTest, public ::testing::WithParamInterface<std::tuple<TBrowseCase, bool>> {};
+
+TEST_P(BrowseTest, StoresTheFolderAndTestsForTheArchive) {
+  const auto& [c, viaMenu] = GetParam();
+  const std::filesystem::path folder = Dir.Path() / "Game Folder";
+  std::filesystem::create_directories(folder);
+  if (*c.Archive != '\0') {
+    const std::filesystem::path archive = folder / c.Archive;
+    std::filesystem::create_directories(c.AsFolder ? archive : archive.parent_path());
+    if (!c.AsFolder) WriteBytes(archive.string(), {});
+  }
+  View.Answers.push_back(folder.string());
+  viaMenu ? Logic.N6Click() : Logic.Button1Click();
+  EXPECT_EQ(View.Prompts, std::vector<std::string>{"Укажите директорию расположения игры GTA SA"});
+  EXPECT_EQ(View.Folder, folder.string());
+  EXPECT_EQ(Logic.GamePath(), folder.string());
+  EXPECT_EQ(View.Status, c.Found ? Found : NotFound);
+  EXPECT_TRUE(View.Errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, BrowseTest,
+    ::testing::Combine(::testing::Values(TBrowseCase{"ArchiveThere", "models/gta3.img", false, true},
+                                         TBrowseCase{"OtherLetterCase", "Models/GTA3.IMG", false, true},
+                                         TBrowseCase{"NoArchive", "", false, false},
+                                         TBrowseCase{"ArchiveIsAFolder", "models/gta3.img", true, false},
+                                         TBrowseCase{"AnotherName", "models/gta3.im", false, false}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<BrowseTest::ParamType>& param) {
+      return std::string(std::get<0>(param.param).Label) + (std::get<1>(param.param) ? "ViaMenu" : "ViaButton");
+    });
+
+TEST_F(MainFormLogicTest, ACancelKeepsTheFolderAndTestsItAgain) {
+  View.Answers = {std::nullopt, Game.Path, std::nullopt};
+  Logic.Button1Click();  // cancelled before any choice
+  EXPECT_TRUE(View.Folder.empty());
+  EXPECT_TRUE(Logic.GamePath().empty());
+  EXPECT_EQ(View.Status, NotFound);
+  Logic.Button1Click();
+  EXPECT_EQ(View.Status, Found);
+  std::filesystem::remove(Game.Source());
+  Logic.N6Click();  // cancelled: the same folder, tested afresh
+  EXPECT_EQ(View.Folder, Game.Path);
+  EXPECT_EQ(Logic.GamePath(), Game.Path);
+  EXPECT_EQ(View.Status, NotFound);
+  EXPECT_EQ(View.Prompts.size(), 3u);
+}
+
+TEST_F(MainFormLogicTest, AChosenPathOfTwoCharactersGetsASeparator) {
+  const std::string sep = PathSeparator();
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {"D:", "D:" + sep}, {"/g", "/g" + sep}, {"/gm", "/gm"}, {"/", "/"}, {"/games/gta/", "/games/gta/"}};
+  for (const auto& [chosen, stored] : table) {
+    View.Answers.push_back(chosen);
+    Logic.Button1Click();
+    EXPECT_EQ(View.Folder, stored) << chosen;
+    EXPECT_EQ(Logic.GamePath(), stored) << chosen;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start: refusals.
+
+TEST_F(MainFormLogicTest, StartWithoutTheArchiveIsRefusedBeforeAnythingElse) {
+  for (const bool folderChosen : {false, true}) {
+    if (folderChosen) {
+      View.Answers.push_back(Dir.Path().string());  // a folder without models/gta3.img
+      Logic.Button1Click();
+    }
+    View.Name.clear();
+    View.SetStatus("текст до старта");
+    View.Log.clear();
+    Logic.Button2Click();
+    Logic.N5Click();
+    EXPECT_EQ(View.Log, (std::vector<std::string>{"box Не найден GTA3.IMG файл", "box Не найден GTA3.IMG файл"}));
+    EXPECT_TRUE(View.Name.empty());
+    EXPECT_EQ(View.Status, "текст до старта");
+  }
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+}
+
+TEST_F(MainFormLogicTest, AnEmptySourceIsRefusedWithItsStatusAndMessage) {
+  WriteBytes(Game.Source(), BuildImage({}));
+  ChooseGame();
+  View.Name.clear();
+  Logic.Button2Click();
+  EXPECT_EQ(View.Name, "gta3_2.img");  // the default went into the empty field
+  EXPECT_EQ(View.Log, (std::vector<std::string>{
+                          "controls off", "controls on", "status В архиве gta3.img нет ни одного файла...",
+                          "box Разбиение архива gta3.img невозможно, т.к.\r архиве gta3.img нет ни одного файла..."}));
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+}
+
+struct TFailureCase {
+  const char* Label;
+  std::function<void(const TGame&)> Spoil;
+  std::string Name;
+};
+
+class FailedStartTest : public MainFormLogicTest, public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(FailedStartTest, ShowsOneErrorBoxChangesNothingAndTheWindowGoesOn) {
+  GetParam().Spoil(Game);
+  const TBytes source = ReadBytes(Game.Source());
+  const TBytes gtaDat = ReadBytes(Game.GtaDat());
+  ChooseGame();
+  View.Name = GetParam().Name;
+  Logic.Button2Click();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_TRUE(View.Boxes.empty());
+  EXPECT_FALSE(View.Errors[0].empty());
+  EXPECT_EQ(View.Errors[0].back(), '.');  // the error-box rule was applied
+  EXPECT_TRUE(View.ControlsEnabled);
+  EXPECT_FALSE(Logic.Running());
+  EXPECT_EQ(ReadBytes(Game.Source()), source);
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  // A second try says the same.
+  Logic.N5Click();
+  ASSERT_EQ(View.Errors.size(), 2u);
+  EXPECT_EQ(View.Errors[1], View.Errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, FailedStartTest,
+    ::testing::Values(TFailureCase{"NotAnArchive", [](const TGame& g) { WriteBytes(g.Source(), TBytes(4096, 'x')); },
+                                   "gta3_2.img"},
+                      TFailureCase{"NameOfTheSource", [](const TGame&) {}, "GTA3.IMG"},
+                      TFailureCase{"NameWithASeparator", [](const TGame&) {}, "../gta3_2.img"}),
+    TLabelName());
+
+TEST_F(MainFormLogicTest, TheErrorBoxSaysWhatFailed) {
+  ChooseGame();
+  View.Name = "GTA3.IMG";
+  Logic.Button2Click();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], ErrorBoxText(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG"))));
+}
+
+TEST_F(MainFormLogicTest, AnErrorOutsideTheLibraryIsShownToo) {
+  struct TThrowingView : TFakeView {
+    std::optional<std::string> ChooseFolder(const std::string&) override { throw 42; }
+  } view;
+  TMainFormLogic logic(view);
+  logic.Button1Click();
+  EXPECT_EQ(view.Errors, std::vector<std::string>{"Непредвиденная ошибка."});
+}
+
+// ---------------------------------------------------------------------------
+// Start: a run.
+
+TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
+  ChooseGame();
+  View.Name.clear();
+  View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
+  Logic.Button2Click();
+
+  const TSplitResult expected{TSplitOutcome::Done, "gta3_2.img", SourceArchivePath(Game.Path),
+                              Game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img"};
+  ASSERT_EQ(View.Boxes.size(), 1u) << (View.Errors.empty() ? "" : View.Errors[0]);
+  EXPECT_EQ(View.Boxes[0], "Архив gta3.img успешно разбит на 2 части:\r\r" + expected.SourcePath + " - 0 Mb\r" +
+                               expected.TargetPath + " - 0 Mb");
+  EXPECT_EQ(View.Name, "gta3_2.img");
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+  EXPECT_EQ(NamesOf(EntriesOf(Game.Source())), (std::vector<std::string>{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
+  EXPECT_EQ(GtaDatLines(AsText(ReadBytes(Game.GtaDat())))[0], "IMG MODELS\\GTA3_2.IMG");
+
+  // The bar: entry i of 8 at position i of 7, then the compaction's 4 live
+  // entries of 4 (its first three entries moved: 0 copied, the bar empties).
+  // The position 0 the bar already shows at the start is not drawn again.
+  const std::vector<std::string> log = {
+      "controls off", "max 7", "status Создание архива... gta3_2.img",
+      "progress 1", "progress 2", "progress 3", "progress 4", "progress 5", "progress 6", "progress 7",
+      "max 4", "status Ребилд архива... gta3.img",
+      "progress 0", "progress 1", "progress 2", "progress 3", "progress 4",
+      "controls on", "progress 0", "status Завершено...", "box " + View.Boxes[0]};
+  EXPECT_EQ(View.Log, log);
+  EXPECT_GE(View.Pumps, 16);  // one per entry in both loops
+  EXPECT_TRUE(View.ControlsEnabled);
+}
+
+TEST_F(MainFormLogicTest, AnArchiveOfOneEntryGivesAMaximumOfZero) {
+  WriteBytes(Game.Source(), BuildImage({{"a.dff", 1}}));
+  ChooseGame();
+  Logic.Button2Click();
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  EXPECT_EQ(View.Log.at(1), "max 0");
+  EXPECT_EQ(View.Position, 0);
+}
+
+TEST_F(MainFormLogicTest, ProgressThatFillsNoFurtherPixelIsNotDrawn) {
+  std::vector<TFixtureEntry> many;
+  for (int i = 0; i < 600; ++i) many.push_back({"e" + std::to_string(i) + (i % 2 ? ".txd" : ".dff"), 1});
+  WriteBytes(Game.Source(), BuildImage(many));
+  View.Width = 50;
+  std::vector<std::int32_t> seen;
+  View.OnPump = [&](int) { seen.push_back(View.Position); };
+  ChooseGame();
+  Logic.Button2Click();
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  // About one drawing per pixel in each loop instead of one per entry: 50 in
+  // the moving loop, 51 in the compaction (it starts by emptying the full
+  // bar), and the final 0.
+  EXPECT_LE(View.Count("progress "), 50 + 51 + 1);
+  EXPECT_GE(View.Count("progress "), 2 * 49);
+  // Each loop still ends on a full bar, and the bar only ever moves forward
+  // within a loop: after the last moving pump it stands at 599 of 599.
+  EXPECT_EQ(seen.at(599), 599);
+  EXPECT_EQ(seen.back(), 300);
+  for (std::size_t i = 1; i < 600; ++i) EXPECT_LE(seen[i - 1], seen[i]);
+  // Pixel by pixel the bar looks as if every step had been drawn.
+  for (std::size_t i = 0; i < 600; ++i) EXPECT_EQ(seen[i] * 50 / 599, static_cast<std::int32_t>(i) * 50 / 599) << i;
+}
+
+// ---------------------------------------------------------------------------
+// During a run.
+
+TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindCounts) {
+  ChooseGame();
+  std::vector<bool> enabled;
+  bool running = false;
+  View.OnPump = [&](int pump) {
+    if (pump != 0) return;
+    running = Logic.Running();
+    enabled.push_back(View.ControlsEnabled);
+    View.Ticked[static_cast<std::size_t>(TFileKind::Col)] = true;  // counts for hoop.col, entry 3
+    View.Answers.push_back(Dir.Path().string());
+    Logic.Button1Click();
+    Logic.N6Click();
+    Logic.Button2Click();
+    Logic.N5Click();
+  };
+  Logic.Button2Click();
+  EXPECT_TRUE(running);
+  EXPECT_EQ(enabled, std::vector<bool>{false});
+  EXPECT_TRUE(View.Prompts.size() == 1u);  // only the choice before the run
+  EXPECT_EQ(Logic.GamePath(), Game.Path);
+  ASSERT_EQ(View.Boxes.size(), 1u);  // the final message only
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "lawn.txd", "hoop.col", "bmx.txd"}));
+  EXPECT_TRUE(View.ControlsEnabled);
+}
+
+struct TExitCase {
+  const char* Label;
+  TPhase Phase;  // Exit is chosen in the first pump of this phase
+};
+
+class ExitDuringARunTest : public MainFormLogicTest, public ::testing::WithParamInterface<TExitCase> {};
+
+TEST_P(ExitDuringARunTest, StopsAtTheNextPumpKeepsEveryEntryAndQuitsWithZero) {
+  const TBytes source = ReadBytes(Game.Source());
+  const TBytes gtaDat = ReadBytes(Game.GtaDat());
+  ChooseGame();
+  View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
+  const std::string phaseStatus = GetParam().Phase == TPhase::Moving ? StatusCreatingRu : StatusRebuildRu;
+  bool chosen = false;
+  View.OnPump = [&](int) {
+    if (chosen || View.Status.rfind(phaseStatus, 0) != 0) return;
+    chosen = true;
+    Logic.N4Click();
+    EXPECT_TRUE(View.Quits.empty());  // not inside the run
+  };
+  Logic.Button2Click();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(View.Quits, std::vector<int>{0});
+  EXPECT_TRUE(View.Boxes.empty());
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_FALSE(Logic.Running());
+  EXPECT_TRUE(View.ControlsEnabled);
+  // Nothing lost: the source still holds every entry, byte for byte.
+  EXPECT_EQ(ReadBytes(Game.Source()), source);
+  if (GetParam().Phase == TPhase::Moving) {
+    EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
+    EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  } else {
+    // Registered already: the new archive stays, with every moved entry.
+    EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+    EXPECT_EQ(FolderNames(Game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainFormLogic, ExitDuringARunTest,
+                         ::testing::Values(TExitCase{"MovingEntries", TPhase::Moving},
+                                           TExitCase{"CompactingTheSource", TPhase::Compacting}),
+                         TLabelName());
+
+TEST_F(MainFormLogicTest, ExitWhenIdleQuitsAtOnceAndAsksNothing) {
+  Logic.N4Click();
+  EXPECT_EQ(View.Log, (std::vector<std::string>{"status " + NotFound, "quit 0"}));
+}
+
+TEST_F(MainFormLogicTest, ClosingDuringARunLetsItFinishFirst) {
+  ChooseGame();
+  std::vector<bool> answers;
+  View.OnPump = [&](int pump) {
+    if (pump == 0) answers.push_back(Logic.CloseRequested());
+  };
+  Logic.Button2Click();
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  // The close is carried out once the run and its message are over.
+  EXPECT_EQ(View.Log.back(), "close");
+  EXPECT_EQ(View.Closes, 1);
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "lawn.txd", "bmx.txd"}));
+  EXPECT_TRUE(Logic.CloseRequested());  // idle: the window may close
+  EXPECT_EQ(View.Closes, 1);
+}
+
+TEST_F(MainFormLogicTest, AboutShowsTheAboutWindowAlsoDuringARun) {
+  Logic.N3Click();
+  EXPECT_EQ(View.Count("about"), 1);
+  ChooseGame();
+  View.OnPump = [&](int pump) {
+    if (pump == 0) Logic.N3Click();
+  };
+  Logic.Button2Click();
+  EXPECT_EQ(View.Count("about"), 1);  // the log was cleared by ChooseGame
+  EXPECT_EQ(View.Boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brisvane::test
