@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -44,8 +47,10 @@ constexpr std::int64_t CopyBufferSize = 1024 * 1024;
 void SetIOFaultHook(TIOFaultHook hook) { FaultHook() = std::move(hook); }
 
 TAPIFileStream::TAPIFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName) {
-  if (Mode != ModeOpen && Mode != ModeCreate) throw std::invalid_argument("TAPIFileStream: unknown mode");
-  CheckFault(Mode == ModeCreate ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
+  if (Mode != ModeRead && Mode != ModeOpen && Mode != ModeCreate && Mode != ModeCreateNew)
+    throw std::invalid_argument("TAPIFileStream: unknown mode");
+  const bool create = Mode == ModeCreate || Mode == ModeCreateNew;
+  CheckFault(create ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
   Handle = native::Open(FFileName, Mode);
   FOpen = true;
 }
@@ -175,6 +180,12 @@ void TAPIFileStream::Sync() {
   native::Sync(Handle, FFileName);
 }
 
+void TAPIFileStream::CopyPermissionsFrom(const std::string& Path) {
+  if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
+  CheckFault(TIMGOperation::Write, FFileName, 0);
+  native::CopyPermissions(Path, Handle, FFileName);
+}
+
 void TAPIFileStream::Close() {
   if (!FOpen) return;
   FOpen = false;
@@ -199,6 +210,77 @@ void RemoveFile(const std::string& path) {
 void ReplaceFile(const std::string& From, const std::string& To) {
   CheckFault(TIMGOperation::Rename, From, 0);
   native::ReplaceFile(From, To);
+}
+
+namespace {
+
+// A name no file is likely to have: a random part drawn once per process,
+// and a counter.
+std::string UniqueSuffix() {
+  static const std::uint64_t Base = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> Counter{0};
+  std::uint64_t x = Base + 0x9E3779B97F4A7C15ull * ++Counter;
+  char text[17];
+  for (int i = 15; i >= 0; --i, x >>= 4) text[i] = "0123456789abcdef"[x & 15];
+  text[16] = '\0';
+  return text;
+}
+
+bool AlreadyExists(const TIMGError& error) noexcept {
+#ifdef _WIN32
+  return error.Kind() == TIMGErrorKind::System && (error.SystemCode() == 80 || error.SystemCode() == 183);
+#else
+  return error.Kind() == TIMGErrorKind::System && error.SystemCode() == EEXIST;
+#endif
+}
+
+}  // namespace
+
+TReplacement::TReplacement(const std::string& Target, const std::string& Prefix)
+    : FTarget(native::ResolveLinks(Target)) {
+  const std::string folder = FolderPart(FTarget);
+  for (int attempt = 0;; ++attempt) {
+    FTemporary = folder + Prefix + UniqueSuffix() + ".tmp";
+    try {
+      FStream = std::make_unique<TAPIFileStream>(FTemporary, ModeCreateNew);
+      return;
+    } catch (const TIMGError& error) {
+      if (!AlreadyExists(error) || attempt >= 100) throw;
+    }
+  }
+}
+
+TReplacement::~TReplacement() {
+  if (FRenamed) return;
+  try {
+    FStream.reset();
+    RemoveFile(FTemporary);
+  } catch (...) {
+    // The failure being reported matters more than a leftover temporary file.
+  }
+}
+
+void TReplacement::Finish() {
+  if (FFinished) return;
+  FStream->Sync();
+  FStream->CopyPermissionsFrom(FTarget);
+  FStream->Close();
+  FFinished = true;
+}
+
+void TReplacement::Commit() {
+  Finish();
+  try {
+    ReplaceFile(FTemporary, FTarget);
+  } catch (const TIMGError& error) {
+    // The rename itself may have happened before a later step failed.
+    FRenamed = error.Operation() != TIMGOperation::Rename && !FileExists(FTemporary);
+    throw;
+  }
+  FRenamed = true;
 }
 
 }  // namespace brisvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "archive/imgerror.h"
@@ -20,9 +21,12 @@ using TNativeHandle = int;
 class TAPIFileStream {
  public:
   // ModeOpen opens an existing file for reading and writing; ModeCreate
-  // creates it or truncates it to length 0. The file is locked exclusively:
-  // a second opener (another program or another stream) gets an InUse error.
-  // Any other mode raises std::invalid_argument. Position starts at 0.
+  // creates it or truncates it to length 0; ModeCreateNew creates it and
+  // fails when the name exists. The file is locked exclusively: a second
+  // opener (another program or another stream) gets an InUse error.
+  // ModeRead opens an existing file for reading only, shared with other
+  // readers and refused while a writer holds it. Any other mode raises
+  // std::invalid_argument. Position starts at 0.
   TAPIFileStream(const std::string& FileName, std::uint16_t Mode);
   ~TAPIFileStream();  // closes the handle; never throws
   TAPIFileStream(const TAPIFileStream&) = delete;
@@ -46,6 +50,9 @@ class TAPIFileStream {
   std::int64_t Position();
   // Makes the file's data durable (fsync / FlushFileBuffers).
   void Sync();
+  // Gives this file the permission bits (and, where allowed, the owner) of
+  // the file at Path, which this file is to replace.
+  void CopyPermissionsFrom(const std::string& Path);
   // Closes now, reporting a failed close; later calls do nothing.
   void Close();
   bool IsOpen() const noexcept { return FOpen; }
@@ -67,6 +74,41 @@ void RemoveFile(const std::string& path);         // missing file: no error
 // Puts From in the place of To in one atomic step (rename over it; MoveFileEx
 // with replace and write-through on Windows) and makes the change durable.
 void ReplaceFile(const std::string& From, const std::string& To);
+
+// A new version of a file: written under a unique temporary name beside it
+// and then put in its place in one atomic step, so that the file is always
+// either wholly old or wholly new. A symbolic link is followed: the file it
+// names is replaced and the link stays. The temporary file is created
+// exclusively, so no existing file is ever truncated or deleted; until
+// Commit it is removed again when the object goes.
+class TReplacement {
+ public:
+  // Target: the file to replace. Prefix starts the temporary file's name.
+  TReplacement(const std::string& Target, const std::string& Prefix);
+  ~TReplacement();  // never throws
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  TAPIFileStream& Stream() noexcept { return *FStream; }
+  const std::string& TemporaryPath() const noexcept { return FTemporary; }
+  // The file that is replaced, links followed.
+  const std::string& TargetPath() const noexcept { return FTarget; }
+  // Makes the new content durable, gives it the target's permissions and
+  // closes it. Commit calls it when it has not run yet.
+  void Finish();
+  // Renames the new file over the target and makes that durable. On Windows
+  // the target must not be open. Renamed() tells afterwards whether the
+  // rename took place, also when a later step failed.
+  void Commit();
+  bool Renamed() const noexcept { return FRenamed; }
+
+ private:
+  std::string FTarget;
+  std::string FTemporary;
+  std::unique_ptr<TAPIFileStream> FStream;
+  bool FFinished = false;
+  bool FRenamed = false;
+};
 
 // Test seam for fault injection: when set, it is asked before every system
 // call of the library with the operation, the file and the byte count; a

@@ -15,7 +15,7 @@ constexpr std::int64_t MoveBufferSize = 1024 * 1024;
 // The directory is read in pieces of at most this many bytes (one piece for
 // any real archive).
 constexpr std::int64_t DirectoryChunk = 4 * 1024 * 1024;
-constexpr const char* RebuildFileName = "IMGRebuild.tmp";
+constexpr const char* RebuildFilePrefix = "IMGRebuild-";
 // A run of adjacent entries copied in one call is cut at this size, so that
 // the progress shown stays close to the bytes copied.
 constexpr std::int64_t RebuildRunLimit = 16 * 1024 * 1024;
@@ -165,7 +165,8 @@ void MoveData(TIMGArchive& a, std::int64_t From, std::int64_t To, std::int64_t L
 }  // namespace
 
 TIMGArchive::TIMGArchive(const std::string& FileName_, std::uint16_t Mode) : FileName(FileName_) {
-  if (Mode != ModeOpen && Mode != ModeCreate) throw std::invalid_argument("TIMGArchive: unknown mode");
+  if (Mode != ModeOpen && Mode != ModeCreate && Mode != ModeRead) throw std::invalid_argument("TIMGArchive: unknown mode");
+  FReadOnly = Mode == ModeRead;
   Data.Stream = std::make_unique<TAPIFileStream>(FileName, Mode);
   if (Mode == ModeCreate) {
     Header.Magic = IMGMagic;
@@ -192,9 +193,9 @@ TIMGArchive::~TIMGArchive() {
 
 void TIMGArchive::Close() {
   if (!Data.Stream || !Data.Stream->IsOpen()) return;
-  if (FValid) {
+  Header.Magic = IMGMagic;
+  if (FValid && !FReadOnly && (Header.Magic != FHeaderOnDisk.Magic || Header.Count != FHeaderOnDisk.Count)) {
     try {
-      Header.Magic = IMGMagic;
       WriteHeader(Header);
     } catch (...) {
       Data.Stream.reset();
@@ -263,14 +264,21 @@ void TIMGArchive::ReadHeader(TIMGHeader& Into) {
   s.Seek(0);
   s.ReadExact(bytes.data(), HeaderSize);
   Into = DecodeHeader(bytes.data());
+  FHeaderOnDisk = Into;
 }
 
 std::int32_t TIMGArchive::WriteHeader(const TIMGHeader& From) {
+  RequireWritable();
   TAPIFileStream& s = StreamOf(*this);
   const THeaderBytes bytes = EncodeHeader(From);
   s.Seek(0);
   s.Write(bytes.data(), HeaderSize);
+  FHeaderOnDisk = From;
   return 0;
+}
+
+void TIMGArchive::RequireWritable() const {
+  if (FReadOnly) throw std::logic_error("TIMGArchive: '" + FileName + "' was opened read only");
 }
 
 void TIMGArchive::ReadDirectory() {
@@ -379,10 +387,12 @@ void PlaceEntry(TIMGArchive& a, std::int32_t found, bool replacing, const TDirEn
 // Adding
 
 TDirEntry TIMGArchive::AppendData(const std::string& Path, const std::string& Key) {
+  RequireWritable();
   return AppendFileBlock(*this, FOnDisk, LowestOnDisk(), Path, Key, false);
 }
 
 void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_, bool Replace) {
+  RequireWritable();
   const std::string key = EntryName_.empty() ? FileNamePart(Path) : EntryName_;
   const std::int32_t found = IndexOf(key);
   const bool replacing = found >= 0 && Replace;
@@ -393,10 +403,19 @@ void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace)
   if (Index < 0 || Index >= Source.Header.Count) {
     throw std::out_of_range("TIMGArchive::AddFrom: no entry " + std::to_string(Index));
   }
+  const std::int32_t found = IndexOf(EntryName(Source.Data.Entries[static_cast<std::size_t>(Index)]));
+  PutFrom(Source, Index, Replace ? found : -1);
+}
+
+void TIMGArchive::PutFrom(TIMGArchive& Source, std::int32_t Index, std::int32_t Slot) {
+  RequireWritable();
+  if (Index < 0 || Index >= Source.Header.Count) {
+    throw std::out_of_range("TIMGArchive::PutFrom: no entry " + std::to_string(Index));
+  }
+  if (Slot < -1 || Slot >= Header.Count) throw std::out_of_range("TIMGArchive::PutFrom: no slot " + std::to_string(Slot));
   const TDirEntry from = Source.Data.Entries[static_cast<std::size_t>(Index)];
   const std::string key = EntryName(from);
-  const std::int32_t found = IndexOf(key);
-  const bool replacing = found >= 0 && Replace;
+  const bool replacing = Slot >= 0;
   // An entry of Size 0 extracts to an empty file, which is stored as one zero sector.
   const std::int64_t length = std::int64_t{std::max(from.Size, 0)} * Sector;
   const std::int64_t archiveLength = CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing,
@@ -415,10 +434,11 @@ void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace)
     StreamOf(Source).Seek(std::int64_t{from.Offset} * Sector);
     entry = AppendBlock(*this, archiveLength, StreamOf(Source), length, key);
   }
-  PlaceEntry(*this, found, replacing, entry);
+  PlaceEntry(*this, Slot, replacing, entry);
 }
 
 void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
+  RequireWritable();
   const TIMGHeader before = Header;
   Data.Entries.push_back(Entry);
   // The new entry's data is in the file already; it takes part in the search
@@ -448,6 +468,7 @@ void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
 }
 
 void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
+  RequireWritable();
   if (Index < 0 || static_cast<std::size_t>(Index) >= Data.Entries.size()) {
     throw std::out_of_range("TIMGArchive::WriteEntry: no slot " + std::to_string(Index));
   }
@@ -476,6 +497,7 @@ std::int32_t TIMGArchive::FreeSlots() const {
 }
 
 void TIMGArchive::RelocateFirstFile() {
+  RequireWritable();
   // The lowest data the file lists, including that of slots removed only in
   // memory: the file still names it until a rebuild.
   const std::int32_t i = LowestOnDisk();
@@ -494,6 +516,7 @@ void TIMGArchive::RelocateFirstFile() {
 }
 
 std::int32_t TIMGArchive::CopySector(std::int32_t From, std::int32_t To) {
+  RequireWritable();
   TAPIFileStream& s = StreamOf(*this);
   std::array<char, SectorSize> buffer{};
   s.Seek(std::int64_t{From} * Sector);
@@ -506,6 +529,7 @@ std::int32_t TIMGArchive::CopySector(std::int32_t From, std::int32_t To) {
 // Rebuild
 
 void TIMGArchive::Rebuild(IFeedback& Feedback) {
+  RequireWritable();
   TAPIFileStream& s = StreamOf(*this);
   const std::int32_t count = Header.Count;
   std::int32_t live = 0;
@@ -523,12 +547,11 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
                     std::to_string(directorySectors + dataSectors) + " sectors");
   }
 
-  // With no folder in FileName the temporary file goes to the current folder.
-  const std::string tempPath = FolderPart(FileName) + RebuildFileName;
-  bool created = false;  // never delete a file this call did not create
-  try {
-    TAPIFileStream temp(tempPath, ModeCreate);
-    created = true;
+  // The temporary file goes beside the file the archive's name leads to (the
+  // current folder when the name has no folder part).
+  TReplacement replacement(FileName, RebuildFilePrefix);
+  {
+    TAPIFileStream& temp = replacement.Stream();
     temp.WriteZeros(directorySectors * Sector);
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
@@ -573,38 +596,22 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
     copyRun();
     temp.Seek(0);
     temp.Write(directory.data(), static_cast<std::uint32_t>(directory.size()));
-    temp.Sync();
-    temp.Close();
-  } catch (...) {
-    if (created) {
-      try {
-        RemoveFile(tempPath);
-      } catch (...) {
-      }
-    }
-    throw;
+    replacement.Finish();
   }
 
   // The stream is closed before the file is replaced (Windows cannot replace
   // an open file); the header needs no writing back, the file is read-only here.
   try {
     Data.Stream->Close();
-    ReplaceFile(tempPath, FileName);
+    replacement.Commit();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     Data.Stream.reset();
-    // Without the temporary file the new copy took the archive's place after
-    // all (only making that durable failed): it is then reloaded as it is.
-    const bool replaced = !FileExists(tempPath);
-    if (!replaced) {
-      try {
-        RemoveFile(tempPath);
-      } catch (...) {
-      }
-    }
+    // When the new copy took the archive's place after all (only making that
+    // durable failed) it is reloaded as it is.
     try {
       Data.Stream = std::make_unique<TAPIFileStream>(FileName, ModeOpen);
-      if (replaced) {
+      if (replacement.Renamed()) {
         ReadHeader(Header);
         ReadDirectory();
       }

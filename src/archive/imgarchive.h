@@ -31,15 +31,19 @@ class TIMGArchive {
 
   // ModeOpen: opens and validates an existing archive (raises TIMGError for an
   // invalid one and leaves it untouched). ModeCreate: creates or truncates the
-  // file to the 2048-byte empty archive. The file is held exclusively.
+  // file to the 2048-byte empty archive. Both hold the file exclusively.
+  // ModeRead: opens and validates an existing archive for reading only,
+  // shared with other readers; nothing is ever written to it.
   TIMGArchive(const std::string& FileName, std::uint16_t Mode);
   // Closes the file quietly (see Close); never throws.
   ~TIMGArchive();
   TIMGArchive(const TIMGArchive&) = delete;
   TIMGArchive& operator=(const TIMGArchive&) = delete;
 
-  // Writes the header back and closes the file, reporting failures. Later calls do nothing.
+  // Writes the header back when it differs from the file's and closes the
+  // file, reporting failures. Later calls do nothing.
   void Close();
+  bool ReadOnly() const noexcept { return FReadOnly; }
   // Makes the archive file durable on disk.
   void Sync();
 
@@ -72,6 +76,9 @@ class TIMGArchive {
   // its Size * 2048 bytes (one zero sector of Size 1 for an entry of Size 0),
   // exactly as extracting it to a file and adding that file would store it.
   void AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace);
+  // The same into a chosen place: Slot -1 appends a new slot, any other
+  // overwrites slot Slot (whatever name it had).
+  void PutFrom(TIMGArchive& Source, std::int32_t Index, std::int32_t Slot);
 
   TDirEntry AppendData(const std::string& Path, const std::string& Key);
   void AppendEntry(const TDirEntry& Entry);
@@ -84,14 +91,17 @@ class TIMGArchive {
   }
 
   // Compacts the archive: writes the live slots packed in directory order into
-  // "IMGRebuild.tmp" beside it, makes that durable, puts it in the archive's
-  // place atomically and reloads. On any failure (or TOperationCancelled from
-  // Feedback.PumpEvents) the temporary file is removed and the archive stays
-  // as it was, open.
+  // a temporary file of a unique name beside it ("IMGRebuild-....tmp"), makes
+  // that durable, puts it in the archive's place atomically (keeping the
+  // file's permissions, and a symbolic link to it) and reloads. On any
+  // failure (or TOperationCancelled from Feedback.PumpEvents) the temporary
+  // file is removed and the archive stays as it was, open.
   void Rebuild(IFeedback& Feedback);
 
  private:
   bool FValid = false;  // opened or created as a valid archive: Close may write the header
+  bool FReadOnly = false;
+  TIMGHeader FHeaderOnDisk;  // the header as the file holds it
   // The directory as the file holds it: removed slots keep their old Offset
   // and Size here, so directory growth never overwrites data that the file
   // still lists.
@@ -104,6 +114,8 @@ class TIMGArchive {
   mutable bool FLowestKnown = false;
 
   void ResetIndexes();
+  // Raises std::logic_error for an archive opened read only.
+  void RequireWritable() const;
   std::int32_t LowestOnDisk() const;
   void NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New);
 };

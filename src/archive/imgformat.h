@@ -11,8 +11,11 @@
 namespace brisvane {
 
 inline constexpr std::int32_t SectorSize = 2048;
-inline constexpr std::uint16_t ModeOpen = 2;
-inline constexpr std::uint16_t ModeCreate = 0xFFFF;
+// Open modes of TAPIFileStream and TIMGArchive.
+inline constexpr std::uint16_t ModeRead = 0;          // an existing file, read only, shared with other readers
+inline constexpr std::uint16_t ModeOpen = 2;          // an existing file, read and write, exclusively
+inline constexpr std::uint16_t ModeCreate = 0xFFFF;   // created or emptied, read and write, exclusively
+inline constexpr std::uint16_t ModeCreateNew = 0xFFFE;  // created; fails when the name exists (temporary files)
 
 // "VER2" read as a little-endian word.
 inline constexpr std::uint32_t IMGMagic = 0x32524556u;

@@ -1,7 +1,7 @@
 #pragma once
 // The platform backend under TAPIFileStream: native_io_posix.cpp on POSIX,
-// native_io_win32.cpp (CreateFileA with share mode 0, ReadFile, WriteFile,
-// SetFilePointer, GetFileSize, CloseHandle) on Windows. Each call raises
+// native_io_win32.cpp (CreateFileW, ReadFile, WriteFile, SetFilePointerEx,
+// GetFileSizeEx, CloseHandle) on Windows. Each call raises
 // TIMGError on failure; the fault hook is applied by the callers in
 // apifilestream.cpp, not here.
 
@@ -13,7 +13,8 @@
 
 namespace brisvane::native {
 
-// Opens or creates the file for reading and writing, exclusively.
+// Opens or creates the file in one of the modes of imgformat.h: read only
+// with a shared lock, or read and write with an exclusive one.
 TNativeHandle Open(const std::string& path, std::uint16_t mode);
 // Closes; raises on failure unless quiet.
 void Close(TNativeHandle handle, const std::string& path, bool quiet);
@@ -35,6 +36,13 @@ void StartWriteback(TNativeHandle handle) noexcept;
 // positions advance by the bytes copied.
 std::int64_t CopyRange(TNativeHandle from, const std::string& fromPath, TNativeHandle to,
                        const std::string& toPath, std::int64_t count);
+
+// The file a path names once symbolic links are followed (the path itself
+// where it is no link, or on Windows).
+std::string ResolveLinks(const std::string& path);
+// Gives the open file To the permission bits (and, where allowed, the owner)
+// of the file at From; nothing when From does not exist or on Windows.
+void CopyPermissions(const std::string& from, TNativeHandle to, const std::string& toPath);
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

@@ -28,12 +28,16 @@ constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
 }  // namespace
 
 TNativeHandle Open(const std::string& path, std::uint16_t mode) {
-  const bool create = mode == ModeCreate;
-  if (!create && mode != ModeOpen) throw std::invalid_argument("unknown file mode");
+  if (mode != ModeRead && mode != ModeOpen && mode != ModeCreate && mode != ModeCreateNew)
+    throw std::invalid_argument("unknown file mode");
+  const bool create = mode == ModeCreate || mode == ModeCreateNew;
+  const bool readOnly = mode == ModeRead;
   const TIMGOperation operation = create ? TIMGOperation::Create : TIMGOperation::Open;
   // No O_TRUNC: a file that someone else holds must not be emptied, so the
   // lock comes first and the truncation after it.
-  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  if (create) flags |= O_CREAT;
+  if (mode == ModeCreateNew) flags |= O_EXCL;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -51,10 +55,10 @@ TNativeHandle Open(const std::string& path, std::uint16_t mode) {
     Fail(operation, path, EINVAL);
   }
   // flock locks belong to the open file description, so a second descriptor
-  // of this very process conflicts too.
+  // of this very process conflicts too. Readers share; a writer excludes all.
   int locked;
   do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    locked = ::flock(fd, (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     const int code = errno;
@@ -62,7 +66,7 @@ TNativeHandle Open(const std::string& path, std::uint16_t mode) {
     if (code == EWOULDBLOCK || code == EAGAIN) throw TIMGError(TIMGErrorKind::InUse, operation, path, code);
     Fail(operation, path, code);
   }
-  if (create && ::ftruncate(fd, 0) != 0) {
+  if (mode == ModeCreate && ::ftruncate(fd, 0) != 0) {
     const int code = errno;
     ::close(fd);
     Fail(operation, path, code);
@@ -163,6 +167,31 @@ std::int64_t CopyRange(TNativeHandle from, const std::string& fromPath, TNativeH
   (void)count;
   return 0;
 #endif
+}
+
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  // A chain of links ends within the system's own limit; a loop fails later on open.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative link is read from the folder that holds the link.
+    current = target.front() == '/' ? target : FolderPart(current) + target;
+  }
+  return current;
+}
+
+void CopyPermissions(const std::string& from, TNativeHandle to, const std::string& toPath) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return;  // nothing to keep
+  if (::fchmod(to, st.st_mode & 07777) != 0) Fail(TIMGOperation::Write, toPath, errno);
+  // The owner is kept where this process may set it (it may not, unless it
+  // owns the file or is root); the permission bits above always are.
+  if (::fchown(to, st.st_uid, st.st_gid) != 0 && errno != EPERM) Fail(TIMGOperation::Write, toPath, errno);
 }
 
 bool FileExists(const std::string& path) {

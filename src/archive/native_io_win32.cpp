@@ -69,17 +69,22 @@ std::wstring WidePath(const std::string& path) {
 }  // namespace
 
 TNativeHandle Open(const std::string& path, std::uint16_t mode) {
-  const bool create = mode == ModeCreate;
-  if (!create && mode != ModeOpen) throw std::invalid_argument("unknown file mode");
+  if (mode != ModeRead && mode != ModeOpen && mode != ModeCreate && mode != ModeCreateNew)
+    throw std::invalid_argument("unknown file mode");
+  const bool create = mode == ModeCreate || mode == ModeCreateNew;
+  const bool readOnly = mode == ModeRead;
   const TIMGOperation operation = create ? TIMGOperation::Create : TIMGOperation::Open;
   // Read and write is all the stream does; GENERIC_ALL would also demand the
   // right to change the file's permissions and owner, which a user may lack
-  // on a file that is otherwise writable. Share mode 0 keeps every other
-  // opener out, and because a held file fails to open, CREATE_ALWAYS never
-  // empties a file someone else is using.
-  const HANDLE handle =
-      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                    create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  // on a file that is otherwise writable. A writer shares with nobody, so
+  // because a held file fails to open, CREATE_ALWAYS never empties a file
+  // someone else is using; readers share with other readers only.
+  DWORD disposition = OPEN_EXISTING;
+  if (mode == ModeCreate) disposition = CREATE_ALWAYS;
+  if (mode == ModeCreateNew) disposition = CREATE_NEW;
+  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                                      readOnly ? FILE_SHARE_READ : 0, nullptr, disposition, FILE_ATTRIBUTE_ARCHIVE,
+                                      nullptr);
   if (handle == INVALID_HANDLE_VALUE) FailLastError(operation, path);
   // A device (CON, NUL, a pipe) is no archive.
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
@@ -149,6 +154,12 @@ void StartWriteback(TNativeHandle) noexcept {}
 std::int64_t CopyRange(TNativeHandle, const std::string&, TNativeHandle, const std::string&, std::int64_t) {
   return 0;  // no kernel copy between two open handles: the caller's buffer does it
 }
+
+// Links are left to the system: MoveFileExW replaces what the name holds.
+std::string ResolveLinks(const std::string& path) { return path; }
+
+// A new file takes the permissions of its folder, as the replaced one did.
+void CopyPermissions(const std::string&, TNativeHandle, const std::string&) {}
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());

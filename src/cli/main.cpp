@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -22,7 +23,7 @@
 
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
-#include "cli/archive_view.h"
+#include "archive/imgarchive.h"
 #include "cli/progress.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
@@ -67,13 +68,18 @@ std::string Mib(std::int64_t bytes) {
   return text;
 }
 
+// A path given as UTF-8 text (the library's convention on every platform).
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // The game folder as the folder dialog would hand it over: an absolute path
 // without a trailing separator, then stored like the window stores it.
 std::string GamePathOf(const std::string& argument) {
   std::string text = argument;
   try {
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(cli::PathOf(argument), ec);
+    const std::filesystem::path path = std::filesystem::absolute(PathOf(argument), ec);
     const std::u8string utf8 = path.u8string();
     if (!ec) text.assign(utf8.begin(), utf8.end());
   } catch (const std::exception&) {
@@ -88,12 +94,30 @@ std::string GamePathOf(const std::string& argument) {
 
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
   std::error_code ec;
-  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(cli::PathOf(path), ec));
+  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path), ec));
   if (ec) bytes = std::int64_t{sectors} * SectorSize;
   std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
 }
 
-int RunSplitCommand(const std::string& gameDir, const std::string& name, const std::vector<std::string>& kinds) {
+// The entries of ticked kinds that stayed in gta3.img: their count and why,
+// and with verbose each of them.
+void PrintStayed(const std::vector<TStayedEntry>& stayed, bool verbose) {
+  if (stayed.empty()) return;
+  std::size_t removed = 0;
+  for (const TStayedEntry& e : stayed) removed += e.Reason == TStayReason::RemovedSlot ? 1 : 0;
+  std::printf("kept %zu entries in gta3.img: %zu whose names an archive the game loads earlier holds too, "
+              "%zu removed slots\n",
+              stayed.size(), stayed.size() - removed, removed);
+  if (!verbose) return;
+  for (const TStayedEntry& e : stayed) {
+    const std::string why = e.Reason == TStayReason::RemovedSlot ? std::string("a removed slot")
+                                                                  : "also in " + Cp1251ToUtf8(e.ShadowedBy);
+    std::printf("  kept %s: %s\n", Cp1251ToUtf8(e.Name).c_str(), why.c_str());
+  }
+}
+
+int RunSplitCommand(const std::string& gameDir, const std::string& name, const std::vector<std::string>& kinds,
+                    bool verbose) {
   bool ticked[FileKindCount] = {};
   for (const std::string& kind : kinds) {
     const int k = KindOfExtension("." + LowerAscii(kind));
@@ -129,44 +153,59 @@ int RunSplitCommand(const std::string& gameDir, const std::string& name, const s
       break;
   }
   std::printf("moved %d entries into %s\n", result.Moved, result.ArchiveName.c_str());
+  PrintStayed(result.Stayed, verbose);
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   PrintArchive("target", result.TargetPath, result.TargetSectors);
   return 0;
 }
 
-int RunListCommand(const std::string& archive) {
-  cli::TArchiveView view;
+int RunListCommand(const std::string& path) {
+  std::string out;
   try {
-    view = cli::ReadArchiveView(archive);
+    // Read only, shared with other readers: the file is never written.
+    TIMGArchive archive(path, ModeRead);
+    out.reserve(archive.Data.Entries.size() * 48);
+    char line[64];
+    for (std::size_t i = 0; i < archive.Data.Entries.size(); ++i) {
+      const TDirEntry& e = archive.Data.Entries[i];
+      std::snprintf(line, sizeof line, "%6zu %8d %6d  ", i, e.Offset, e.Size);
+      out += line;
+      out += Cp1251ToUtf8(EntryName(e));
+      out += '\n';
+    }
+    archive.Close();
   } catch (const std::exception& e) {
     return Fail(e.what());
-  }
-  std::string out;
-  out.reserve(view.Entries.size() * 48);
-  char line[64];
-  for (std::size_t i = 0; i < view.Entries.size(); ++i) {
-    const TDirEntry& e = view.Entries[i];
-    std::snprintf(line, sizeof line, "%6zu %8d %6d  ", i, e.Offset, e.Size);
-    out += line;
-    out += Cp1251ToUtf8(EntryName(e));
-    out += '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
-int RunCheckCommand(const std::string& archive) {
-  cli::TArchiveSummary s;
+int RunCheckCommand(const std::string& path) {
+  std::int64_t entries = 0;
+  std::int64_t live = 0;
+  std::int64_t bytes = 0;
+  std::int64_t liveSectors = 0;
   try {
-    const cli::TArchiveView view = cli::ReadArchiveView(archive);
-    cli::ValidateEntries(view, archive);
-    s = cli::Summarize(view);
+    TIMGArchive archive(path, ModeRead);  // opening validates it
+    bytes = archive.Data.Stream->GetSize();
+    entries = archive.EntryCount();
+    for (const TDirEntry& e : archive.Data.Entries) {
+      if (e.Offset == 0) continue;
+      ++live;
+      liveSectors += std::max(e.Size, 0);
+    }
+    archive.Close();
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  std::printf("%s: valid, %lld entries (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", archive.c_str(),
-              static_cast<long long>(s.Entries), static_cast<long long>(s.LiveEntries),
-              static_cast<long long>(s.Bytes), Mib(s.Bytes).c_str(), static_cast<long long>(s.Reclaimable));
+  // A rebuild writes the smallest directory area for the live entries, then
+  // their data back to back.
+  const std::int64_t rebuiltSectors = SectorsFor(HeaderSize + DirEntrySize * live) + liveSectors;
+  const std::int64_t reclaimable = std::max<std::int64_t>(0, (bytes / SectorSize - rebuiltSectors) * SectorSize);
+  std::printf("%s: valid, %lld entries (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
+              static_cast<long long>(entries), static_cast<long long>(live), static_cast<long long>(bytes),
+              Mib(bytes).c_str(), static_cast<long long>(reclaimable));
   return 0;
 }
 
@@ -238,6 +277,8 @@ int main(int argc, char** argv) {
       ->delimiter(',')
       ->check(CLI::IsMember(kindNames, CLI::ignore_case))
       ->capture_default_str();
+  bool verbose = false;
+  split->add_flag("--verbose,-v", verbose, "Also name each entry of the ticked kinds that stays in gta3.img, and why");
 
   std::string archive;
   CLI::App* list = app.add_subcommand("list", "List the directory of an IMG archive: index, offset and size in "
@@ -254,7 +295,7 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : ExitUsage;
   }
 
-  if (split->parsed()) return RunSplitCommand(gameDir, name, kinds);
+  if (split->parsed()) return RunSplitCommand(gameDir, name, kinds, verbose);
   if (list->parsed()) return RunListCommand(archive);
   return RunCheckCommand(archive);
 }

@@ -12,11 +12,9 @@ namespace brisvane {
 
 namespace {
 
-// The whole file, read through the library's stream (which also proves that
-// the file can be opened for writing and is not held by another program).
-std::string ReadWholeFile(const std::string& path) {
-  if (!FileExists(path)) throw TSplitError(TSplitErrorKind::GtaDatMissing, path);
-  TAPIFileStream stream(path, ModeOpen);
+// The whole file, read through the library's stream.
+std::string ReadWholeFile(const std::string& path, std::uint16_t mode) {
+  TAPIFileStream stream(path, mode);
   const std::int64_t size = stream.GetSize();
   std::string content(static_cast<std::size_t>(size), '\0');
   std::size_t done = 0;
@@ -29,12 +27,8 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
-// A name beside Path that no file holds yet, so that no user's file is overwritten.
-std::string FreeTemporaryName(const std::string& path) {
-  std::string candidate = path + ".brisvane-new";
-  for (int n = 1; FileExists(candidate); ++n) candidate = path + ".brisvane-new" + std::to_string(n);
-  return candidate;
-}
+// Prefix of the temporary file that becomes the new gta.dat.
+constexpr const char* TemporaryPrefix = "gta.dat.brisvane-";
 
 }  // namespace
 
@@ -65,9 +59,9 @@ std::string RegistrationLine(std::string_view archiveFileName) {
   return UpperAscii(std::string("IMG MODELS\\") + std::string(part));
 }
 
-std::string RegisterInText(std::string_view content, std::string_view line) {
+std::string RegisterInText(std::string_view content, std::string_view line, bool Insert) {
   std::vector<std::string> lines = GtaDatLines(content);
-  if (lines.empty() || lines.front() != line) lines.insert(lines.begin(), std::string(line));
+  if (lines.empty() || (Insert && lines.front() != line)) lines.insert(lines.begin(), std::string(line));
   std::string out;
   for (const std::string& l : lines) {
     out += l;
@@ -76,39 +70,30 @@ std::string RegisterInText(std::string_view content, std::string_view line) {
   return out;
 }
 
-void CheckGtaDat(const std::string& GtaDatPath) {
-  if (GtaDatLines(ReadWholeFile(GtaDatPath)).empty())
-    throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
+std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
+  if (!FileExists(GtaDatPath)) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath);
+  std::string content = ReadWholeFile(GtaDatPath, ForWriting ? ModeOpen : ModeRead);
+  if (content.find('\0') != std::string::npos) throw TSplitError(TSplitErrorKind::GtaDatHasZeroByte, GtaDatPath);
+  // An empty file has no first line to compare with: refuse rather than guess.
+  if (GtaDatLines(content).empty()) throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
+  return content;
 }
+
+void CheckGtaDat(const std::string& GtaDatPath) { ReadGtaDat(GtaDatPath); }
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
   bool committing = false;
-  RegisterArchive(GtaDatPath, Line, committing);
+  RegisterArchive(GtaDatPath, Line, true, committing);
 }
 
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing) {
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing) {
   Committing = false;
-  const std::string content = ReadWholeFile(GtaDatPath);
-  // An empty file has no first line to compare with: refuse rather than guess.
-  if (GtaDatLines(content).empty()) throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
-  const std::string text = RegisterInText(content, Line);
-
-  const std::string temporary = FreeTemporaryName(GtaDatPath);
-  try {
-    TAPIFileStream out(temporary, ModeCreate);
-    out.Write(text.data(), static_cast<std::uint32_t>(text.size()));
-    out.Sync();
-    out.Close();
-    Committing = true;
-    ReplaceFile(temporary, GtaDatPath);
-  } catch (...) {
-    try {
-      RemoveFile(temporary);
-    } catch (...) {
-      // The failure being reported matters more than a leftover temporary file.
-    }
-    throw;
-  }
+  const std::string text = RegisterInText(ReadGtaDat(GtaDatPath), Line, Insert);
+  TReplacement replacement(GtaDatPath, TemporaryPrefix);
+  replacement.Stream().Write(text.data(), static_cast<std::uint32_t>(text.size()));
+  replacement.Finish();
+  Committing = true;
+  replacement.Commit();
 }
 
 }  // namespace brisvane

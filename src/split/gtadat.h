@@ -17,21 +17,28 @@ std::vector<std::string> GtaDatLines(std::string_view content);
 std::string RegistrationLine(std::string_view archiveFileName);
 
 // The new content of gta.dat: its lines (CR, LF and CR LF end a line; the text
-// ends at its first zero byte), with Line inserted at the top unless the first
-// line already is Line byte for byte, each line followed by CR LF. Content
-// without a line gives Line alone (RegisterArchive refuses such a file first).
-std::string RegisterInText(std::string_view content, std::string_view line);
+// ends at its first zero byte), with Line inserted at the top when Insert is
+// set and the first line is not already Line byte for byte, each line
+// followed by CR LF. Content without a line gives Line alone (RegisterArchive
+// refuses such a file first).
+std::string RegisterInText(std::string_view content, std::string_view line, bool Insert = true);
 
-// Rewrites the file at GtaDatPath with Line registered: written to a temporary
-// file beside it, made durable and renamed over it. Raises TSplitError for a
-// missing or empty file, TIMGError for a failed read or write.
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
-// The same; Committing turns true just before the new file is put in gta.dat's
-// place, so a caller that catches an error knows whether gta.dat may have changed.
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing);
-
-// Checks up front what RegisterArchive needs: the file is there, can be
-// opened for reading and writing, and holds a line. Raises like RegisterArchive.
+// The whole of gta.dat, checked for what a registration needs: the file is
+// there, holds a line and no zero byte (its text would end there, and the
+// rest would be lost when it is written anew). ForWriting also proves that
+// it can be opened for reading and writing and no other program holds it.
+// Raises TSplitError, or TIMGError for a failed read.
+std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting = true);
+// ReadGtaDat for its checks alone.
 void CheckGtaDat(const std::string& GtaDatPath);
+
+// Rewrites the file at GtaDatPath as RegisterInText makes it: written to a
+// temporary file of a unique name beside it (a symbolic link is followed),
+// made durable, given the file's permissions and renamed over it. Raises
+// like ReadGtaDat, and TIMGError for a failed write. Committing turns true
+// just before the new file is put in gta.dat's place, so a caller that
+// catches an error knows whether gta.dat may have changed.
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing);
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 
 }  // namespace brisvane

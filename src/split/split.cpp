@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "archive/imgarchive.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
+#include "split/gameview.h"
 #include "split/gtadat.h"
 
 namespace brisvane {
@@ -35,6 +38,17 @@ std::string EnglishText(TSplitErrorKind kind, const std::string& subject) {
     case TSplitErrorKind::NameBadEnding:
       return "the new archive's name " + quoted + " ends in a dot or a blank, which Windows drops";
     case TSplitErrorKind::NameTooLong: return "the new archive's name " + quoted + " is too long";
+    case TSplitErrorKind::GtaDatHasZeroByte:
+      return "the file " + quoted + " holds a zero byte; the game's text would end there, so it is left alone";
+    case TSplitErrorKind::NameTooLongForGame:
+      return "the new archive's name " + quoted + " is longer than the 32 bytes an IMG line of gta.dat can hold";
+    case TSplitErrorKind::NameIsGameArchive:
+      return "the new archive cannot be named " + quoted + ": the game keeps that archive for the player's clothes";
+    case TSplitErrorKind::NoFreeSlot:
+      return "the game loads at most 8 archives and " + quoted + " with default.dat names them all already";
+    case TSplitErrorKind::TargetWouldHide:
+      return "the existing new archive holds " + quoted +
+             ", which the game now finds in another archive; once registered it would take that one's place";
   }
   return "split error: " + quoted;
 }
@@ -56,9 +70,118 @@ std::filesystem::path Utf8Path(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), ec) && !ec;
+// The live names of an archive file, lower-cased, read without locking it
+// against other readers.
+template <class TVisit>
+void ForEachLiveName(const std::string& path, TVisit visit) {
+  TIMGArchive archive(path, ModeRead);
+  for (const TDirEntry& entry : archive.Data.Entries) {
+    if (entry.Offset != 0) visit(LowerAscii(EntryName(entry)));
+  }
+  archive.Close();
+}
+
+// What a run decides before it opens anything for writing.
+struct TSetup {
+  std::string Name;        // UTF-8, as typed or the default
+  std::string NameCp1251;
+  std::string SourcePath;
+  std::string TargetPath;
+  bool TargetExists = false;
+  std::string GtaDatPath;
+  std::vector<TGameArchive> Archives;  // as the game loads them today
+  bool LineNeeded = false;             // the game does not load the target yet
+  // The slot the target takes in Archives' order: its first, or where the
+  // new line at the top of gta.dat puts it.
+  std::size_t TargetSlot = 0;
+};
+
+bool IsFile(const TGameArchive& archive, const std::string& path) {
+  return archive.Path && SameFile(*archive.Path, path);
+}
+
+TSetup Prepare(const std::string& gamePath, const std::string& name, const std::string& source) {
+  TSetup setup;
+  setup.Name = name;
+  setup.SourcePath = source;
+  CheckArchiveName(name);
+  setup.NameCp1251 = *Utf8ToCp1251(name);
+  const std::string sep = PathSeparator();
+  const std::optional<std::string> models = FindGameFolder(gamePath, "models");
+  if (!models) throw TSplitError(TSplitErrorKind::ModelsFolderMissing, gamePath + sep + "models");
+  const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
+  if (!gtaDat) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath(gamePath));
+  setup.GtaDatPath = *gtaDat;
+  const std::string gtaDatContent = ReadGtaDat(*gtaDat);
+  // A file that differs only in ASCII case is the same archive to the game on Windows.
+  const std::optional<std::string> existing = FindGameFile(*models, name);
+  if (existing && SameFile(*existing, source)) throw TSplitError(TSplitErrorKind::NameIsSource, name);
+  setup.TargetExists = existing.has_value();
+  setup.TargetPath = existing ? *existing : *models + sep + name;
+
+  // Where the game loads the target from: the first archive that is its
+  // file, or whose IMG path names it; else the line at the top of gta.dat.
+  setup.Archives = GameArchives(gamePath, gtaDatContent);
+  const std::string key = ImgPathKey("MODELS\\" + setup.NameCp1251);
+  std::size_t firstGtaDat = setup.Archives.size() - 1;  // player.img, when gta.dat names none
+  bool found = false;
+  for (std::size_t i = 0; i < setup.Archives.size(); ++i) {
+    const TGameArchive& archive = setup.Archives[i];
+    if (archive.Origin == TArchiveOrigin::GtaDat && i < firstGtaDat) firstGtaDat = i;
+    if (!found && (ImgPathKey(archive.Name) == key || (setup.TargetExists && IsFile(archive, setup.TargetPath)))) {
+      setup.TargetSlot = i;
+      found = true;
+    }
+  }
+  setup.LineNeeded = !found;
+  if (setup.LineNeeded) {
+    setup.TargetSlot = firstGtaDat;
+    if (setup.Archives.size() + 1 > GameArchiveSlots) throw TSplitError(TSplitErrorKind::NoFreeSlot, setup.GtaDatPath);
+  } else if (!setup.Archives[setup.TargetSlot].Loaded) {
+    throw TSplitError(TSplitErrorKind::NoFreeSlot, setup.GtaDatPath);
+  }
+  return setup;
+}
+
+// The names the game finds in archives it loads before the target, each with
+// the first such archive's path. The source and the target themselves are
+// left out: what they hold is what the run moves.
+std::unordered_map<std::string, std::string> EarlierNames(const TSetup& setup) {
+  std::unordered_map<std::string, std::string> names;
+  for (std::size_t i = 0; i < setup.TargetSlot; ++i) {
+    const TGameArchive& archive = setup.Archives[i];
+    if (!archive.Loaded || !archive.Path || IsFile(archive, setup.SourcePath)) continue;
+    if (setup.TargetExists && IsFile(archive, setup.TargetPath)) continue;
+    ForEachLiveName(*archive.Path, [&](std::string name) { names.try_emplace(std::move(name), archive.Name); });
+  }
+  return names;
+}
+
+// Registering an archive that exists already makes its entries visible to
+// the game, ahead of every gta.dat archive. Refuses the run when the game
+// finds one of those names today in such a later archive, and neither the
+// source nor an earlier archive holds it (they would still win).
+void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const TIMGArchive& target,
+                        const std::unordered_map<std::string, std::string>& earlier) {
+  if (!setup.LineNeeded || !setup.TargetExists) return;
+  std::unordered_set<std::string> later;
+  for (std::size_t i = setup.TargetSlot; i < setup.Archives.size(); ++i) {
+    const TGameArchive& archive = setup.Archives[i];
+    if (!archive.Loaded || !archive.Path || IsFile(archive, setup.SourcePath) || IsFile(archive, setup.TargetPath))
+      continue;
+    ForEachLiveName(*archive.Path, [&](std::string name) { later.insert(std::move(name)); });
+  }
+  if (later.empty()) return;
+  std::unordered_set<std::string> inSource;
+  for (const TDirEntry& entry : source.Data.Entries) {
+    if (entry.Offset != 0) inSource.insert(LowerAscii(EntryName(entry)));
+  }
+  for (const TDirEntry& entry : target.Data.Entries) {
+    if (entry.Offset == 0) continue;
+    const std::string name = LowerAscii(EntryName(entry));
+    if (later.count(name) != 0 && inSource.count(name) == 0 && earlier.count(name) == 0)
+      throw TSplitError(TSplitErrorKind::TargetWouldHide, Cp1251ToUtf8(EntryName(entry)));
+  }
 }
 
 }  // namespace
@@ -100,13 +223,14 @@ void CheckArchiveName(const std::string& Name) {
   if (LowerAscii(Name.substr(0, kept + 1)) == "gta3.img") throw TSplitError(K::NameIsSource, Name);
   if (IsDeviceName(Name)) throw TSplitError(K::NameReserved, Name);
   if (Name.back() == '.' || Name.back() == ' ') throw TSplitError(K::NameBadEnding, Name);
+  if (LowerAscii(Name) == "player.img") throw TSplitError(K::NameIsGameArchive, Name);
+  if (Utf8ToCp1251(Name)->size() > MaxRegisteredNameBytes) throw TSplitError(K::NameTooLongForGame, Name);
 }
 
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   // Copies: a window handler that runs inside PumpEvents may change the request's sources.
   const std::string gamePath = Request.GamePath;
   const std::function<bool(TFileKind)> kindTicked = Request.KindTicked;
-  const std::string sep = PathSeparator();
 
   TSplitResult result;
   result.ArchiveName = Request.ArchiveName;
@@ -119,18 +243,8 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   const std::string name = Request.ArchiveName.empty() ? std::string(DefaultArchiveName) : Request.ArchiveName;
   result.ArchiveName = name;
 
-  // Everything that can be seen up front is checked before any file is opened.
-  CheckArchiveName(name);
-  const std::string nameCp1251 = *Utf8ToCp1251(name);
-  const std::optional<std::string> models = FindGameFolder(gamePath, "models");
-  if (!models) throw TSplitError(TSplitErrorKind::ModelsFolderMissing, gamePath + sep + "models");
-  const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
-  if (!gtaDat) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath(gamePath));
-  CheckGtaDat(*gtaDat);
-  // A file that differs only in ASCII case is the same archive to the game on Windows.
-  const std::optional<std::string> existing = FindGameFile(*models, name);
-  if (existing && SameFile(*existing, *source)) throw TSplitError(TSplitErrorKind::NameIsSource, name);
-  const std::string targetPath = existing ? *existing : *models + sep + name;
+  // Everything that can be seen up front is checked before any file is opened for writing.
+  const TSetup setup = Prepare(gamePath, name, *source);
 
   TIMGArchive src(*source, ModeOpen);
   const std::int32_t count = src.EntryCount();
@@ -139,28 +253,55 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     result.Outcome = TSplitOutcome::SourceEmpty;
     return result;
   }
+  const std::unordered_map<std::string, std::string> earlier = EarlierNames(setup);
 
-  result.TargetPath = targetPath;
+  result.TargetPath = setup.TargetPath;
   // Only a file this run makes may be removed again; a folder or anything else
   // of that name stays (creating over it fails).
   std::error_code ec;
-  const bool created = !existing && !std::filesystem::exists(Utf8Path(targetPath), ec);
+  const bool created = !setup.TargetExists && !std::filesystem::exists(Utf8Path(setup.TargetPath), ec);
   bool registered = false;  // gta.dat may name the target: it must stay
   std::optional<TIMGArchive> target;
   try {
-    target.emplace(targetPath, existing ? ModeOpen : ModeCreate);
-    Feedback.BeginPhase(TPhase::Moving, name, count);
+    target.emplace(setup.TargetPath, setup.TargetExists ? ModeOpen : ModeCreate);
+    CheckNothingHidden(setup, src, *target, earlier);
+    // The first slot of each name the target holds before the run: a moved
+    // entry of that name takes its place, where the game looks first.
+    std::unordered_map<std::string, std::int32_t> targetSlots;
+    for (std::int32_t i = 0; i < target->EntryCount(); ++i)
+      targetSlots.try_emplace(LowerAscii(EntryName(target->Data.Entries[static_cast<std::size_t>(i)])), i);
+    std::unordered_set<std::string> moved;
 
+    Feedback.BeginPhase(TPhase::Moving, name, count);
     // Each entry is copied straight from archive to archive: no staging file
     // that could overwrite a user's file or turn an entry name into a path.
     // The source only marks it removed in memory; its file stays whole.
     for (std::int32_t i = 0; i < count; ++i) {
       TDirEntry entry;
       src.GetEntry(i, entry);
-      const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
-      if (kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind))) {
-        target->AddFrom(src, i, true);
+      const std::string stored = EntryName(entry);
+      const std::string key = LowerAscii(stored);
+      const int kind = KindOfExtension(EntryExtension(stored));
+      const bool ticked = kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind));
+      bool move = false;
+      if (entry.Offset == 0) {
+        if (ticked) result.Stayed.push_back({stored, TStayReason::RemovedSlot, {}});
+      } else if (moved.count(key) != 0) {
+        move = true;  // beside the earlier one, which the game keeps finding first
+      } else if (ticked) {
+        const auto shadow = earlier.find(key);
+        if (shadow != earlier.end()) {
+          result.Stayed.push_back({stored, TStayReason::Shadowed, shadow->second});
+        } else {
+          move = true;
+        }
+      }
+      if (move) {
+        const auto slot = targetSlots.find(key);
+        const bool replace = slot != targetSlots.end() && moved.count(key) == 0;
+        target->PutFrom(src, i, replace ? slot->second : -1);
         src.RemoveEntry(i);
+        moved.insert(key);
         ++result.Moved;
       }
       Feedback.SetDone(i + 1);
@@ -175,7 +316,8 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     target->Close();
 
     // Sets registered once the new gta.dat may be in place, even when that step then fails.
-    RegisterArchive(*gtaDat, RegistrationLine(nameCp1251), registered);
+    RegisterArchive(setup.GtaDatPath, RegistrationLine(setup.NameCp1251), setup.LineNeeded, registered);
+    result.LineAdded = setup.LineNeeded;
 
     src.Rebuild(Feedback);
     result.SourceSectors = src.SizeInSectors();
@@ -185,7 +327,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     if (created && !registered) {
       target.reset();
       try {
-        RemoveFile(targetPath);
+        RemoveFile(setup.TargetPath);
       } catch (...) {
         // The original failure is what the user must see.
       }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/feedback.h"
 
@@ -45,6 +46,11 @@ enum class TSplitErrorKind {
   NameReserved,         // "." / "..", or a device name of Windows (CON, NUL, COM1, ...)
   NameBadEnding,        // ends in "." or a blank, which Windows drops from file names
   NameTooLong,          // longer than a file name may be (255 bytes)
+  GtaDatHasZeroByte,    // gta.dat holds a zero byte: its text would be cut there
+  NameTooLongForGame,   // longer than the 32 bytes an IMG line of gta.dat can hold
+  NameIsGameArchive,    // player.img, which the game keeps for the player's clothes
+  NoFreeSlot,           // the game loads 8 archives at most, and all are named already
+  TargetWouldHide,      // the existing target holds a name the game now finds elsewhere
 };
 
 class TSplitError : public std::runtime_error {
@@ -64,7 +70,8 @@ class TSplitError : public std::runtime_error {
 // dots or blanks, which Windows drops); holding "/" or "\", a control
 // character or one of < > : " | ? *; not representable in Windows-1251;
 // longer than 255 bytes; "." or ".." or a Windows device name (CON, NUL,
-// COM1, ... with or without extension); ending in a dot or a blank.
+// COM1, ... with or without extension); ending in a dot or a blank; longer
+// than the 32 bytes an IMG line can hold; "player.img".
 void CheckArchiveName(const std::string& Name);
 
 struct TSplitRequest {
@@ -77,6 +84,18 @@ struct TSplitRequest {
 
 enum class TSplitOutcome { Done, SourceMissing, SourceEmpty };
 
+// Why an entry of a ticked kind stayed in the source archive.
+enum class TStayReason {
+  RemovedSlot,  // a directory slot with Offset 0: no entry, dropped by the compaction
+  Shadowed,     // an archive the game loads before the new one holds its name too
+};
+
+struct TStayedEntry {
+  std::string Name;        // as stored (Windows-1251)
+  TStayReason Reason = TStayReason::RemovedSlot;
+  std::string ShadowedBy;  // Shadowed: the game's path of that archive (Windows-1251)
+};
+
 struct TSplitResult {
   TSplitOutcome Outcome = TSplitOutcome::SourceMissing;
   std::string ArchiveName;  // the name used (the default when none was given)
@@ -85,14 +104,25 @@ struct TSplitResult {
   std::int32_t SourceSectors = 0;
   std::int32_t TargetSectors = 0;
   std::int32_t Moved = 0;   // entries moved
+  std::vector<TStayedEntry> Stayed;  // entries of ticked kinds that stayed, in directory order
+  bool LineAdded = false;   // gta.dat gained the new archive's IMG line
 };
 
-// Runs the whole split. Phases: Moving (one step per source entry), then the
-// source's Compacting. The name, the models folder and gta.dat (there,
-// writable, holding a line) are checked before any archive is opened. On a
-// failure or a cancel both archives are closed, the source file is as it
-// was, and a new archive this run created is removed unless gta.dat may
-// already name it.
+// Runs the whole split so that the game finds every name as before:
+// - a removed slot (Offset 0) is no entry and stays behind;
+// - once a name moved, later entries of that name move too, each beside the
+//   one before it, so the first stays the one the game finds; an entry
+//   the target held before under that name is replaced, its first slot;
+// - an entry whose name an archive loaded before the new one also holds
+//   stays, since the game would find that archive's entry instead;
+// - the new archive is registered at the top of gta.dat unless the game
+//   loads it already (an IMG line of default.dat or gta.dat names it).
+// Phases: Moving (one step per source entry), then the source's Compacting.
+// Everything that can be checked up front (the name, the models folder,
+// gta.dat, the game's archive slots, the other archives the game loads) is
+// checked before any file is opened for writing. On a failure or a cancel
+// both archives are closed, the source file is as it was, and a new archive
+// this run created is removed unless gta.dat may already name it.
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback);
 
 }  // namespace brisvane

@@ -124,6 +124,21 @@ std::string DescribeSplitErrorRu(const TSplitError& error) {
     case TSplitErrorKind::GtaDatEmpty:
       return "Файл " + Quoted(error.Subject()) +
              " пуст: в нём нет ни одной строки, и новый архив некуда зарегистрировать";
+    case TSplitErrorKind::GtaDatHasZeroByte:
+      return "В файле " + Quoted(error.Subject()) +
+             " есть нулевой байт: игра не читает текст после него, и при перезаписи он был бы потерян. "
+             "Файл не изменён, разбиение не начато";
+    case TSplitErrorKind::NameTooLongForGame:
+      return bad + "Игра хранит путь архива из gta.dat в 40 байтах, поэтому имя может занимать не более 32 байт";
+    case TSplitErrorKind::NameIsGameArchive:
+      return bad + "Этот архив игра использует для одежды персонажа";
+    case TSplitErrorKind::NoFreeSlot:
+      return "Игра загружает не более 8 архивов, и все они уже заняты строками IMG в " + Quoted(error.Subject()) +
+             " и default.dat. Новый архив игра не увидела бы, поэтому разбиение не начато";
+    case TSplitErrorKind::TargetWouldHide:
+      return "Уже существующий новый архив содержит файл " + Quoted(error.Subject()) +
+             ", который игра сейчас берёт из другого архива. После регистрации игра взяла бы его из нового архива, "
+             "поэтому разбиение не начато. Укажите другое имя нового архива";
   }
   return "Ошибка разбиения архива: " + error.Subject();
 }
@@ -156,9 +171,22 @@ std::string ErrorBoxText(const std::string& message) {
 }
 
 std::string SplitDoneMessageRu(const TSplitResult& result) {
-  return std::string("Архив gta3.img успешно разбит на 2 части:") + "\r\r" + result.SourcePath + " - " +
-         std::to_string(SizeFigure(result.SourceSectors)) + " Mb" + "\r" + result.TargetPath + " - " +
-         std::to_string(SizeFigure(result.TargetSectors)) + " Mb";
+  std::string text = std::string("Архив gta3.img успешно разбит на 2 части:") + "\r\r" + result.SourcePath + " - " +
+                     std::to_string(SizeFigure(result.SourceSectors)) + " Mb" + "\r" + result.TargetPath + " - " +
+                     std::to_string(SizeFigure(result.TargetSectors)) + " Mb";
+  if (!result.Stayed.empty()) text += "\r\r" + StayedLineRu(result.Stayed);
+  return text;
+}
+
+std::string StayedLineRu(const std::vector<TStayedEntry>& stayed) {
+  std::size_t removed = 0;
+  for (const TStayedEntry& entry : stayed) removed += entry.Reason == TStayReason::RemovedSlot ? 1 : 0;
+  const std::size_t shadowed = stayed.size() - removed;
+  std::string text = "Остались в gta3.img: " + std::to_string(stayed.size()) + " (";
+  if (shadowed > 0) text += "их имена есть в архивах, которые игра загружает раньше нового: " + std::to_string(shadowed);
+  if (shadowed > 0 && removed > 0) text += "; ";
+  if (removed > 0) text += "удалённые записи каталога: " + std::to_string(removed);
+  return text + ")";
 }
 
 }  // namespace brisvane

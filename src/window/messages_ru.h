@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "archive/feedback.h"
 #include "split/split.h"
@@ -15,8 +16,10 @@ namespace brisvane {
 std::string DescribeErrorRu(const std::exception& error);
 
 // The final message of a successful run ("Архив gta3.img успешно разбит на 2
-// части:" ...).
+// части:" ...), with one more line when entries of ticked kinds stayed.
 std::string SplitDoneMessageRu(const TSplitResult& result);
+// That line: how many entries stayed in gta3.img, and why.
+std::string StayedLineRu(const std::vector<TStayedEntry>& stayed);
 
 // The status line of a phase: "Создание архива... " + the new archive's name,
 // "Ребилд архива... " + the rebuilt archive's file name.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "archive/imgarchive.h"
@@ -209,6 +211,34 @@ TEST_F(ArchiveTest, AHeldArchiveIsNotOpenedTwiceNorEmptied) {
   }
   a.Close();
   EXPECT_EQ(ReadBytes(Img), image);
+}
+
+// Read only: validated like any archive, shared with other readers, never
+// written, not even its header on close.
+TEST_F(ArchiveTest, ReadOnlyArchivesAreReadAndNeverWritten) {
+  const TBytes image = SampleImage();
+  WriteBytes(Img, image);
+  const auto stamp = std::filesystem::last_write_time(Img) - std::chrono::hours(1);
+  std::filesystem::last_write_time(Img, stamp);
+  {
+    TIMGArchive a(Img, ModeRead);
+    TIMGArchive b(Img, ModeRead);
+    EXPECT_TRUE(a.ReadOnly());
+    EXPECT_EQ(b.EntryCount(), 3);
+    EXPECT_EQ(a.IndexOf("two.dff"), 1);
+    EXPECT_THROW(TIMGArchive(Img, ModeOpen), TIMGError);  // no writer while readers hold it
+    a.RemoveEntry(0);
+    a.Header.Count = 2;  // would be written back by a writer
+    EXPECT_THROW(a.AddFile(Img, "x.txd", true), std::logic_error);
+    EXPECT_THROW(a.AppendEntry(TDirEntry{}), std::logic_error);
+    TNullFeedback none;
+    EXPECT_THROW(a.Rebuild(none), std::logic_error);
+    a.Close();
+  }
+  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(std::filesystem::last_write_time(Img), stamp);
+  WriteBytes(Img, TBytes(4096, 'x'));
+  EXPECT_THROW(TIMGArchive(Img, ModeRead), TIMGError);  // validated all the same
 }
 
 TEST_F(ArchiveTest, CloseWritesTheHeaderOnceAndLaterCallsDoNothing) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -27,10 +28,14 @@ class TFaultScope {
 
 // A hook that fails calls of one operation on one file (any byte count when
 // bytes is negative) with code, after letting the first `skip` of them pass.
+// A file ending in "*" stands for every file whose path starts with the rest.
 TIOFaultHook FailOn(TIMGOperation operation, std::string file, int code, int skip = 0, std::int64_t bytes = -1) {
   auto seen = std::make_shared<int>(0);
+  const bool prefix = !file.empty() && file.back() == '*';
+  if (prefix) file.pop_back();
   return [=](TIMGOperation op, const std::string& f, std::int64_t n) {
-    if (op != operation || f != file || (bytes >= 0 && n != bytes)) return 0;
+    const bool match = prefix ? f.rfind(file, 0) == 0 : f == file;
+    if (op != operation || !match || (bytes >= 0 && n != bytes)) return 0;
     return (*seen)++ >= skip ? code : 0;
   };
 }
@@ -204,9 +209,20 @@ TEST_F(FaultTest, OpenAndCreateFailuresAreReported) {
   EXPECT_EQ(created.SizeInSectors(), 1);
 }
 
+TEST_F(FaultTest, CloseWritesNothingWhenTheHeaderIsUnchanged) {
+  MakeArchive(2);
+  const TBytes before = ReadBytes(Img);
+  TIMGArchive a(Img, ModeOpen);
+  a.RemoveEntry(0);  // in memory only
+  TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
+  EXPECT_NO_THROW(a.Close());
+  EXPECT_EQ(ReadBytes(Img), before);
+}
+
 TEST_F(FaultTest, CloseReportsAFailedHeaderWriteAndReleasesTheFile) {
   MakeArchive(1);
   TIMGArchive a(Img, ModeOpen);
+  a.Header.Count = 0;  // differs from the file's: Close writes it back
   {
     TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
     EXPECT_THROW(a.Close(), TIMGError);
@@ -242,7 +258,8 @@ class RebuildFaultTest : public FaultTest, public ::testing::WithParamInterface<
 TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
   MakeArchive(6);
   const TBytes before = ReadBytes(Img);
-  const std::string temp = Dir.File("IMGRebuild.tmp");
+  const std::set<std::string> FolderNamesBefore = FolderNames(Dir.Path());
+  const std::string temp = Dir.File("IMGRebuild-") + "*";
   const TRebuildFault f = GetParam();
   TIMGArchive a(Img, ModeOpen);
   a.RemoveEntry(2);
@@ -257,7 +274,7 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
       EXPECT_EQ(e.SystemCode(), ENOSPC);
     }
   }
-  EXPECT_FALSE(FileExists(temp));
+  EXPECT_EQ(FolderNames(Dir.Path()), FolderNamesBefore);
   EXPECT_EQ(FileBytes(a), before);
   EXPECT_EQ(a.EntryCount(), 6);
   TDirEntry e;
@@ -278,6 +295,26 @@ INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest,
                                            TRebuildFault{"CloseTemp", TIMGOperation::Close, true, 0},
                                            TRebuildFault{"Replace", TIMGOperation::Rename, true, 0}),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+TEST_F(FaultTest, ATemporaryNameThatIsTakenIsSkipped) {
+  MakeArchive(3);
+  TIMGArchive a(Img, ModeOpen);
+  a.RemoveEntry(1);
+  {
+    // The first name tried exists by the time it is created.
+    int creates = 0;
+    TFaultScope fault([&](TIMGOperation op, const std::string& f, std::int64_t) {
+      if (op != TIMGOperation::Create || f.find("IMGRebuild-") == std::string::npos) return 0;
+      return creates++ == 0 ? EEXIST : 0;
+    });
+    TNullFeedback none;
+    a.Rebuild(none);
+    EXPECT_EQ(creates, 2);
+  }
+  EXPECT_EQ(a.EntryCount(), 2);
+  EXPECT_EQ(FolderNames(Dir.Path()).count("gta3.img"), 1u);
+  for (const std::string& name : FolderNames(Dir.Path())) EXPECT_EQ(name.find("IMGRebuild"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace brisvane

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "archive/imgarchive.h"
 #include "archive_util.h"
@@ -18,7 +20,10 @@ class RebuildTest : public ::testing::Test {
  protected:
   TTempDir Dir;
   std::string Img = Dir.File("gta3.img");
-  std::string Temp = Dir.File("IMGRebuild.tmp");
+  // Only the archive and whatever a test put there: no temporary file is left.
+  void ExpectNoTemporaryFile(const std::string& folder) {
+    for (const std::string& name : FolderNames(folder)) EXPECT_EQ(name.find("IMGRebuild-"), std::string::npos) << name;
+  }
 };
 
 // Five entries out of directory order, entries 1 and 3 removed.
@@ -60,7 +65,7 @@ TEST_F(RebuildTest, DropsRemovedEntriesAndPacksInDirectoryOrder) {
   std::copy(d2.begin(), d2.end(), expected.begin() + 3 * 2048);
   std::copy(d4.begin(), d4.end(), expected.begin() + 6 * 2048);
   EXPECT_EQ(ReadBytes(Img), expected);
-  EXPECT_FALSE(FileExists(Temp));
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta3.img"});
 }
 
 class DirectoryAreaTest : public RebuildTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
@@ -158,13 +163,21 @@ TEST_F(RebuildTest, DropsUnreferencedBytesAndStaysUsable) {
   EXPECT_TRUE(LayoutIsSound(file));
 }
 
-TEST_F(RebuildTest, ALeftoverTemporaryFileIsOverwritten) {
-  WriteBytes(Temp, Pattern(100000, 5));
+// The temporary file has a name of its own: a user's files beside the
+// archive, whatever they are called, are neither truncated nor deleted.
+TEST_F(RebuildTest, FilesBesideTheArchiveAreLeftAlone) {
+  const std::vector<std::string> names = {"IMGRebuild.tmp", "IMGRebuild-.tmp", "gta3.img.tmp"};
+  for (std::size_t i = 0; i < names.size(); ++i) WriteBytes(Dir.File(names[i]), Pattern(1000, static_cast<std::uint32_t>(i)));
   WriteBytes(Img, MakeImage({{1, 1, "a"}}, 2));
   TIMGArchive a(Img, ModeOpen);
-  TNullFeedback none;
-  a.Rebuild(none);
-  EXPECT_FALSE(FileExists(Temp));
+  TRecordingFeedback feedback;
+  std::size_t filesDuring = 0;
+  feedback.OnPump = [&](int) { filesDuring = FolderNames(Dir.Path().string()).size(); };
+  a.Rebuild(feedback);
+  EXPECT_EQ(filesDuring, names.size() + 2);  // the archive, the user's files and the temporary one
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(ReadBytes(Dir.File(names[i])), Pattern(1000, static_cast<std::uint32_t>(i))) << names[i];
+  EXPECT_EQ(FolderNames(Dir.Path().string()).size(), names.size() + 1);
   EXPECT_EQ(a.SizeInSectors(), 2);
 }
 
@@ -194,7 +207,7 @@ TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
     if (pump == 1) throw TOperationCancelled();
   };
   EXPECT_THROW(a.Rebuild(feedback), TOperationCancelled);
-  EXPECT_FALSE(FileExists(Temp));
+  ExpectNoTemporaryFile(Dir.Path().string());
   EXPECT_EQ(FileBytes(a), image);
   EXPECT_EQ(a.EntryCount(), 3);
   TDirEntry e;
@@ -213,7 +226,7 @@ TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
     TIMGArchive a("gta3.img", ModeOpen);
     a.RemoveEntry(0);
     TRecordingFeedback feedback;
-    feedback.OnPump = [&](int) { EXPECT_TRUE(FileExists(Temp)); };
+    feedback.OnPump = [&](int) { EXPECT_EQ(FolderNames(".").size(), 2u); };  // the archive and the copy
     a.Rebuild(feedback);
     EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
     EXPECT_EQ(a.EntryCount(), 1);
@@ -223,7 +236,7 @@ TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
   }
   std::filesystem::current_path(previous);
   EXPECT_EQ(ReadBytes(Img).size(), 2u * 2048);
-  EXPECT_FALSE(FileExists(Temp));
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta3.img"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 #include "archive/apifilestream.h"
@@ -46,8 +47,9 @@ TEST_F(StreamTest, CreateTruncatesAndOpenKeepsContent) {
 }
 
 TEST_F(StreamTest, UnknownModeIsRefused) {
-  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 0), std::invalid_argument);
   EXPECT_THROW(TAPIFileStream(Dir.File("x"), 1), std::invalid_argument);
+  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 3), std::invalid_argument);
+  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 0x1234), std::invalid_argument);
   EXPECT_FALSE(FileExists(Dir.File("x")));
 }
 
@@ -181,7 +183,89 @@ TEST_F(StreamTest, SecondOpenerOfAHeldFileIsRefused) {
   EXPECT_EQ(again.GetSize(), 4096);
 }
 
+// Readers share a file with each other, never with a writer.
+TEST_F(StreamTest, ReadersShareAndAWriterExcludesThem) {
+  const std::string path = Dir.File("shared.img");
+  WriteBytes(path, Pattern(4096, 3));
+  {
+    TAPIFileStream first(path, ModeRead);
+    TAPIFileStream second(path, ModeRead);
+    std::uint8_t b = 0;
+    EXPECT_EQ(second.Read(&b, 1), 1u);
+    for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+      try {
+        TAPIFileStream writer(path, mode);
+        ADD_FAILURE() << "a writer got a file readers hold";
+      } catch (const TIMGError& e) {
+        EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+      }
+    }
+    EXPECT_THROW(first.Write(&b, 1), TIMGError);  // a reader cannot write
+  }
+  {
+    TAPIFileStream writer(path, ModeOpen);
+    try {
+      TAPIFileStream reader(path, ModeRead);
+      ADD_FAILURE() << "a reader got a file a writer holds";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
+    }
+  }
+  EXPECT_EQ(ReadBytes(path), Pattern(4096, 3));
+}
+
+TEST_F(StreamTest, CreateNewRefusesAnExistingName) {
+  const std::string path = Dir.File("taken");
+  WriteBytes(path, Pattern(10, 1));
+  EXPECT_THROW(TAPIFileStream(path, ModeCreateNew), TIMGError);
+  EXPECT_EQ(ReadBytes(path), Pattern(10, 1));
+  TAPIFileStream fresh(Dir.File("fresh"), ModeCreateNew);
+  EXPECT_EQ(fresh.GetSize(), 0);
+}
+
+// A replacement is all or nothing: committed, the target holds the new
+// bytes; dropped, the target is as it was and no temporary file is left.
+TEST_F(StreamTest, AReplacementIsCommittedWholeOrNotAtAll) {
+  const std::string target = Dir.File("gta.dat");
+  WriteBytes(target, Pattern(100, 1));
+  {
+    TReplacement dropped(target, "x-");
+    dropped.Stream().Write(Pattern(50, 2).data(), 50);
+    EXPECT_EQ(test::FolderNames(Dir.Path()).size(), 2u);
+    EXPECT_EQ(FileNamePart(dropped.TemporaryPath()).rfind("x-", 0), 0u);
+  }
+  EXPECT_EQ(ReadBytes(target), Pattern(100, 1));
+  EXPECT_EQ(test::FolderNames(Dir.Path()), std::set<std::string>{"gta.dat"});
+  {
+    TReplacement kept(target, "x-");
+    kept.Stream().Write(Pattern(50, 2).data(), 50);
+    kept.Commit();
+    EXPECT_TRUE(kept.Renamed());
+  }
+  EXPECT_EQ(ReadBytes(target), Pattern(50, 2));
+  EXPECT_EQ(test::FolderNames(Dir.Path()), std::set<std::string>{"gta.dat"});
+}
+
 #ifndef _WIN32
+TEST_F(StreamTest, AReplacementFollowsALinkAndKeepsThePermissions) {
+  namespace fs = std::filesystem;
+  fs::create_directory(Dir.Path() / "real");
+  const std::string file = Dir.File("real/gta.dat");
+  WriteBytes(file, Pattern(100, 1));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/gta.dat", Dir.Path() / "link.dat");
+  {
+    TReplacement replacement(Dir.File("link.dat"), "x-");
+    EXPECT_EQ(replacement.TargetPath(), Dir.Path().string() + "/real/gta.dat");
+    replacement.Stream().Write(Pattern(30, 2).data(), 30);
+    replacement.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(Dir.Path() / "link.dat"));
+  EXPECT_EQ(ReadBytes(Dir.File("link.dat")), Pattern(30, 2));
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(test::FolderNames(Dir.Path() / "real"), std::set<std::string>{"gta.dat"});
+}
+
 TEST_F(StreamTest, LockIsVisibleToOtherDescriptors) {
   const std::string path = Dir.File("held.img");
   WriteBytes(path, Pattern(100, 3));

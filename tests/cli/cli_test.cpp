@@ -185,6 +185,28 @@ TEST(CliSplit, AllSixKindsLeaveOnlyOtherEntries) {
   EXPECT_EQ(Lines(run.Out).at(1).rfind("source: " + game.Source() + "  ", 0), 0u) << run.Out;
 }
 
+TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 1}});
+  WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"BOTH.TXD", 1}}, 9));
+  const TBytes source = ReadBytes(game.Source());
+
+  TRun run = Cli({"split", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 1 entries into gta3_2.img");
+  EXPECT_EQ(Lines(run.Out).at(1),
+            "kept 2 entries in gta3.img: 1 whose names an archive the game loads earlier holds too, 1 removed slots");
+
+  // The same game again, with the names.
+  WriteBytes(game.Source(), source);
+  std::filesystem::remove(game.Target());
+  WriteBytes(game.GtaDat(), AsBytes(StockGtaDat));
+  run = Cli({"split", game.Path, "--verbose"}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(Lines(run.Out).at(2), "  kept both.txd: also in MODELS\\GTA_INT.IMG");
+  EXPECT_EQ(Lines(run.Out).at(3), "  kept gone.txd: a removed slot");
+}
+
 TEST(CliSplit, ProgressIsDrawnOnATerminal) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", Mixed);
@@ -382,7 +404,6 @@ struct TInvalid {
   const char* Label;
   TBytes Image;
   const char* Reason;
-  bool Listable;  // the directory itself is readable: list shows it, check refuses it
 };
 
 class CliCheckInvalid : public ::testing::TestWithParam<TInvalid> {};
@@ -397,14 +418,10 @@ TEST_P(CliCheckInvalid, ExitsOneWithTheReasonAndNeverWrites) {
 
   for (const char* command : {"check", "list"}) {
     const TRun run = Cli({command, path}, dir);
-    if (std::string(command) == "list" && GetParam().Listable) {
-      EXPECT_EQ(run.Exit, 0) << run.Err;
-    } else {
-      EXPECT_EQ(run.Exit, 1) << command;
-      EXPECT_EQ(run.Out, "") << command;
-      EXPECT_EQ(run.Err.rfind("brisvane-cli: error: '" + path + "'", 0), 0u) << run.Err;
-      EXPECT_NE(run.Err.find(GetParam().Reason), std::string::npos) << run.Err;
-    }
+    EXPECT_EQ(run.Exit, 1) << command;
+    EXPECT_EQ(run.Out, "") << command;
+    EXPECT_EQ(run.Err.rfind("brisvane-cli: error: '" + path + "'", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Reason), std::string::npos) << run.Err;
   }
   EXPECT_EQ(ReadBytes(path), GetParam().Image);
   EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
@@ -418,14 +435,14 @@ TBytes Truncated(TBytes bytes, std::size_t length) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliCheckInvalid,
     ::testing::Values(
-        TInvalid{"ShorterThanHeader", TBytes{'V', 'E', 'R'}, "shorter than its 8-byte header", false},
-        TInvalid{"BadMagic", MakeImage({{1, 1, "a.txd"}}, 2, 0, 0x31524556u), "does not start with \"VER2\"", false},
-        TInvalid{"NegativeCount", MakeImage({}, 1, 0, IMGMagic, -1), "entry count is negative", false},
+        TInvalid{"ShorterThanHeader", TBytes{'V', 'E', 'R'}, "shorter than its 8-byte header"},
+        TInvalid{"BadMagic", MakeImage({{1, 1, "a.txd"}}, 2, 0, 0x31524556u), "does not start with \"VER2\""},
+        TInvalid{"NegativeCount", MakeImage({}, 1, 0, IMGMagic, -1), "entry count is negative"},
         TInvalid{"DirectoryPastEnd", Truncated(MakeImage({}, 1, 0, IMGMagic, 100), 1000),
-                 "directory runs past the end", false},
-        TInvalid{"DataPastEnd", MakeImage({{1, 1, "a.txd"}, {2, 5, "b.txd"}}, 3), "beyond the end of the file", true},
+                 "directory runs past the end"},
+        TInvalid{"DataPastEnd", MakeImage({{1, 1, "a.txd"}, {2, 5, "b.txd"}}, 3), "beyond the end of the file"},
         TInvalid{"DirectoryOverlapsData", MakeImage(std::vector<TRawEntry>(70, TRawEntry{1, 1, "a.txd"}), 3),
-                 "directory runs into an entry's data", true}),
+                 "directory runs into an entry's data"}),
     TLabelName{});
 
 TEST(CliCheck, LeavesAValidArchiveUntouched) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +67,18 @@ inline void WriteBytes(const std::string& path, const TBytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+// The names in a folder, sorted.
+inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    const std::u8string n = item.path().filename().u8string();
+    names.insert(std::string(n.begin(), n.end()));
+  }
+  return names;
+}
+inline std::set<std::string> FolderNames(const std::string& folder) { return FolderNames(std::filesystem::path(folder)); }
+inline std::set<std::string> FolderNames(const char* folder) { return FolderNames(std::filesystem::path(folder)); }
 
 // Length bytes of a repeatable pattern that differs from seed to seed and
 // contains no long runs of zeros.

@@ -113,12 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFaultCase{"WriteOfTheNewArchive", TIMGOperation::Write, "gta3_2.img", false, false, false},
         TFaultCase{"SyncOfTheNewArchive", TIMGOperation::Sync, "gta3_2.img", false, false, false},
-        TFaultCase{"WriteOfTheNewGtaDat", TIMGOperation::Write, ".brisvane-new", true, false, false},
-        TFaultCase{"SyncOfTheNewGtaDat", TIMGOperation::Sync, ".brisvane-new", true, false, false},
+        TFaultCase{"WriteOfTheNewGtaDat", TIMGOperation::Write, "gta.dat.brisvane-", true, false, false},
+        TFaultCase{"SyncOfTheNewGtaDat", TIMGOperation::Sync, "gta.dat.brisvane-", true, false, false},
         // The rename may have happened before it failed: the new archive must stay.
-        TFaultCase{"RenameOfTheNewGtaDat", TIMGOperation::Rename, ".brisvane-new", true, false, true},
-        TFaultCase{"WriteDuringTheCompaction", TIMGOperation::Write, "IMGRebuild.tmp", false, true, true},
-        TFaultCase{"RenameDuringTheCompaction", TIMGOperation::Rename, "IMGRebuild.tmp", false, true, true}),
+        TFaultCase{"RenameOfTheNewGtaDat", TIMGOperation::Rename, "gta.dat.brisvane-", true, false, true},
+        TFaultCase{"WriteDuringTheCompaction", TIMGOperation::Write, "IMGRebuild-", true, true, true},
+        TFaultCase{"RenameDuringTheCompaction", TIMGOperation::Rename, "IMGRebuild-", true, true, true}),
     TLabelName());
 
 TEST(SplitCancel, StopsCleanlyInTheLoopAndInTheCompaction) {

@@ -95,17 +95,25 @@ TEST_F(RegisterFileTest, AMissingFileIsReportedAndNotCreated) {
   EXPECT_TRUE(FolderNames(Dir.Path().string()).empty());
 }
 
-TEST_F(RegisterFileTest, AFileWithoutALineIsRefusedAndKept) {
-  for (const TBytes& content : {TBytes{}, TBytes{0}, TBytes{0, 'A', '\r', '\n'}}) {
+// An empty file has no first line; a zero byte ends the text the game reads,
+// and writing the file anew would lose what follows it.
+TEST_F(RegisterFileTest, AFileWithoutALineOrWithAZeroByteIsRefusedAndKept) {
+  const std::vector<std::pair<TBytes, TSplitErrorKind>> table = {
+      {TBytes{}, TSplitErrorKind::GtaDatEmpty},
+      {TBytes{0}, TSplitErrorKind::GtaDatHasZeroByte},
+      {TBytes{0, 'A', '\r', '\n'}, TSplitErrorKind::GtaDatHasZeroByte},
+      {AsBytes(std::string("IMG A\r\n") + '\0' + "IPL B\r\n"), TSplitErrorKind::GtaDatHasZeroByte}};
+  for (const auto& [content, kind] : table) {
     WriteBytes(Path, content);
     try {
       RegisterArchive(Path, Line);
       ADD_FAILURE() << "no error raised";
     } catch (const TSplitError& e) {
-      EXPECT_EQ(e.Kind(), TSplitErrorKind::GtaDatEmpty);
+      EXPECT_EQ(e.Kind(), kind);
     }
     EXPECT_THROW(CheckGtaDat(Path), TSplitError);
     EXPECT_EQ(ReadBytes(Path), content);
+    EXPECT_EQ(FolderNames(Dir.Path().string()).size(), 1u);
   }
 }
 

@@ -95,18 +95,38 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"gta3_2.img.", K(TSplitErrorKind::NameBadEnding)},
         TNameCase{"gta3_2.img ", K(TSplitErrorKind::NameBadEnding)}));
 
-TEST(SplitNames, ANameLongerThan255BytesIsRefused) {
-  EXPECT_NO_THROW(CheckArchiveName(std::string(251, 'a') + ".img"));
-  try {
-    CheckArchiveName(std::string(252, 'a') + ".img");
-    FAIL() << "accepted";
-  } catch (const TSplitError& e) {
-    EXPECT_EQ(e.Kind(), TSplitErrorKind::NameTooLong);
-  }
-  // 128 Cyrillic letters are 256 bytes of UTF-8.
+// The game keeps "MODELS\" + the name in 40 bytes with the terminator: a
+// name of more than 32 bytes of Windows-1251 would run past them. Longer
+// than a file name may be at all is refused as such.
+TEST(SplitNames, ANameLongerThanAnImgLineHoldsIsRefused) {
+  const auto kind = [](const std::string& name) {
+    try {
+      CheckArchiveName(name);
+    } catch (const TSplitError& e) {
+      return static_cast<int>(e.Kind());
+    }
+    return -1;
+  };
+  EXPECT_EQ(kind(std::string(28, 'a') + ".img"), -1);
+  EXPECT_EQ(kind(std::string(29, 'a') + ".img"), static_cast<int>(TSplitErrorKind::NameTooLongForGame));
+  EXPECT_EQ(kind(std::string(252, 'a') + ".img"), static_cast<int>(TSplitErrorKind::NameTooLong));
+  // A Cyrillic letter is two bytes of UTF-8 but one of Windows-1251.
   std::string cyrillic;
-  for (int i = 0; i < 128; ++i) cyrillic += "я";
-  EXPECT_THROW(CheckArchiveName(cyrillic), TSplitError);
+  for (int i = 0; i < 28; ++i) cyrillic += "я";
+  EXPECT_EQ(kind(cyrillic + ".img"), -1);
+  EXPECT_EQ(kind(cyrillic + "я.img"), static_cast<int>(TSplitErrorKind::NameTooLongForGame));
+}
+
+TEST(SplitNames, TheGamesPlayerArchiveIsRefused) {
+  for (const char* name : {"player.img", "PLAYER.IMG"}) {
+    try {
+      CheckArchiveName(name);
+      ADD_FAILURE() << name;
+    } catch (const TSplitError& e) {
+      EXPECT_EQ(e.Kind(), TSplitErrorKind::NameIsGameArchive);
+    }
+  }
+  EXPECT_NO_THROW(CheckArchiveName("player2.img"));
 }
 
 struct TExtensionCase {

@@ -276,7 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
         TEarlyCase{"GtaDatEmpty", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {}); },
                    TSplitErrorKind::GtaDatEmpty},
         TEarlyCase{"GtaDatStartsWithZero", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {0, 'I', 'M', 'G'}); },
-                   TSplitErrorKind::GtaDatEmpty}),
+                   TSplitErrorKind::GtaDatHasZeroByte},
+        TEarlyCase{"GtaDatWithAZeroByteInside", "",
+                   [](const TGame& g) { WriteBytes(g.GtaDat(), AsBytes(std::string(StockGtaDat) + '\0' + "IPL X")); },
+                   TSplitErrorKind::GtaDatHasZeroByte},
+        TEarlyCase{"NameTooLongForAnImgLine", std::string(29, 'n') + ".img", [](const TGame&) {},
+                   TSplitErrorKind::NameTooLongForGame}),
     TLabelName());
 
 // ---------------------------------------------------------------------------

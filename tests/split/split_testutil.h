@@ -24,6 +24,7 @@ namespace brisvane::test {
 struct TFixtureEntry {
   std::string Name;         // raw bytes, at most 24
   std::int32_t Sectors = 1;  // 0 gives an entry of Size 0
+  bool Removed = false;      // a removed slot as other tools leave it: Offset 0, Size Sectors, no data
 };
 
 // An archive image: the smallest directory area, then each entry's data in
@@ -32,17 +33,18 @@ inline TBytes BuildImage(const std::vector<TFixtureEntry>& entries, std::uint32_
   const std::int64_t dirBytes = HeaderSize + std::int64_t{DirEntrySize} * static_cast<std::int64_t>(entries.size());
   std::int64_t next = SectorsFor(dirBytes);
   std::int64_t total = next;
-  for (const auto& e : entries) total += e.Sectors;
+  for (const auto& e : entries) total += e.Removed ? 0 : e.Sectors;
   TBytes image(static_cast<std::size_t>(total * SectorSize), 0);
   const THeaderBytes h = EncodeHeader({IMGMagic, static_cast<std::int32_t>(entries.size())});
   std::copy(h.begin(), h.end(), image.begin());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     TDirEntry d;
-    d.Offset = static_cast<std::int32_t>(next);
+    d.Offset = entries[i].Removed ? 0 : static_cast<std::int32_t>(next);
     d.Size = entries[i].Sectors;
     d.Name = MakeEntryName(entries[i].Name);
     const TEntryBytes eb = EncodeEntry(d);
     std::copy(eb.begin(), eb.end(), image.begin() + static_cast<std::ptrdiff_t>(HeaderSize + DirEntrySize * i));
+    if (entries[i].Removed) continue;
     const TBytes data = Pattern(static_cast<std::size_t>(d.Size) * SectorSize, seed + static_cast<std::uint32_t>(i));
     std::copy(data.begin(), data.end(), image.begin() + static_cast<std::ptrdiff_t>(next * SectorSize));
     next += d.Size;
@@ -58,12 +60,17 @@ struct TStoredEntry {
   TBytes Data;
 };
 
+// Every slot of an archive image; a removed slot (Offset 0) comes with no data.
 inline std::vector<TStoredEntry> EntriesOfImage(const TBytes& file) {
   std::vector<TStoredEntry> out;
   const TIMGHeader header = DecodeHeader(file.data());
   for (std::int32_t i = 0; i < header.Count; ++i) {
     const TDirEntry e = DecodeEntry(file.data() + HeaderSize + DirEntrySize * i);
     TStoredEntry s{EntryName(e), e.Offset, e.Size, {}};
+    if (e.Offset == 0) {
+      out.push_back(std::move(s));
+      continue;
+    }
     const auto from = static_cast<std::ptrdiff_t>(std::int64_t{e.Offset} * SectorSize);
     s.Data.assign(file.begin() + from, file.begin() + from + static_cast<std::ptrdiff_t>(e.Size) * SectorSize);
     out.push_back(std::move(s));
@@ -83,16 +90,6 @@ inline TBytes AsBytes(const std::string& text) { return TBytes(text.begin(), tex
 inline std::string AsText(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::path(path)); }
-
-// The names in a folder, sorted.
-inline std::set<std::string> FolderNames(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(folder))) {
-    const std::u8string n = item.path().filename().u8string();
-    names.insert(std::string(n.begin(), n.end()));
-  }
-  return names;
-}
 
 inline constexpr const char* StockGtaDat = "IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\n";
 

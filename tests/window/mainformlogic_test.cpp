@@ -317,8 +317,9 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
   Logic.Button2Click();
 
-  const TSplitResult expected{TSplitOutcome::Done, "gta3_2.img", SourceArchivePath(Game.Path),
-                              Game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img"};
+  TSplitResult expected;
+  expected.SourcePath = SourceArchivePath(Game.Path);
+  expected.TargetPath = Game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img";
   ASSERT_EQ(View.Boxes.size(), 1u) << (View.Errors.empty() ? "" : View.Errors[0]);
   EXPECT_EQ(View.Boxes[0], "Архив gta3.img успешно разбит на 2 части:\r\r" + expected.SourcePath + " - 0 Mb\r" +
                                expected.TargetPath + " - 0 Mb");

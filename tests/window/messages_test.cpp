@@ -78,7 +78,7 @@ TEST(MessagesRu, EveryArchiveErrorKindHasItsOwnReason) {
 
 TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
   std::set<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::NameTooLong); ++k) {
+  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::TargetWouldHide); ++k) {
     const auto kind = static_cast<TSplitErrorKind>(k);
     const std::string text = DescribeErrorRu(TSplitError(kind, "subject-" + std::to_string(k)));
     if (kind != TSplitErrorKind::NameBlank) {
@@ -87,7 +87,7 @@ TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
     ExpectEndsReadably(text);
     texts.insert(text);
   }
-  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::NameTooLong) + 1);
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::TargetWouldHide) + 1);
   EXPECT_EQ(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG")).rfind(
                 "Недопустимое имя нового архива: «GTA3.IMG»", 0),
             0u);
@@ -138,6 +138,22 @@ INSTANTIATE_TEST_SUITE_P(MessagesRu, ErrorBoxTextTest,
                                            TBoxTextCase{"Ellipsis", "Подождите...", "Подождите..."},
                                            TBoxTextCase{"Empty", "", ""}),
                          TLabelName());
+
+TEST(MessagesRu, TheFinalMessageSaysHowManyEntriesStayedAndWhy) {
+  TSplitResult result;
+  result.SourcePath = "gta3.img";
+  result.TargetPath = "gta3_2.img";
+  const std::string plain = SplitDoneMessageRu(result);
+  result.Stayed = {{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"},
+                   {"b.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"},
+                   {"c.txd", TStayReason::RemovedSlot, ""}};
+  EXPECT_EQ(SplitDoneMessageRu(result),
+            plain + "\r\rОстались в gta3.img: 3 (их имена есть в архивах, которые игра загружает раньше нового: 2; "
+                    "удалённые записи каталога: 1)");
+  result.Stayed.pop_back();
+  EXPECT_EQ(StayedLineRu(result.Stayed),
+            "Остались в gta3.img: 2 (их имена есть в архивах, которые игра загружает раньше нового: 2)");
+}
 
 TEST(MessagesRu, PhasesAreWordedForTheStatusLine) {
   EXPECT_EQ(PhaseStatusRu(TPhase::Moving, "gta3_2.img"), "Создание архива... gta3_2.img");

@@ -1,0 +1,125 @@
+#include "split/gameview.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "archive/apifilestream.h"
+#include "archive/imgarchive.h"
+#include "split/cp1251.h"
+#include "split/gamefolder.h"
+#include "split/gtadat.h"
+
+namespace brisvane {
+
+namespace {
+
+// A line as the game reads it: control characters and commas become blanks,
+// leading blanks are skipped.
+std::string GameLine(std::string_view line) {
+  std::string text(line);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == ',') c = ' ';
+  }
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+bool IsKeyword(const std::string& line, std::string_view keyword) {
+  return line.compare(0, keyword.size(), keyword) == 0 && (line.size() == keyword.size() || line[keyword.size()] == ' ');
+}
+
+std::string ReadDatFile(const std::optional<std::string>& path) {
+  if (!path) return {};
+  TAPIFileStream stream(*path, ModeRead);
+  const std::int64_t size = stream.GetSize();
+  std::string content(static_cast<std::size_t>(size), '\0');
+  if (size > 0) stream.ReadExact(content.data(), static_cast<std::uint32_t>(size));
+  return content;
+}
+
+std::filesystem::path Utf8Path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
+
+std::vector<TImgLine> ReadImgLines(std::string_view content) {
+  std::vector<TImgLine> result;
+  const std::vector<std::string> lines = GtaDatLines(content);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string line = GameLine(lines[i]);
+    if (IsKeyword(line, "IPL")) break;
+    if (!IsKeyword(line, "IMG")) continue;
+    std::string path = line.substr(3);
+    const std::size_t first = path.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    path = path.substr(first, path.find_last_not_of(' ') - first + 1);
+    result.push_back({path, i});
+  }
+  return result;
+}
+
+std::string ImgPathKey(std::string_view path) {
+  std::string key = LowerAscii(path);
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+  }
+  return key;
+}
+
+std::optional<std::string> FindImgFile(const std::string& gamePath, std::string_view imgPath) {
+  std::string relative(imgPath);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  if (relative.empty() || relative.find(':') != std::string::npos || relative.front() == '/') return std::nullopt;
+  // Windows-1251 in the file, UTF-8 in the program's paths.
+  return FindGameFile(gamePath, Cp1251ToUtf8(relative));
+}
+
+std::vector<TGameArchive> GameArchives(const std::string& gamePath) {
+  const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
+  return GameArchives(gamePath, ReadDatFile(gtaDat));
+}
+
+std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent) {
+  std::vector<TGameArchive> archives;
+  const auto add = [&](std::string name, TArchiveOrigin origin, std::size_t line) {
+    TGameArchive archive;
+    archive.Path = FindImgFile(gamePath, name);
+    archive.Name = std::move(name);
+    archive.Origin = origin;
+    archive.Line = line;
+    archive.Loaded = archives.size() < GameArchiveSlots;
+    archives.push_back(std::move(archive));
+  };
+  add("MODELS\\GTA3.IMG", TArchiveOrigin::Fixed, 0);
+  add("MODELS\\GTA_INT.IMG", TArchiveOrigin::Fixed, 0);
+  const std::string defaultDat = ReadDatFile(FindGameFile(gamePath, "data/default.dat"));
+  for (const TImgLine& line : ReadImgLines(defaultDat)) add(line.Path, TArchiveOrigin::DefaultDat, line.Line);
+  for (const TImgLine& line : ReadImgLines(gtaDatContent)) add(line.Path, TArchiveOrigin::GtaDat, line.Line);
+  add("MODELS\\PLAYER.IMG", TArchiveOrigin::Fixed, 0);
+  return archives;
+}
+
+std::map<std::string, TResolvedEntry> ResolveGameNames(const std::vector<TGameArchive>& archives) {
+  std::map<std::string, TResolvedEntry> names;
+  for (std::size_t a = 0; a < archives.size(); ++a) {
+    if (!archives[a].Loaded || !archives[a].Path) continue;
+    TIMGArchive archive(*archives[a].Path, ModeRead);
+    for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
+      const TDirEntry& entry = archive.Data.Entries[static_cast<std::size_t>(i)];
+      if (entry.Offset == 0) continue;  // a removed slot is no entry
+      names.try_emplace(LowerAscii(EntryName(entry)), TResolvedEntry{a, i, entry});
+    }
+    archive.Close();
+  }
+  return names;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), ec) && !ec;
+}
+
+}  // namespace brisvane

@@ -1,0 +1,76 @@
+#pragma once
+// How the game finds its entries. It loads at most 8 archives, in this
+// order: models/gta3.img, models/gta_int.img, the archive of each IMG line of
+// data/default.dat and then of data/gta.dat (in file order; IMG lines after a
+// file's first IPL line are never read), and models/player.img last. A name
+// (ASCII letter case aside) resolves to the first archive that holds it, and
+// inside it to its first live entry in directory order.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/imgformat.h"
+
+namespace brisvane {
+
+// The archives the game keeps open at a time.
+inline constexpr std::size_t GameArchiveSlots = 8;
+// An IMG line's path is kept in 40 bytes with its terminator, so "MODELS\" +
+// a new archive's name must fit in 39: the name in at most 32 (Windows-1251).
+inline constexpr std::size_t MaxImgPathBytes = 39;
+inline constexpr std::size_t MaxRegisteredNameBytes = MaxImgPathBytes - 7;
+
+enum class TArchiveOrigin { Fixed, DefaultDat, GtaDat };
+
+struct TImgLine {
+  std::string Path;      // as written after "IMG" (Windows-1251), blanks trimmed
+  std::size_t Line = 0;  // index of the line in its file, from 0
+};
+
+// The IMG lines the game reads from a .dat file's text: those before the
+// first IPL line. The game turns control characters and commas into blanks
+// and skips leading blanks; "#" starts a comment line.
+std::vector<TImgLine> ReadImgLines(std::string_view content);
+
+// A key for comparing IMG paths: ASCII letters lower-cased, "/" read as "\".
+std::string ImgPathKey(std::string_view path);
+
+struct TGameArchive {
+  std::string Name;  // the game's path: "MODELS\GTA3.IMG" or an IMG line's path
+  TArchiveOrigin Origin = TArchiveOrigin::Fixed;
+  std::size_t Line = 0;             // of its IMG line, from 0 (Fixed: 0)
+  std::optional<std::string> Path;  // the file, when there is one (letter case aside)
+  bool Loaded = true;               // it has one of the 8 slots
+};
+
+// The game's archives in slot order, those past the 8 slots marked as not
+// loaded. default.dat and gta.dat are read from the game folder; a missing
+// file names no archive.
+std::vector<TGameArchive> GameArchives(const std::string& gamePath);
+// The same with gta.dat's text given (Windows-1251 bytes).
+std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent);
+
+// The file an IMG path names inside the game folder, letter case aside.
+std::optional<std::string> FindImgFile(const std::string& gamePath, std::string_view imgPath);
+
+// Where the game finds a name: archive Archive of the list, slot Index.
+struct TResolvedEntry {
+  std::size_t Archive = 0;
+  std::int32_t Index = 0;
+  TDirEntry Entry;
+};
+
+// What the game finds for every name (lower-cased) the loaded archives hold.
+// Reads each archive's directory, sharing it with other readers; raises
+// TIMGError for an archive that cannot be read or is not valid.
+std::map<std::string, TResolvedEntry> ResolveGameNames(const std::vector<TGameArchive>& archives);
+
+// True when both paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace brisvane

@@ -1,0 +1,98 @@
+// How the game finds its entries: the IMG lines it reads, the order and the
+// slots of its archives, and which entry a name resolves to.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "split/gameview.h"
+#include "split/gameview_testutil.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+std::vector<std::string> PathsOf(const std::vector<TImgLine>& lines) {
+  std::vector<std::string> paths;
+  for (const TImgLine& line : lines) paths.push_back(line.Path + "@" + std::to_string(line.Line));
+  return paths;
+}
+
+TEST(ImgLines, AreReadAsTheGameReadsThem) {
+  const std::string content =
+      "# IMG MODELS\\COMMENT.IMG\r\n"
+      "IMG MODELS\\A.IMG\r\n"
+      "   IMG\tMODELS\\B.IMG  \r\n"  // leading blanks skipped, a tab is a blank, trailing blanks dropped
+      "IMG MODELS\\C.IMG,\r\n"      // a comma is a blank too
+      "img MODELS\\LOWER.IMG\r\n"   // the keyword is upper case
+      "IMGX MODELS\\D.IMG\r\n"
+      "IMG\r\n"
+      "IDE DATA\\MAPS\\GENERIC.IDE\r\n"
+      "IMG MODELS\\E.IMG\n"
+      "IPL DATA\\MAPS\\X.IPL\r\n"
+      "IMG MODELS\\AFTER.IMG\r\n";  // after the first IPL line: never read
+  EXPECT_EQ(PathsOf(ReadImgLines(content)),
+            (std::vector<std::string>{"MODELS\\A.IMG@1", "MODELS\\B.IMG@2", "MODELS\\C.IMG@3", "MODELS\\E.IMG@8"}));
+  EXPECT_TRUE(ReadImgLines("").empty());
+  EXPECT_EQ(ImgPathKey("MODELS/Gta3_2.IMG"), "models\\gta3_2.img");
+}
+
+class GameArchivesTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TGame Game = MakeGame(Dir, "game", {{"a.txd", 1}},
+                        "IMG MODELS\\GTA_INT.IMG\r\nIMG MODELS\\MOD.IMG\r\nIDE DATA\\X.IDE\r\n");
+  void WriteDefaultDat(const std::string& text) { WriteBytes(Game.Path + "/data/default.dat", AsBytes(text)); }
+};
+
+TEST_F(GameArchivesTest, FollowTheGamesOrderAndFindFilesIgnoringCase) {
+  WriteDefaultDat("IMG MODELS\\FROMDEFAULT.IMG\r\n");
+  WriteBytes(Game.Models() + "/Mod.Img", BuildImage({{"m.txd", 1}}));
+  const std::vector<TGameArchive> archives = GameArchives(Game.Path);
+  std::vector<std::string> names;
+  for (const TGameArchive& a : archives) names.push_back(a.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"MODELS\\GTA3.IMG", "MODELS\\GTA_INT.IMG", "MODELS\\FROMDEFAULT.IMG",
+                                             "MODELS\\GTA_INT.IMG", "MODELS\\MOD.IMG", "MODELS\\PLAYER.IMG"}));
+  EXPECT_EQ(archives[2].Origin, TArchiveOrigin::DefaultDat);
+  EXPECT_EQ(archives[4].Origin, TArchiveOrigin::GtaDat);
+  EXPECT_EQ(archives[4].Line, 1u);
+  ASSERT_TRUE(archives[0].Path.has_value());
+  EXPECT_TRUE(SameFile(*archives[0].Path, Game.Source()));
+  ASSERT_TRUE(archives[4].Path.has_value());
+  EXPECT_TRUE(SameFile(*archives[4].Path, Game.Models() + "/Mod.Img"));
+  EXPECT_FALSE(archives[1].Path.has_value());  // no gta_int.img in this folder
+  for (const TGameArchive& a : archives) EXPECT_TRUE(a.Loaded);
+}
+
+TEST_F(GameArchivesTest, OnlyEightHaveASlot) {
+  std::string gtaDat;
+  for (int i = 0; i < 6; ++i) gtaDat += "IMG MODELS\\M" + std::to_string(i) + ".IMG\r\n";
+  WriteBytes(Game.GtaDat(), AsBytes(gtaDat));
+  const std::vector<TGameArchive> archives = GameArchives(Game.Path);
+  ASSERT_EQ(archives.size(), 9u);  // 2 fixed, 6 lines, player.img
+  for (std::size_t i = 0; i < archives.size(); ++i) EXPECT_EQ(archives[i].Loaded, i < 8) << i;
+  EXPECT_EQ(archives.back().Name, "MODELS\\PLAYER.IMG");
+}
+
+TEST_F(GameArchivesTest, ANameResolvesToTheFirstArchiveAndItsFirstLiveEntry) {
+  // gta3.img: a removed slot of "x.txd" before a live one; two live "dup.dff".
+  WriteBytes(Game.Source(), BuildImage({{"x.txd", 2, true}, {"X.TXD", 1}, {"dup.dff", 1}, {"Dup.dff", 2}}, 10));
+  WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"x.txd", 1}, {"int.txd", 1}}, 20));
+  WriteBytes(Game.Models() + "/mod.img", BuildImage({{"int.txd", 1}, {"mod.col", 1}}, 30));
+  const std::vector<TGameArchive> archives = GameArchives(Game.Path);
+  const auto names = ResolveGameNames(archives);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.at("x.txd").Archive, 0u);
+  EXPECT_EQ(names.at("x.txd").Index, 1);  // the removed slot is no entry
+  EXPECT_EQ(names.at("dup.dff").Index, 2);
+  EXPECT_EQ(names.at("int.txd").Archive, 1u);  // gta_int.img before mod.img
+  EXPECT_EQ(names.at("mod.col").Archive, 3u);  // after gta.dat's own line for gta_int.img
+  // What GameView reads for a name is that entry's content.
+  const auto view = GameView(Game.Path);
+  EXPECT_EQ(view.at("dup.dff"), Content(Pattern(SectorSize, 10 + 2)));
+}
+
+}  // namespace
+}  // namespace brisvane::test

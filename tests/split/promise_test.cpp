@@ -1,0 +1,327 @@
+// The split never changes what the game loads: archives other tools have
+// edited (removed slots, names held twice, names other archives hold too),
+// the game's limits, and the files around the archives (temporary files,
+// permissions, links, needless writes).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "split/gameview.h"
+#include "split/gameview_testutil.h"
+#include "split/gtadat.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteArchive(const TGame& game, const std::string& name, const std::vector<TFixtureEntry>& entries,
+                  std::uint32_t seed) {
+  WriteBytes(game.Models() + "/" + name, BuildImage(entries, seed));
+}
+
+TSplitResult Split(const TGame& game, std::initializer_list<TFileKind> kinds = {TFileKind::Txd},
+                   const std::string& name = DefaultArchiveName) {
+  TNullFeedback quiet;
+  return RunSplit(Request(game, kinds, name), quiet);
+}
+
+std::vector<std::string> StayedNames(const TSplitResult& result) {
+  std::vector<std::string> names;
+  for (const TStayedEntry& e : result.Stayed) {
+    names.push_back(e.Name + (e.Reason == TStayReason::RemovedSlot ? " removed" : " in " + e.ShadowedBy));
+  }
+  return names;
+}
+
+// Every file of a folder tree with its bytes and modification time.
+std::map<std::string, std::pair<TBytes, fs::file_time_type>> Snapshot(const std::string& root) {
+  std::map<std::string, std::pair<TBytes, fs::file_time_type>> files;
+  for (const auto& item : fs::recursive_directory_iterator(fs::path(root))) {
+    if (item.is_regular_file()) {
+      files[fs::relative(item.path(), fs::path(root)).string()] = {ReadBytes(item.path().string()),
+                                                                   fs::last_write_time(item.path())};
+    }
+  }
+  return files;
+}
+
+// Puts every file's modification time an hour back, so that a write shows.
+void AgeFiles(const std::string& root) {
+  for (const auto& item : fs::recursive_directory_iterator(fs::path(root))) {
+    if (item.is_regular_file()) fs::last_write_time(item.path(), fs::last_write_time(item.path()) - std::chrono::hours(1));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Removed slots and names held twice.
+
+TEST(SplitPromise, ARemovedSlotIsNoEntryAndStaysBehind) {
+  for (const bool removedFirst : {false, true}) {
+    SCOPED_TRACE(removedFirst ? "removed slot first" : "live entry first");
+    TTempDir dir;
+    std::vector<TFixtureEntry> entries = {{"x.txd", 2}, {"b.dff", 1}};
+    entries.insert(removedFirst ? entries.begin() : entries.end(), TFixtureEntry{"X.TXD", 3, true});
+    const TGame game = MakeGame(dir, "game", entries);
+    const auto before = GameView(game.Path);
+
+    const TSplitResult result = Split(game);
+    ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+    EXPECT_EQ(result.Moved, 1);
+    EXPECT_EQ(StayedNames(result), std::vector<std::string>{"X.TXD removed"});
+    const auto target = EntriesOf(game.Target());
+    ASSERT_EQ(NamesOf(target), std::vector<std::string>{"x.txd"});
+    EXPECT_EQ(Content(target[0].Data), Content(Pattern(2 * SectorSize, removedFirst ? 2 : 1)));
+    EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"b.dff"});  // the slot is dropped
+    EXPECT_EQ(GameView(game.Path), before);
+  }
+}
+
+TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"X.txd", 1}, {"y.dff", 1}, {"x.TXD", 2}, {"X.TXD", 1}});
+  // The target held the name before, twice: its first slot takes the first
+  // moved entry, the later ones come after everything it holds.
+  WriteBytes(game.Target(), BuildImage({{"x.txd", 1}, {"z.dff", 1}, {"x.txd", 1}}, 50));
+  WriteBytes(game.GtaDat(), AsBytes(std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat));
+  const auto before = GameView(game.Path);
+  const auto sourceData = EntriesOf(game.Source());
+
+  const TSplitResult result = Split(game);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(result.Moved, 3);
+  const auto target = EntriesOf(game.Target());
+  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"x.txd", "z.dff", "x.txd", "x.txd", "x.txd"}));
+  EXPECT_EQ(target[0].Data, sourceData[0].Data);
+  EXPECT_EQ(Content(target[2].Data), Content(Pattern(SectorSize, 52)));  // the target's own second copy stays
+  EXPECT_EQ(target[3].Data, sourceData[2].Data);
+  EXPECT_EQ(target[4].Data, sourceData[3].Data);
+  EXPECT_EQ(GameView(game.Path), before);
+}
+
+// ---------------------------------------------------------------------------
+// Names an archive loaded before the new one holds too.
+
+struct TShadowCase {
+  const char* Label;
+  std::string GtaDat;
+  std::vector<std::string> Moved;   // what the target holds afterwards
+  std::vector<std::string> Stayed;  // StayedNames of the result
+  bool LineAdded;
+};
+
+class ShadowTest : public ::testing::TestWithParam<TShadowCase> {};
+
+TEST_P(ShadowTest, EntriesTheGameWouldFindElsewhereStay) {
+  const TShadowCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game",
+                              {{"int.txd", 1}, {"def.TXD", 1}, {"above.txd", 1}, {"free.txd", 1}, {"below.txd", 1}},
+                              c.GtaDat, 1);
+  WriteArchive(game, "gta_int.img", {{"INT.TXD", 1}}, 100);
+  WriteBytes(game.Path + "/data/default.dat", AsBytes("IMG MODELS\\DEF.IMG\r\n"));
+  WriteArchive(game, "def.img", {{"def.txd", 1}}, 200);
+  WriteArchive(game, "above.img", {{"above.txd", 1}}, 300);
+  WriteArchive(game, "below.img", {{"below.txd", 1}}, 400);
+  const auto before = GameView(game.Path);
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+
+  const TSplitResult result = Split(game);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), c.Moved);
+  EXPECT_EQ(StayedNames(result), c.Stayed);
+  EXPECT_EQ(result.LineAdded, c.LineAdded);
+  const std::vector<std::string> lines = GtaDatLines(AsText(ReadBytes(game.GtaDat())));
+  std::vector<std::string> expected = GtaDatLines(AsText(datBefore));
+  if (c.LineAdded) expected.insert(expected.begin(), "IMG MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(GameView(game.Path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPromise, ShadowTest,
+    ::testing::Values(
+        // The new line goes to the top of gta.dat: after gta_int.img and default.dat's archives.
+        TShadowCase{"NewLine", "IMG MODELS\\ABOVE.IMG\r\nIMG MODELS\\BELOW.IMG\r\n",
+                    {"above.txd", "free.txd", "below.txd"},
+                    {"int.txd in MODELS\\GTA_INT.IMG", "def.TXD in MODELS\\DEF.IMG"},
+                    true},
+        // Registered already, further down: the archives above its line come first.
+        TShadowCase{"RegisteredBelowAnother",
+                    "IMG MODELS\\ABOVE.IMG\r\n IMG models/Gta3_2.img\r\nIMG MODELS\\BELOW.IMG\r\n"
+                    "IMG MODELS\\GTA3_2.IMG\r\n",
+                    {"free.txd", "below.txd"},
+                    {"int.txd in MODELS\\GTA_INT.IMG", "def.TXD in MODELS\\DEF.IMG", "above.txd in MODELS\\ABOVE.IMG"},
+                    false},
+        // A line that is read neither counts (after the first IPL line) nor is it one (a comment).
+        TShadowCase{"LinesTheGameDoesNotRead",
+                    "#IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\ABOVE.IMG\r\nIPL DATA\\X.IPL\r\nIMG MODELS\\GTA3_2.IMG\r\n",
+                    {"above.txd", "free.txd", "below.txd"},
+                    {"int.txd in MODELS\\GTA_INT.IMG", "def.TXD in MODELS\\DEF.IMG"},
+                    true}),
+    TLabelName());
+
+// ---------------------------------------------------------------------------
+// What the game cannot load is refused before anything is written.
+
+std::string ImgLines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "IMG MODELS\\" + prefix + std::to_string(i) + ".IMG\r\n";
+  return text;
+}
+
+TEST(SplitPromise, WithoutAFreeArchiveSlotTheRunIsRefusedAndNothingChanges) {
+  TTempDir dir;
+  // 2 fixed archives, 2 of default.dat, 3 of gta.dat and player.img: 8 slots used.
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, ImgLines("G", 3));
+  WriteBytes(game.Path + "/data/default.dat", AsBytes(ImgLines("D", 2)));
+  AgeFiles(game.Path);
+  const auto before = Snapshot(game.Path);
+  try {
+    Split(game);
+    FAIL() << "not refused";
+  } catch (const TSplitError& e) {
+    EXPECT_EQ(e.Kind(), TSplitErrorKind::NoFreeSlot);
+  }
+  EXPECT_EQ(Snapshot(game.Path), before);
+
+  // A name the game loads already needs no slot.
+  WriteBytes(game.GtaDat(), AsBytes(ImgLines("G", 2) + "IMG MODELS\\GTA3_2.IMG\r\n"));
+  const TSplitResult result = Split(game);
+  EXPECT_EQ(result.Moved, 1);
+  EXPECT_FALSE(result.LineAdded);
+  // One whose line lies past the eighth slot would not be loaded at all.
+  WriteBytes(game.GtaDat(), AsBytes(ImgLines("G", 4) + "IMG MODELS\\LATE.IMG\r\n"));
+  EXPECT_THROW(Split(game, {TFileKind::Txd}, "late.img"), TSplitError);
+}
+
+TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"shared.dff", 1}},
+                              std::string("IMG MODELS\\MOD.IMG\r\n") + StockGtaDat);
+  WriteArchive(game, "mod.img", {{"car.txd", 1}, {"shared.dff", 1}}, 70);
+  // A new archive left from earlier, which gta.dat does not name.
+  WriteBytes(game.Target(), BuildImage({{"CAR.TXD", 1}, {"shared.dff", 1}}, 80));
+  AgeFiles(game.Path);
+  const auto before = Snapshot(game.Path);
+  try {
+    Split(game);
+    FAIL() << "not refused";
+  } catch (const TSplitError& e) {
+    EXPECT_EQ(e.Kind(), TSplitErrorKind::TargetWouldHide);
+    EXPECT_EQ(e.Subject(), "CAR.TXD");  // shared.dff is in gta3.img, which the game reads first anyway
+  }
+  EXPECT_EQ(Snapshot(game.Path), before);  // gta3.img was opened but not written, not even its header
+}
+
+// ---------------------------------------------------------------------------
+// The files around the archives.
+
+TEST(SplitFiles, FilesNamedLikeTemporaryFilesAreLeftAlone) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  const std::vector<std::string> others = {game.Models() + "/IMGRebuild.tmp", game.Path + "/data/gta.dat.brisvane-new",
+                                           game.Path + "/data/gta.dat.tmp"};
+  for (std::size_t i = 0; i < others.size(); ++i) WriteBytes(others[i], Pattern(500, static_cast<std::uint32_t>(i)));
+  ASSERT_EQ(Split(game).Outcome, TSplitOutcome::Done);
+  for (std::size_t i = 0; i < others.size(); ++i) EXPECT_EQ(ReadBytes(others[i]), Pattern(500, static_cast<std::uint32_t>(i)));
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"IMGRebuild.tmp", "gta3.img", "gta3_2.img"}));
+  EXPECT_EQ(FolderNames(game.Path + "/data"), (std::set<std::string>{"gta.dat", "gta.dat.brisvane-new", "gta.dat.tmp"}));
+}
+
+TEST(SplitFiles, AStoppedRunWritesNothingToTheSource) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  AgeFiles(game.Path);
+  const auto before = Snapshot(game.Path);
+  TRecordingFeedback feedback;
+  feedback.OnPump = [](int) { throw TOperationCancelled(); };
+  EXPECT_THROW(RunSplit(Request(game), feedback), TOperationCancelled);
+  EXPECT_EQ(Snapshot(game.Path), before);
+}
+
+#ifndef _WIN32
+TEST(SplitFiles, GtaDatAndTheArchiveKeepTheirPermissionsAndTheirLinks) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  // gta.dat and gta3.img live elsewhere and are reached through links.
+  const fs::path store = dir.Path() / "store";
+  fs::create_directories(store);
+  fs::rename(game.GtaDat(), store / "gta.dat.real");
+  fs::rename(game.Source(), store / "gta3.img.real");
+  fs::create_symlink("../../store/gta.dat.real", game.GtaDat());
+  fs::create_symlink(store / "gta3.img.real", game.Source());
+  fs::permissions(store / "gta.dat.real", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::permissions(store / "gta3.img.real", fs::perms::owner_read | fs::perms::owner_write);
+
+  ASSERT_EQ(Split(game).Outcome, TSplitOutcome::Done);
+  EXPECT_TRUE(fs::is_symlink(game.GtaDat()));
+  EXPECT_TRUE(fs::is_symlink(game.Source()));
+  EXPECT_EQ(GtaDatLines(AsText(ReadBytes((store / "gta.dat.real").string())))[0], "IMG MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(NamesOf(EntriesOf((store / "gta3.img.real").string())), std::vector<std::string>{"b.dff"});
+  EXPECT_EQ(fs::status(store / "gta.dat.real").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(store / "gta3.img.real").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderNames(store), (std::set<std::string>{"gta.dat.real", "gta3.img.real"}));
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// The promise on an archive that holds all of the above.
+
+struct TPromiseCase {
+  const char* Label;
+  std::vector<TFileKind> Kinds;
+};
+
+class PromiseTest : public ::testing::TestWithParam<TPromiseCase> {};
+
+TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
+  TTempDir dir;
+  const TGame game = MakeGame(
+      dir, "game",
+      {{"car.txd", 2}, {"car.dff", 1}, {"gone.txd", 4, true}, {"CAR.TXD", 1}, {"shared.txd", 1}, {"shared.col", 1},
+       {"empty.dff", 0}, {"map.ipl", 1}, {"gone.txd", 1}, {"anim.ifp", 2}, {"Car.Txd", 3}, {"tail.dat", 1},
+       {"Shared.TXD", 2}, {"old.dff", 1}, {"x.col", 1, true}},
+      "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\MOD.IMG\r\nIDE DATA\\X.IDE\r\n", 1);
+  WriteArchive(game, "gta_int.img", {{"shared.txd", 1}, {"shared.col", 1}, {"int.dff", 1}}, 100);
+  WriteArchive(game, "mod.img", {{"car.txd", 1}, {"map.ipl", 1}, {"mod.txd", 1}}, 200);
+  // The target exists and is registered: it holds a name gta3.img holds too, and one of its own.
+  WriteArchive(game, "gta3_2.img", {{"old.dff", 1}, {"own.txd", 1}, {"gone.txd", 1, true}}, 300);
+  const auto viewBefore = GameView(game.Path);
+  const auto dataBefore = LiveContents({game.Source()});
+
+  TNullFeedback quiet;
+  std::set<TFileKind> kinds(GetParam().Kinds.begin(), GetParam().Kinds.end());
+  const TSplitResult result =
+      RunSplit(TSplitRequest{game.Path, DefaultArchiveName, [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+
+  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), dataBefore));
+  // Nothing stays in gta3.img that could have moved.
+  for (const TStoredEntry& e : EntriesOf(game.Source())) {
+    const int kind = KindOfExtension(EntryExtension(e.Name));
+    if (kind < 0 || kinds.count(static_cast<TFileKind>(kind)) == 0) continue;
+    EXPECT_EQ(LowerAscii(e.Name).rfind("shared.", 0), 0u) << e.Name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPromise, PromiseTest,
+    ::testing::Values(TPromiseCase{"Txd", {TFileKind::Txd}},
+                      TPromiseCase{"AllKinds",
+                                   {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
+                                    TFileKind::Ifp}},
+                      TPromiseCase{"None", {}}),
+    TLabelName());
+
+}  // namespace
+}  // namespace brisvane::test
