@@ -10,6 +10,8 @@ else()
     -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
 endif()
 if(BRISVANE_SANITIZE AND NOT MSVC)
-  target_compile_options(brisvane_warnings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the program, so that tests and fuzzers notice it.
+  target_compile_options(brisvane_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                                     -fno-omit-frame-pointer)
   target_link_options(brisvane_warnings INTERFACE -fsanitize=address,undefined)
 endif()

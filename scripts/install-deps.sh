@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brisvane needs to build, run and test.
 # Idempotent: when everything is there it only checks and returns.
-# Usage: scripts/install-deps.sh [--tests] [--windows]
+# Usage: scripts/install-deps.sh [--tests] [--windows] [--fuzz]
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,7 @@ for arg in "$@"; do
   case "$arg" in
     --tests) packages+=(libgtest-dev libgmock-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizers' runtimes
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done

@@ -8,6 +8,11 @@ cmake --build build --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
+# The fuzz targets, a bounded run from small fixtures (about a minute).
+if [ "${BRISVANE_SKIP_FUZZ:-0}" != 1 ]; then
+  scripts/fuzz.sh "${BRISVANE_FUZZ_SECONDS:-30}"
+fi
+
 # The Windows build of the toolkit-free parts, tested under Wine.
 if [ "${BRISVANE_SKIP_WINDOWS:-0}" != 1 ]; then
   scripts/test-windows.sh

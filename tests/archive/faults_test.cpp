@@ -296,6 +296,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest,
                                            TRebuildFault{"Replace", TIMGOperation::Rename, true, 0}),
                          [](const auto& row) { return std::string(row.param.Name); });
 
+// The system's code for a name that exists already.
+#ifdef _WIN32
+constexpr int ExistsCode = 80;  // ERROR_FILE_EXISTS
+#else
+constexpr int ExistsCode = EEXIST;
+#endif
+
 TEST_F(FaultTest, ATemporaryNameThatIsTakenIsSkipped) {
   MakeArchive(3);
   TIMGArchive a(Img, ModeOpen);
@@ -305,7 +312,7 @@ TEST_F(FaultTest, ATemporaryNameThatIsTakenIsSkipped) {
     int creates = 0;
     TFaultScope fault([&](TIMGOperation op, const std::string& f, std::int64_t) {
       if (op != TIMGOperation::Create || f.find("IMGRebuild-") == std::string::npos) return 0;
-      return creates++ == 0 ? EEXIST : 0;
+      return creates++ == 0 ? ExistsCode : 0;
     });
     TNullFeedback none;
     a.Rebuild(none);

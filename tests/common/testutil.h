@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the GoogleTest suites: a fresh temporary folder per
-// test, whole-file byte access and a feedback sink that records every call.
+// test, whole-file byte access (common/bytes.h) and a feedback sink that
+// records every call.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,9 @@
 #include <vector>
 
 #include "archive/feedback.h"
+#include "common/bytes.h"
 
 namespace brisvane::test {
-
-using TBytes = std::vector<std::uint8_t>;
 
 // A folder of its own under the system's temporary folder, named after the
 // running test; removed with everything in it when the object goes.
@@ -55,42 +55,6 @@ class TTempDir {
  private:
   std::filesystem::path FPath;
 };
-
-inline TBytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const TBytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-// The names in a folder, sorted.
-inline std::set<std::string> FolderNames(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    const std::u8string n = item.path().filename().u8string();
-    names.insert(std::string(n.begin(), n.end()));
-  }
-  return names;
-}
-inline std::set<std::string> FolderNames(const std::string& folder) { return FolderNames(std::filesystem::path(folder)); }
-inline std::set<std::string> FolderNames(const char* folder) { return FolderNames(std::filesystem::path(folder)); }
-
-// Length bytes of a repeatable pattern that differs from seed to seed and
-// contains no long runs of zeros.
-inline TBytes Pattern(std::size_t length, std::uint32_t seed) {
-  TBytes bytes(length);
-  std::uint32_t x = seed * 2654435761u + 12345u;
-  for (auto& b : bytes) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>((x >> 24) | 1u);
-  }
-  return bytes;
-}
 
 // The name of a phase, for test messages.
 inline const char* PhaseName(TPhase phase) {

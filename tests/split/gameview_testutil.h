@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archive/imgformat.h"
-#include "common/testutil.h"
+#include "common/bytes.h"
 #include "split/gameview.h"
-#include "split/split_testutil.h"
+#include "split/images.h"
 
 namespace brisvane::test {
 

@@ -1,0 +1,53 @@
+// Writes the seed inputs of the fuzz targets: small archives such as other
+// tools leave them (removed slots, names held twice, entries of Size 0,
+// 24-byte names), alone for the archive target and paired with a
+// gta_int.img for the split target.
+// Usage: brisvane-fuzz-seeds OUTPUT_FOLDER  (makes archive/ and split/ in it)
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "split/images.h"
+
+using namespace brisvane::test;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: brisvane-fuzz-seeds OUTPUT_FOLDER\n", stderr);
+    return 2;
+  }
+  const std::filesystem::path out(argv[1]);
+  std::filesystem::create_directories(out / "archive");
+  std::filesystem::create_directories(out / "split");
+
+  const std::vector<std::vector<TFixtureEntry>> archives = {
+      {},
+      {{"a.txd", 1}},
+      {{"car.txd", 2}, {"car.dff", 1}, {"gone.txd", 3, true}, {"CAR.TXD", 1}, {"empty.col", 0}},
+      {{"abcdefghijklmnopqrstuvwx", 1}, {"map.ipl", 1}, {"x.ifp", 1}, {"x.dat", 1, true}, {"shared.txd", 1}},
+  };
+  const std::vector<std::vector<TFixtureEntry>> interiors = {{}, {{"shared.txd", 1}, {"CAR.txd", 1}}};
+
+  int n = 0;
+  for (const auto& entries : archives) {
+    const TBytes image = BuildImage(entries, 7);
+    WriteBytes((out / "archive" / ("seed" + std::to_string(n))).string(), image);
+    for (const auto& interior : interiors) {
+      for (const std::uint8_t kinds : {std::uint8_t{0x01}, std::uint8_t{0x3F}}) {
+        TBytes input{kinds};
+        const auto length = static_cast<std::uint32_t>(image.size());
+        for (int b = 0; b < 4; ++b) input.push_back(static_cast<std::uint8_t>(length >> (8 * b)));
+        input.insert(input.end(), image.begin(), image.end());
+        if (!interior.empty()) {
+          const TBytes second = BuildImage(interior, 9);
+          input.insert(input.end(), second.begin(), second.end());
+        }
+        WriteBytes((out / "split" / ("seed" + std::to_string(n) + "-" + std::to_string(input.size()))).string(), input);
+      }
+    }
+    ++n;
+  }
+  return 0;
+}

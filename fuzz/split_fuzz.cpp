@@ -1,0 +1,104 @@
+// Fuzz target: a split of any gta3.img beside any gta_int.img, with a fixed
+// gta.dat. Either the split is refused with every file as it was, or the game
+// finds every name it found before with the same bytes, no entry's data is
+// lost, and both archives are valid.
+//
+// Input: [kinds: 1 byte][length of gta3.img: 4 bytes LE][gta3.img][gta_int.img]
+// (no gta_int.img file when nothing is left for it).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "archive/imgarchive.h"
+#include "fuzz_util.h"
+#include "split/gameview.h"
+#include "split/gameview_testutil.h"
+#include "split/split.h"
+
+using namespace brisvane;
+using namespace brisvane::test;
+using brisvane::fuzz::Expect;
+
+namespace {
+
+constexpr const char* GtaDat = "IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\nIPL DATA\\MAPS\\X.IPL\r\n";
+
+std::map<std::string, TBytes> Files(const std::filesystem::path& root) {
+  std::map<std::string, TBytes> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    if (item.is_regular_file()) files[item.path().string()] = ReadBytes(item.path().string());
+  }
+  return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 5) return 0;
+  const std::uint8_t kinds = data[0];
+  std::uint32_t length = 0;
+  std::memcpy(&length, data + 1, 4);  // little-endian machines only, as the fuzzing runs here
+  data += 5;
+  size -= 5;
+  if (length > size) length = static_cast<std::uint32_t>(size);
+
+  const std::filesystem::path game = brisvane::fuzz::FreshScratchFolder() / "game";
+  std::filesystem::create_directories(game / "models");
+  std::filesystem::create_directories(game / "data");
+  const std::string source = (game / "models" / "gta3.img").string();
+  const std::string target = (game / "models" / "gta3_2.img").string();
+  WriteBytes(source, TBytes(data, data + length));
+  if (size > length) WriteBytes((game / "models" / "gta_int.img").string(), TBytes(data + length, data + size));
+  WriteBytes((game / "data" / "gta.dat").string(), AsBytes(GtaDat));
+
+  const auto filesBefore = Files(game);
+  std::map<std::string, TBytes> viewBefore;
+  bool viewKnown = true;
+  try {
+    viewBefore = GameView(game.string());
+  } catch (const TIMGError&) {
+    viewKnown = false;  // an archive the game loads is not valid
+  }
+  // The entries' data, where gta3.img is an archive at all.
+  std::multiset<std::pair<std::string, TBytes>> dataBefore;
+  try {
+    TIMGArchive check(source, ModeRead);
+    check.Close();
+    dataBefore = LiveContents({source});
+  } catch (const TIMGError&) {
+  }
+
+  TSplitResult result;
+  try {
+    TNullFeedback none;
+    result = RunSplit(TSplitRequest{game.string(), "", [kinds](TFileKind k) { return (kinds >> static_cast<int>(k)) & 1; }},
+                      none);
+  } catch (const TIMGError&) {
+    Expect(Files(game) == filesBefore, "a failed split changed a file");
+    return 0;
+  } catch (const TSplitError&) {
+    Expect(Files(game) == filesBefore, "a refused split changed a file");
+    return 0;
+  }
+  if (result.Outcome != TSplitOutcome::Done) {
+    Expect(Files(game) == filesBefore, "a split that did nothing changed a file");
+    return 0;
+  }
+  Expect(viewKnown, "a split went ahead although an archive the game loads is not valid");
+  Expect(GameView(game.string()) == viewBefore, "the game finds a name elsewhere or with other bytes");
+  Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");
+  for (const std::string& path : {source, target}) {
+    try {
+      TIMGArchive reopened(path, ModeRead);
+    } catch (const TIMGError&) {
+      Expect(false, "an archive the split wrote is not valid");
+    }
+  }
+  return 0;
+}
