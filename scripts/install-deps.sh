@@ -19,6 +19,7 @@ for arg in "$@"; do
       packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64)
       packages+=(xvfb)        # a display for the windows under Wine
       packages+=(fonts-wine)  # Wine's own fonts: Tahoma for "MS Shell Dlg", Marlett for title bars
+      packages+=(unzip)       # to check the zip for Windows users
       ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac

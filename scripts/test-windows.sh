@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Brisvane for 64-bit Windows with MinGW-w64 (the archive library, the
 # split layer, brisvane-cli and the native window), runs their tests under
-# Wine on a virtual X display, and splits a small game folder with
-# brisvane-cli.exe.
+# Wine on a virtual X display, splits a small game folder with
+# brisvane-cli.exe, and makes the zip for Windows users.
 #   scripts/test-windows.sh                 # all of that
 #   scripts/test-windows.sh --screenshots   # pictures of the windows into docs/ instead of the tests
 set -euo pipefail
@@ -151,4 +151,33 @@ split_game "$PWD/$build/fixture/Game"
 # A folder name outside ASCII (and outside the ANSI code page Wine runs with).
 split_game "$PWD/$build/fixture/Игры/GTA San Andreas"
 
-phase "done"
+# The programs need no DLL beyond Windows' own (no MinGW runtime), and the
+# window is a GUI program.
+phase "checking the programs' imports"
+for exe in brisvane.exe brisvane-cli.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+  for dll in $dlls; do
+    case "$dll" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | ole32.dll | msvcrt.dll | shell32.dll | advapi32.dll) ;;
+      *) echo "test-windows: $exe imports $dll, which Windows does not bring" >&2; exit 1 ;;
+    esac
+  done
+done
+headers=$(x86_64-w64-mingw32-objdump -p "$build/bin/brisvane.exe")
+if ! grep -q 'Subsystem.*(Windows GUI)' <<<"$headers"; then
+  echo "test-windows: brisvane.exe is not a GUI program" >&2
+  exit 1
+fi
+
+phase "making the zip for Windows users"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip="$build/brisvane-$version-win64.zip"
+rm -f "$zip"
+(cd "$build" && cpack -G ZIP >/dev/null)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+top="brisvane-$version-win64"
+if [ "$listed" != "$top/README.txt $top/brisvane-cli.exe $top/brisvane.exe " ]; then
+  echo "test-windows: $zip holds: $listed" >&2
+  exit 1
+fi
+phase "done ($zip)"
