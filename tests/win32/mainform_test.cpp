@@ -69,6 +69,36 @@ TEST_F(MainFormTest, TheIconIsTheProgramsPictureOf48Pixels) {
   DestroyIcon(Icon);
 }
 
+// The manifest brings version 6 of the common controls (the desktop's
+// visual style) and declares per-monitor DPI awareness: the system sends the program's comctl32.dll to that
+// version's assembly. (Wine's comctl32 reports 5.80 in either version, so
+// its DllGetVersion cannot tell them apart.) The program carries its
+// version.
+TEST_F(MainFormTest, CommonControlsSixAndTheVersionComeWithTheResources) {
+  ACTCTX_SECTION_KEYED_DATA Redirected{};
+  Redirected.cbSize = sizeof Redirected;
+  ASSERT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                       &Redirected));
+  // The same manifest makes the program aware of each monitor's DPI.
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+
+  const fs::path Program = ProgramFolder() / "brisvane.exe";
+  DWORD Handle = 0;
+  const DWORD Size = GetFileVersionInfoSizeW(Program.c_str(), &Handle);
+  ASSERT_GT(Size, 0u);
+  std::vector<BYTE> Info(Size);
+  ASSERT_TRUE(GetFileVersionInfoW(Program.c_str(), 0, Size, Info.data()));
+  VS_FIXEDFILEINFO* Fixed = nullptr;
+  UINT FixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\", reinterpret_cast<void**>(&Fixed), &FixedSize));
+  EXPECT_EQ(Fixed->dwFileVersionMS, (DWORD{BRISVANE_VERSION_MAJOR} << 16) | BRISVANE_VERSION_MINOR);
+  wchar_t* Name = nullptr;
+  UINT NameSize = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\041904B0\\ProductName",
+                             reinterpret_cast<void**>(&Name), &NameSize));
+  EXPECT_STREQ(Name, L"Brisvane");
+}
+
 TEST_F(MainFormTest, HasAFixedBorderWithMinimiseButNoMaximise) {
   const auto Style = static_cast<DWORD>(GetWindowLongPtrW(MainWindow(), GWL_STYLE));
   EXPECT_TRUE(Style & WS_CAPTION);
