@@ -1,6 +1,6 @@
 #include "win32/logofrm.h"
 
-#include <exception>
+#include <array>
 #include <stdexcept>
 
 #include "win32/formutil.h"

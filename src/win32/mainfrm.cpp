@@ -5,7 +5,7 @@
 #include <wrl/client.h>
 
 #include <array>
-#include <exception>
+#include <stdexcept>
 
 #include "win32/formutil.h"
 #include "win32/logofrm.h"
