@@ -15,7 +15,12 @@ packages=(
 for arg in "$@"; do
   case "$arg" in
     --tests) packages+=(libgtest-dev libgmock-dev) ;;
-    --windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64) ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64)
+      packages+=(xvfb)        # a display for the windows under Wine
+      packages+=(fonts-wine)  # Wine's own fonts: Tahoma for "MS Shell Dlg", Marlett for title bars
+      packages+=(unzip)       # to check the zip for Windows users
+      ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizers' runtimes
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac

@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
-# Builds the archive library, the split layer and brisvane-cli for 64-bit
-# Windows with MinGW-w64, runs their tests under Wine, and splits a small game
-# folder with brisvane-cli.exe under Wine. The window is not part of this build.
+# Builds Brisvane for 64-bit Windows with MinGW-w64 (the archive library, the
+# split layer, brisvane-cli and the native window), runs their tests under
+# Wine on a virtual X display, splits a small game folder with
+# brisvane-cli.exe, and makes the zip for Windows users.
+#   scripts/test-windows.sh                 # all of that
+#   scripts/test-windows.sh --screenshots   # pictures of the windows into docs/ instead of the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+screenshots=0
+case "${1:-}" in
+  "") ;;
+  --screenshots) screenshots=1 ;;
+  *) echo "test-windows: unknown option $1" >&2; exit 2 ;;
+esac
 
 build=build-win
 started=$SECONDS
@@ -18,6 +28,9 @@ cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolcha
   -DBRISVANE_BUILD_TESTS=ON >/dev/null
 phase "building"
 cmake --build "$build" --parallel "$(nproc)"
+if [ "$screenshots" = 1 ]; then
+  cmake --build "$build" --target brisvane_win32_screenshots
+fi
 
 # The Wine loader the toolchain file found (Debian's wine64 keeps it in /usr/lib/wine).
 wine=$(sed -n 's/^BRISVANE_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
@@ -29,9 +42,55 @@ fi
 # a UTF-8 locale keeps names outside ASCII intact.
 export LC_ALL=C.UTF-8
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver="$(dirname "$wine")/wineserver"
+
+# Windows need a display: one virtual X display serves every Wine process
+# below. A Wine prefix keeps one desktop for all its processes while its
+# server runs, so they must all see the same display, and the server must
+# end before the display does.
+phase "starting a virtual display"
+"$wineserver" -k 2>/dev/null || true  # a server left over would hold an old display
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+stop_display() {
+  "$wineserver" -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -f "$display_file"
+}
+trap stop_display EXIT
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+[ -s "$display_file" ] || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$display_file")"
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   phase "creating the Wine prefix"
   "$wine" wineboot -i >/dev/null 2>&1
+fi
+# Debian's Wine does not copy its own fonts into a new prefix: without them
+# "MS Shell Dlg" (Tahoma) and the title-bar symbols (Marlett) fall back to
+# other fonts with other widths. Windows are left to Wine rather than to a
+# window manager (there is none on Xvfb): Wine then draws their title bars
+# and shows them at once.
+setup_stamp="$WINEPREFIX/brisvane-setup-1"
+if [ ! -f "$setup_stamp" ]; then
+  phase "setting up the Wine prefix for windows"
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' \
+    >"$WINEPREFIX/drive_c/brisvane-setup.reg"
+  "$wine" regedit /S 'C:\brisvane-setup.reg'
+  "$wineserver" -w  # the registry is written when the server ends
+  touch "$setup_stamp"
+fi
+
+if [ "$screenshots" = 1 ]; then
+  phase "taking pictures of the windows"
+  "$wine" "$build/bin/brisvane_win32_screenshots.exe" "Z:${PWD//\//\\}\\docs"
+  phase "done: docs/main-window-windows.png, docs/about-window-windows.png"
+  exit 0
 fi
 
 phase "running the tests under Wine"
@@ -91,4 +150,34 @@ split_game() {
 split_game "$PWD/$build/fixture/Game"
 # A folder name outside ASCII (and outside the ANSI code page Wine runs with).
 split_game "$PWD/$build/fixture/Игры/GTA San Andreas"
-phase "done"
+
+# The programs need no DLL beyond Windows' own (no MinGW runtime), and the
+# window is a GUI program.
+phase "checking the programs' imports"
+for exe in brisvane.exe brisvane-cli.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$build/bin/$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+  for dll in $dlls; do
+    case "$dll" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | ole32.dll | msvcrt.dll | shell32.dll | advapi32.dll) ;;
+      *) echo "test-windows: $exe imports $dll, which Windows does not bring" >&2; exit 1 ;;
+    esac
+  done
+done
+headers=$(x86_64-w64-mingw32-objdump -p "$build/bin/brisvane.exe")
+if ! grep -q 'Subsystem.*(Windows GUI)' <<<"$headers"; then
+  echo "test-windows: brisvane.exe is not a GUI program" >&2
+  exit 1
+fi
+
+phase "making the zip for Windows users"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip="$build/brisvane-$version-win64.zip"
+rm -f "$zip"
+(cd "$build" && cpack -G ZIP >/dev/null)
+listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort | tr '\n' ' ')
+top="brisvane-$version-win64"
+if [ "$listed" != "$top/README.txt $top/brisvane-cli.exe $top/brisvane.exe " ]; then
+  echo "test-windows: $zip holds: $listed" >&2
+  exit 1
+fi
+phase "done ($zip)"

@@ -1,0 +1,29 @@
+// Brisvane: the Windows program's entry.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "win32/logofrm.h"
+#include "win32/mainfrm.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int ShowCommand) {
+  // COM for the folder picker and the picture decoder; the common controls
+  // for the status bar and the progress bar.
+  const HRESULT Com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const INITCOMMONCONTROLSEX Controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                                                        ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&Controls);
+
+  int ExitCode = 0;
+  {
+    // Destroyed in reverse order: the About window, then the main window.
+    TMainForm MainWindow;
+    TLogoForm AboutWindow(MainWindow.Handle());
+    // Maximised or minimised when the system asks for it.
+    ShowWindow(MainWindow.Handle(), ShowCommand);
+    ExitCode = MainWindow.Run();
+  }
+  if (SUCCEEDED(Com)) CoUninitialize();
+  return ExitCode;
+}

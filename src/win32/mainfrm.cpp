@@ -1,0 +1,270 @@
+#include "win32/mainfrm.h"
+
+#include <commctrl.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "win32/formutil.h"
+#include "win32/logofrm.h"
+#include "win32/resource.h"
+
+using brisvane::TMainFormLogic;
+using brisvane::win32::Narrow;
+using brisvane::win32::Widen;
+using Microsoft::WRL::ComPtr;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// What each button and menu item runs. A new command is one line here, one
+// identifier in resource.h and one item in brisvane.rc. Run controls are off
+// while a split runs.
+struct TCommand {
+  int Id;
+  void (TMainFormLogic::*Handler)();
+  bool RunControl;
+};
+constexpr std::array Commands = {
+    TCommand{IDC_Button1, &TMainFormLogic::Button1Click, true},
+    TCommand{IDC_Button2, &TMainFormLogic::Button2Click, true},
+    TCommand{IDM_N6, &TMainFormLogic::N6Click, true},
+    TCommand{IDM_N5, &TMainFormLogic::N5Click, true},
+    TCommand{IDM_N4, &TMainFormLogic::N4Click, false},
+    TCommand{IDM_N3, &TMainFormLogic::N3Click, false},
+};
+
+// The check boxes of the kinds, in the order of TFileKind.
+constexpr std::array<int, brisvane::FileKindCount> KindBoxes = {IDC_CheckBox1, IDC_CheckBox2, IDC_CheckBox3,
+                                                               IDC_CheckBox4, IDC_CheckBox5, IDC_CheckBox6};
+
+// The window's place on the screen and the end of status panel 0, in
+// designed pixels.
+constexpr int DesignedLeft = 290;
+constexpr int DesignedTop = 143;
+constexpr int Panel0Width = 220;
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+}  // namespace
+
+TMainForm::TFolderChooser TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog;
+TMainForm::TBoxShower TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
+
+std::optional<std::wstring> TMainForm::ChooseFolderDialog(HWND Owner, const std::wstring& Prompt) {
+  // A dialog that cannot be shown counts as a cancel.
+  ComPtr<IFileOpenDialog> Dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&Dialog))))
+    return std::nullopt;
+  FILEOPENDIALOGOPTIONS Options = 0;
+  if (FAILED(Dialog->GetOptions(&Options)) ||
+      FAILED(Dialog->SetOptions(Options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM)) ||
+      FAILED(Dialog->SetTitle(Prompt.c_str())) || Dialog->Show(Owner) != S_OK)
+    return std::nullopt;
+  ComPtr<IShellItem> Item;
+  PWSTR Path = nullptr;
+  if (FAILED(Dialog->GetResult(&Item)) || FAILED(Item->GetDisplayName(SIGDN_FILESYSPATH, &Path)))
+    return std::nullopt;
+  std::wstring Chosen(Path);
+  CoTaskMemFree(Path);
+  return Chosen;
+}
+
+void TMainForm::ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error) {
+  MessageBoxW(Owner, Text.c_str(), brisvane::win32::ApplicationTitle, MB_OK | (Error ? MB_ICONERROR : 0u));
+}
+
+TMainForm::TMainForm() : FLogic(*this) {
+  FHandle = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(IDD_MainForm), nullptr,
+                               &brisvane::win32::FormDialogProc<TMainForm>,
+                               reinterpret_cast<LPARAM>(this));
+  if (FHandle == nullptr) throw std::runtime_error("cannot create the main window");
+  if (MainForm == nullptr) MainForm = this;
+  FLogic.FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  if (MainForm == this) MainForm = nullptr;
+  DestroyWindow(FHandle);
+  if (FIconBig != nullptr) DestroyIcon(FIconBig);
+  if (FIconSmall != nullptr) DestroyIcon(FIconSmall);
+}
+
+void TMainForm::InitDialog() {
+  const HWND Status = Control(IDC_StatusBar1);
+  // The status bar in the desktop's status-bar font rather than the window's.
+  SendMessageW(Status, WM_SETFONT, 0, FALSE);
+  const std::array<int, 2> Parts = {brisvane::win32::ScaledPixels(FHandle, Panel0Width), -1};
+  SendMessageW(Status, SB_SETPARTS, Parts.size(), reinterpret_cast<LPARAM>(Parts.data()));
+  SendMessageW(Control(IDC_ProgressBar1), PBM_SETRANGE32, 0, 100);
+  // Dialog templates have no checked state: the one box ticked at start.
+  CheckDlgButton(FHandle, IDC_CheckBox1, BST_CHECKED);
+  // The name field takes names of any length.
+  SendMessageW(Control(IDC_LabeledEdit2), EM_SETLIMITTEXT, 0, 0);
+  for (int Label : {IDC_LabeledEdit1Label, IDC_LabeledEdit2Label}) brisvane::win32::FitLabelToText(Control(Label));
+
+  FIconBig = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_Application), IMAGE_ICON,
+                                           GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+  FIconSmall = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_Application), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FIconBig));
+  SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FIconSmall));
+
+  brisvane::win32::MoveToDesignedPlace(FHandle, DesignedLeft, DesignedTop);
+}
+
+INT_PTR TMainForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  switch (Message) {
+    case WM_INITDIALOG:
+      FHandle = Window;
+      InitDialog();
+      return TRUE;  // the focus goes to the first tab stop, LabeledEdit1
+    case WM_COMMAND:
+      // Buttons report a click, menu items a command; both as code 0.
+      if (HIWORD(WParam) == BN_CLICKED && Command(LOWORD(WParam))) return TRUE;
+      // Enter and Esc arrive as IDOK and IDCANCEL: the window has no default
+      // or cancel button, so they do nothing.
+      return LOWORD(WParam) == IDOK || LOWORD(WParam) == IDCANCEL;
+    case WM_CLOSE:
+      // The behaviour decides whether a close is carried out now.
+      if (FLogic.CloseRequested()) RequestQuit(0);
+      return TRUE;
+    default:
+      (void)LParam;
+      return FALSE;
+  }
+}
+
+bool TMainForm::Command(int Id) {
+  for (const TCommand& Entry : Commands) {
+    if (Entry.Id == Id) {
+      (FLogic.*Entry.Handler)();
+      return true;
+    }
+  }
+  return false;
+}
+
+int TMainForm::Run() {
+  MSG Message;
+  while (!FQuitRequested) {
+    const BOOL Got = GetMessageW(&Message, nullptr, 0, 0);
+    if (Got == 0) {
+      RequestQuit(static_cast<int>(Message.wParam));
+    } else if (Got > 0) {
+      brisvane::win32::DispatchWithDialogNavigation(Message);
+    } else {
+      throw std::runtime_error("GetMessage failed");
+    }
+  }
+  return FExitCode;
+}
+
+void TMainForm::RequestQuit(int ExitCode) noexcept {
+  if (FQuitRequested) return;  // the first request gives the exit code
+  FQuitRequested = true;
+  FExitCode = ExitCode;
+}
+
+std::string TMainForm::GameFolderText() const {
+  return Narrow(brisvane::win32::WindowText(Control(IDC_LabeledEdit1)));
+}
+
+void TMainForm::SetGameFolderText(const std::string& Text) {
+  SetWindowTextW(Control(IDC_LabeledEdit1), Widen(Text).c_str());
+}
+
+std::string TMainForm::ArchiveNameText() const {
+  return Narrow(brisvane::win32::WindowText(Control(IDC_LabeledEdit2)));
+}
+
+void TMainForm::SetArchiveNameText(const std::string& Text) {
+  SetWindowTextW(Control(IDC_LabeledEdit2), Widen(Text).c_str());
+}
+
+bool TMainForm::KindTicked(brisvane::TFileKind Kind) const {
+  return IsDlgButtonChecked(FHandle, KindBoxes.at(static_cast<std::size_t>(Kind))) == BST_CHECKED;
+}
+
+void TMainForm::SetRunControlsEnabled(bool Enabled) {
+  const HWND Focus = GetFocus();
+  bool FocusLost = false;
+  const HMENU Menu = GetMenu(FHandle);
+  for (const TCommand& Entry : Commands) {
+    if (!Entry.RunControl) continue;
+    if (const HWND Button = Control(Entry.Id); Button != nullptr) {
+      FocusLost = FocusLost || (!Enabled && Button == Focus);
+      EnableWindow(Button, Enabled);
+    } else {
+      EnableMenuItem(Menu, static_cast<UINT>(Entry.Id), static_cast<UINT>(MF_BYCOMMAND | (Enabled ? MF_ENABLED : MF_GRAYED)));
+    }
+  }
+  // A disabled control keeps no keyboard input: the focus moves on.
+  if (FocusLost) SendMessageW(FHandle, WM_NEXTDLGCTL, 0, FALSE);
+}
+
+void TMainForm::SetStatus(const std::string& Text) {
+  const HWND Status = Control(IDC_StatusBar1);
+  const std::wstring NewText = Widen(Text);
+  const auto Length = LOWORD(SendMessageW(Status, SB_GETTEXTLENGTHW, 0, 0));
+  std::wstring Shown(static_cast<std::size_t>(Length) + 1, L'\0');
+  SendMessageW(Status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(Shown.data()));
+  Shown.resize(Length);
+  if (Shown != NewText) SendMessageW(Status, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(NewText.c_str()));
+}
+
+void TMainForm::SetProgressMax(std::int32_t N) {
+  const HWND Bar = Control(IDC_ProgressBar1);
+  const auto Max = N < 0 ? 0 : N;
+  const auto Position = static_cast<std::int32_t>(SendMessageW(Bar, PBM_GETPOS, 0, 0));
+  SendMessageW(Bar, PBM_SETRANGE32, 0, Max);
+  // A position beyond the new maximum shows as a full bar.
+  if (Position > Max) SendMessageW(Bar, PBM_SETPOS, static_cast<WPARAM>(Max), 0);
+}
+
+void TMainForm::SetProgress(std::int32_t I) {
+  SendMessageW(Control(IDC_ProgressBar1), PBM_SETPOS, static_cast<WPARAM>(I), 0);
+}
+
+int TMainForm::ProgressBarWidth() const {
+  RECT Client{};
+  GetClientRect(Control(IDC_ProgressBar1), &Client);
+  return Client.right - Client.left;
+}
+
+void TMainForm::PumpEvents() {
+  MSG Message;
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+    if (Message.message == WM_QUIT) {
+      // Ends the event loop once control is back there.
+      RequestQuit(static_cast<int>(Message.wParam));
+      continue;
+    }
+    brisvane::win32::DispatchWithDialogNavigation(Message);
+  }
+}
+
+void TMainForm::ShowMessageBox(const std::string& Text) {
+  if (BoxShower) BoxShower(FHandle, brisvane::win32::MessageBoxText(Text), false);
+}
+
+void TMainForm::ShowErrorBox(const std::string& Text) {
+  if (BoxShower) BoxShower(FHandle, brisvane::win32::MessageBoxText(Text), true);
+}
+
+std::optional<std::string> TMainForm::ChooseFolder(const std::string& Prompt) {
+  const std::optional<std::wstring> Chosen = FolderChooser ? FolderChooser(FHandle, Widen(Prompt)) : std::nullopt;
+  if (!Chosen || Chosen->empty()) return std::nullopt;
+  return Narrow(*Chosen);
+}
+
+void TMainForm::ShowAbout() {
+  if (LogoForm != nullptr) LogoForm->ShowModal();
+}
+
+void TMainForm::Quit(int ExitCode) { RequestQuit(ExitCode); }
+
+void TMainForm::CloseWindow() { PostMessageW(FHandle, WM_CLOSE, 0, 0); }

@@ -1,0 +1,86 @@
+#pragma once
+// TMainForm: the main window on Windows. A thin view: a modeless dialog made
+// from the IDD_MainForm template of brisvane.rc, which forwards what the user
+// does to the window's behaviour (TMainFormLogic) and shows what it is told
+// through IMainView.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "window/mainformlogic.h"
+#include "window/mainview.h"
+
+class TMainForm final : public brisvane::IMainView {
+ public:
+  // Shows the folder dialog with a prompt: the chosen folder, or nothing
+  // when cancelled. Replaceable so that tests can answer in place of the user.
+  using TFolderChooser = std::function<std::optional<std::wstring>(HWND Owner, const std::wstring& Prompt)>;
+  static TFolderChooser FolderChooser;
+  // The system's folder picker: file-system folders only, titled Prompt.
+  static std::optional<std::wstring> ChooseFolderDialog(HWND Owner, const std::wstring& Prompt);
+
+  // Shows a modal box captioned with the program's title, one OK button, the
+  // error icon when Error. Replaceable like FolderChooser.
+  using TBoxShower = std::function<void(HWND Owner, const std::wstring& Text, bool Error)>;
+  static TBoxShower BoxShower;
+  static void ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error);
+
+  // Creates the window hidden, with its start-up values (FormCreate).
+  TMainForm();
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  HWND Handle() const noexcept { return FHandle; }
+  // The control or menu item of that resource identifier (IDC_..., IDM_...).
+  HWND Control(int Id) const noexcept { return GetDlgItem(FHandle, Id); }
+  // What the window decides, with the handlers Button1Click, Button2Click, N3Click ...
+  brisvane::TMainFormLogic& Logic() noexcept { return FLogic; }
+
+  // Runs the event loop until the program is asked to end; returns the exit code.
+  int Run();
+  // Whether the program has been asked to end (by Quit or a quit message).
+  bool QuitRequested() const noexcept { return FQuitRequested; }
+
+  // IMainView
+  std::string GameFolderText() const override;
+  void SetGameFolderText(const std::string& Text) override;
+  std::string ArchiveNameText() const override;
+  void SetArchiveNameText(const std::string& Text) override;
+  bool KindTicked(brisvane::TFileKind Kind) const override;
+  void SetRunControlsEnabled(bool Enabled) override;
+  void SetStatus(const std::string& Text) override;
+  void SetProgressMax(std::int32_t N) override;
+  void SetProgress(std::int32_t I) override;
+  int ProgressBarWidth() const override;
+  void PumpEvents() override;
+  void ShowMessageBox(const std::string& Text) override;
+  void ShowErrorBox(const std::string& Text) override;
+  std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
+  void ShowAbout() override;
+  void Quit(int ExitCode) override;
+  void CloseWindow() override;
+
+  // The window's messages, from its dialog procedure.
+  INT_PTR HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
+ private:
+  void InitDialog();
+  // Runs the handler of a button or menu item; false when the id has none.
+  bool Command(int Id);
+  void RequestQuit(int ExitCode) noexcept;
+
+  HWND FHandle = nullptr;
+  HICON FIconBig = nullptr;
+  HICON FIconSmall = nullptr;
+  bool FQuitRequested = false;
+  int FExitCode = 0;
+  brisvane::TMainFormLogic FLogic;
+};
+
+// The program's one main window.
+extern TMainForm* MainForm;

@@ -1,0 +1,42 @@
+#pragma once
+// Resource identifiers of the Windows program, shared by brisvane.rc and the
+// C++ code. The names after the prefix are those of the windows' layouts
+// (Button1, LabeledEdit2, N5, Label14 ...).
+
+// Windows, menu and pictures.
+#define IDD_MainForm 100
+#define IDD_LogoForm 101
+#define IDR_MainMenu1 102
+#define IDI_Application 103
+#define IDR_Image1 104
+
+// The main window's controls.
+#define IDC_Button1 1001
+#define IDC_LabeledEdit1Label 1002
+#define IDC_LabeledEdit1 1003
+#define IDC_LabeledEdit2Label 1004
+#define IDC_LabeledEdit2 1005
+#define IDC_StatusBar1 1006
+#define IDC_ProgressBar1 1007
+#define IDC_GroupBox1 1008
+#define IDC_CheckBox1 1011
+#define IDC_CheckBox2 1012
+#define IDC_CheckBox3 1013
+#define IDC_CheckBox4 1014
+#define IDC_CheckBox5 1015
+#define IDC_CheckBox6 1016
+#define IDC_Button2 1017
+
+// The main window's menu items that carry out a command.
+#define IDM_N3 2003
+#define IDM_N4 2004
+#define IDM_N5 2005
+#define IDM_N6 2006
+
+// The About window's parts.
+#define IDC_Label11 3011
+#define IDC_Label15 3015
+#define IDC_Label14 3014
+#define IDC_Label1 3001
+#define IDC_Image1 3020
+#define IDC_Label2 3002

@@ -1,0 +1,514 @@
+// The main window on Windows: its layout as created from the resource
+// script, the controls and menu items wired to the behaviour, and the view
+// operations (texts, status, progress, enabling, boxes, pumping, ending).
+// What the window decides is tested once, against a fake view, in
+// tests/window.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "win32/formutil.h"
+#include "win32/resource.h"
+#include "win32/win32testutil.h"
+#include "window/messages_ru.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::wstring Found = L"Файлы игры найдены...";
+const std::wstring NotFound = L"Файлы игры не найдены...";
+const std::wstring BrowsePrompt = L"Укажите директорию расположения игры GTA SA";
+
+using MainFormTest = TWindowTest;
+
+TEST_F(MainFormTest, StartsWithTheDefaults) {
+  EXPECT_EQ(MainForm, Main.get());
+  EXPECT_EQ(TextOf(MainWindow()), L"Brisvane");
+  EXPECT_FALSE(IsWindowVisible(MainWindow()));  // shown by the program's loop
+  EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), L"");
+  EXPECT_EQ(TextOf(Control(IDC_LabeledEdit2)), L"gta3_2.img");
+  EXPECT_EQ(Status(), NotFound);
+  for (int Box : {IDC_CheckBox1, IDC_CheckBox2, IDC_CheckBox3, IDC_CheckBox4, IDC_CheckBox5, IDC_CheckBox6})
+    EXPECT_EQ(IsDlgButtonChecked(MainWindow(), Box), Box == IDC_CheckBox1 ? BST_CHECKED : BST_UNCHECKED) << Box;
+  PBRANGE Range{};
+  SendMessageW(Control(IDC_ProgressBar1), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&Range));
+  EXPECT_EQ(Range.iLow, 0);
+  EXPECT_EQ(Range.iHigh, 100);
+  EXPECT_EQ(SendMessageW(Control(IDC_ProgressBar1), PBM_GETPOS, 0, 0), 0);
+  // The name field takes names of any length.
+  EXPECT_GE(SendMessageW(Control(IDC_LabeledEdit2), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  // The program's icon in the title bar and on the task bar.
+  EXPECT_NE(SendMessageW(MainWindow(), WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(MainWindow(), WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(MainFormTest, TheIconIsTheProgramsPictureOf48Pixels) {
+  const auto Icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_Application), IMAGE_ICON, 0, 0, 0));
+  ASSERT_NE(Icon, nullptr);
+  ICONINFO Info{};
+  ASSERT_TRUE(GetIconInfo(Icon, &Info));
+  BITMAP Colour{};
+  GetObjectW(Info.hbmColor, sizeof Colour, &Colour);
+  EXPECT_EQ(Colour.bmWidth, 48);
+  EXPECT_EQ(Colour.bmHeight, 48);
+  DeleteObject(Info.hbmColor);
+  DeleteObject(Info.hbmMask);
+  DestroyIcon(Icon);
+}
+
+// The manifest brings version 6 of the common controls (the desktop's
+// visual style) and declares per-monitor DPI awareness: the system sends the program's comctl32.dll to that
+// version's assembly. (Wine's comctl32 reports 5.80 in either version, so
+// its DllGetVersion cannot tell them apart.) The program carries its
+// version.
+TEST_F(MainFormTest, CommonControlsSixAndTheVersionComeWithTheResources) {
+  ACTCTX_SECTION_KEYED_DATA Redirected{};
+  Redirected.cbSize = sizeof Redirected;
+  ASSERT_TRUE(FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, L"comctl32.dll",
+                                       &Redirected));
+  // The same manifest makes the program aware of each monitor's DPI.
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+
+  const fs::path Program = ProgramFolder() / "brisvane.exe";
+  DWORD Handle = 0;
+  const DWORD Size = GetFileVersionInfoSizeW(Program.c_str(), &Handle);
+  ASSERT_GT(Size, 0u);
+  std::vector<BYTE> Info(Size);
+  ASSERT_TRUE(GetFileVersionInfoW(Program.c_str(), 0, Size, Info.data()));
+  VS_FIXEDFILEINFO* Fixed = nullptr;
+  UINT FixedSize = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\", reinterpret_cast<void**>(&Fixed), &FixedSize));
+  EXPECT_EQ(Fixed->dwFileVersionMS, (DWORD{BRISVANE_VERSION_MAJOR} << 16) | BRISVANE_VERSION_MINOR);
+  wchar_t* Name = nullptr;
+  UINT NameSize = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\041904B0\\ProductName",
+                             reinterpret_cast<void**>(&Name), &NameSize));
+  EXPECT_STREQ(Name, L"Brisvane");
+}
+
+TEST_F(MainFormTest, HasAFixedBorderWithMinimiseButNoMaximise) {
+  const auto Style = static_cast<DWORD>(GetWindowLongPtrW(MainWindow(), GWL_STYLE));
+  EXPECT_TRUE(Style & WS_CAPTION);
+  EXPECT_TRUE(Style & WS_SYSMENU);
+  EXPECT_TRUE(Style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(Style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(Style & WS_THICKFRAME);
+  EXPECT_FALSE(Style & WS_CHILD);
+  EXPECT_EQ(GetWindow(MainWindow(), GW_OWNER), nullptr);  // a task-bar window of its own
+}
+
+// The layout: every control where the design puts it. The resource script
+// gives each designed pixel size as the nearest whole number of dialog
+// units at the design's 6 x 13 base units (a tie to the smaller); the test
+// follows that rule and maps the units with the window's real base units.
+struct TPlace {
+  const char* Name;
+  int Id;
+  int Left, Top, Width, Height;  // designed pixels, in the window's client area
+};
+const std::array<TPlace, 13> Places = {{
+    {"Button1", IDC_Button1, 272, 16, 65, 25},
+    {"LabeledEdit1", IDC_LabeledEdit1, 8, 16, 257, 21},
+    {"LabeledEdit2", IDC_LabeledEdit2, 8, 56, 257, 21},
+    {"StatusBar1", IDC_StatusBar1, 8, 160, 329, 20},
+    {"ProgressBar1", IDC_ProgressBar1, 232, 164, 102, 14},
+    {"GroupBox1", IDC_GroupBox1, 8, 88, 329, 65},
+    // The group box's children, at its left and top plus their own.
+    {"CheckBox2", IDC_CheckBox2, 8 + 16, 88 + 40, 49, 17},
+    {"CheckBox1", IDC_CheckBox1, 8 + 16, 88 + 16, 49, 17},
+    {"CheckBox3", IDC_CheckBox3, 8 + 96, 88 + 16, 49, 17},
+    {"CheckBox4", IDC_CheckBox4, 8 + 96, 88 + 40, 49, 17},
+    {"CheckBox5", IDC_CheckBox5, 8 + 160, 88 + 16, 49, 17},
+    {"Button2", IDC_Button2, 8 + 238, 88 + 24, 67, 25},
+    {"CheckBox6", IDC_CheckBox6, 8 + 160, 88 + 40, 49, 17},
+}};
+
+TEST_F(MainFormTest, ControlsStandWhereTheLayoutPutsThem) {
+  const SIZE Base = BaseUnits(MainWindow());
+  std::printf("dialog base units: %ld x %ld\n", Base.cx, Base.cy);
+  RECT Client{};
+  GetClientRect(MainWindow(), &Client);
+  EXPECT_EQ(Client.right, DesignedHorizontal(MainWindow(), 341));
+  EXPECT_EQ(Client.bottom, DesignedVertical(MainWindow(), 182));
+  for (const TPlace& Place : Places) {
+    SCOPED_TRACE(Place.Name);
+    const HWND Item = Control(Place.Id);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_EQ(GetParent(Item), MainWindow());
+    const RECT Rect = ClientRectOf(Item);
+    EXPECT_EQ(Rect.left, DesignedHorizontal(MainWindow(), Place.Left));
+    EXPECT_EQ(Rect.top, DesignedVertical(MainWindow(), Place.Top));
+    EXPECT_EQ(Rect.right - Rect.left, DesignedHorizontal(MainWindow(), Place.Width));
+    EXPECT_EQ(Rect.bottom - Rect.top, DesignedVertical(MainWindow(), Place.Height));
+  }
+}
+
+TEST_F(MainFormTest, AtTheDesignsBaseUnitsTheSizesAreWithinAPixelOfTheDesign) {
+  const SIZE Base = BaseUnits(MainWindow());
+  if (Base.cx != 6 || Base.cy != 13) GTEST_SKIP() << "the window font has other base units";
+  RECT Client{};
+  GetClientRect(MainWindow(), &Client);
+  EXPECT_EQ(Client.right, 341);
+  EXPECT_EQ(Client.bottom, 182);
+  for (const TPlace& Place : Places) {
+    const RECT Rect = ClientRectOf(Control(Place.Id));
+    EXPECT_NEAR(Rect.left, Place.Left, 1) << Place.Name;
+    EXPECT_NEAR(Rect.top, Place.Top, 1) << Place.Name;
+    EXPECT_NEAR(Rect.right - Rect.left, Place.Width, 1) << Place.Name;
+    EXPECT_NEAR(Rect.bottom - Rect.top, Place.Height, 1) << Place.Name;
+  }
+}
+
+// Each field's label stands above it, as wide as its text.
+TEST_F(MainFormTest, LabelsStandAboveTheirFields) {
+  const struct {
+    int Label, Field;
+    const wchar_t* Text;
+  } Rows[] = {{IDC_LabeledEdit1Label, IDC_LabeledEdit1, L"Путь к игре GTA San Andreas"},
+              {IDC_LabeledEdit2Label, IDC_LabeledEdit2, L"Имя нового архива"}};
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Label);
+    const HWND Label = Control(Row.Label);
+    EXPECT_EQ(TextOf(Label), Row.Text);
+    const RECT LabelRect = ClientRectOf(Label);
+    const RECT FieldRect = ClientRectOf(Control(Row.Field));
+    EXPECT_EQ(LabelRect.left, FieldRect.left);
+    EXPECT_NEAR(FieldRect.top - LabelRect.bottom, brisvane::win32::ScaledPixels(MainWindow(), 3), 1);
+    EXPECT_EQ(LabelRect.right - LabelRect.left, TextExtent(Label, Row.Text).cx);
+  }
+}
+
+// Two panels, 0 up to 220 designed pixels and 1 to the end, no size grip;
+// the smooth progress bar lies over panel 1 and stays drawn on top.
+TEST_F(MainFormTest, StatusBarHasTwoPanelsWithTheProgressBarOverTheSecond) {
+  const HWND Bar = Control(IDC_StatusBar1);
+  const HWND Progress = Control(IDC_ProgressBar1);
+  std::array<int, 4> Parts{};
+  ASSERT_EQ(SendMessageW(Bar, SB_GETPARTS, Parts.size(), reinterpret_cast<LPARAM>(Parts.data())), 2);
+  EXPECT_EQ(Parts[0], brisvane::win32::ScaledPixels(MainWindow(), 220));
+  EXPECT_EQ(Parts[1], -1);
+  const auto BarStyle = static_cast<DWORD>(GetWindowLongPtrW(Bar, GWL_STYLE));
+  EXPECT_FALSE(BarStyle & SBARS_SIZEGRIP);
+  EXPECT_TRUE(BarStyle & CCS_NOPARENTALIGN);
+  EXPECT_TRUE(BarStyle & WS_CLIPSIBLINGS);
+  EXPECT_TRUE(GetWindowLongPtrW(Progress, GWL_STYLE) & PBS_SMOOTH);
+
+  const RECT BarRect = ClientRectOf(Bar);
+  const RECT ProgressRect = ClientRectOf(Progress);
+  EXPECT_GE(ProgressRect.left, BarRect.left + Parts[0]);
+  EXPECT_LE(ProgressRect.right, BarRect.right);
+  EXPECT_GE(ProgressRect.top, BarRect.top);
+  EXPECT_LE(ProgressRect.bottom, BarRect.bottom);
+  // Above the status bar in the windows' order.
+  bool Above = false;
+  for (HWND Next = GetWindow(Progress, GW_HWNDNEXT); Next != nullptr; Next = GetWindow(Next, GW_HWNDNEXT))
+    Above = Above || Next == Bar;
+  EXPECT_TRUE(Above);
+}
+
+// Tab goes through the fields, the check boxes and Start in the designed
+// order, through PumpEvents' dialog navigation, and never reaches Button1.
+TEST_F(MainFormTest, TabFollowsTheDesignedOrderAndSkipsBrowse) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  Main->PumpEvents();
+  EXPECT_EQ(GetFocus(), Control(IDC_LabeledEdit1));
+  const std::vector<int> Expected = {IDC_LabeledEdit2, IDC_CheckBox2, IDC_CheckBox1, IDC_CheckBox3, IDC_CheckBox4,
+                                     IDC_CheckBox5,    IDC_Button2,   IDC_CheckBox6, IDC_LabeledEdit1};
+  std::vector<int> Seen;
+  for (std::size_t i = 0; i < Expected.size(); ++i) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 0);
+    Main->PumpEvents();
+    Seen.push_back(GetDlgCtrlID(GetFocus()));
+  }
+  EXPECT_EQ(Seen, Expected);
+  EXPECT_FALSE(GetWindowLongPtrW(Control(IDC_Button1), GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(MainFormTest, EnterAndEscapeDoNothing) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  Main->PumpEvents();
+  for (WPARAM Key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, Key, 0);
+    Main->PumpEvents();
+  }
+  EXPECT_TRUE(IsWindowVisible(MainWindow()));
+  EXPECT_FALSE(Main->QuitRequested());
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_TRUE(Prompts.empty());
+}
+
+TEST_F(MainFormTest, TheGameFolderFieldTakesNoTyping) {
+  EXPECT_TRUE(GetWindowLongPtrW(Control(IDC_LabeledEdit1), GWL_STYLE) & ES_READONLY);
+  for (wchar_t Typed : std::wstring(L"abc")) SendMessageW(Control(IDC_LabeledEdit1), WM_CHAR, Typed, 0);
+  EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), L"");
+  SetWindowTextW(Control(IDC_LabeledEdit2), L"");
+  for (wchar_t Typed : std::wstring(L"мой.img")) SendMessageW(Control(IDC_LabeledEdit2), WM_CHAR, Typed, 0);
+  EXPECT_EQ(Main->ArchiveNameText(), "мой.img");
+}
+
+TEST_F(MainFormTest, MenuHasItsItems) {
+  const HMENU Bar = GetMenu(MainWindow());
+  ASSERT_NE(Bar, nullptr);
+  const auto ItemText = [](HMENU Menu, int Position) {
+    wchar_t Text[128] = {};
+    GetMenuStringW(Menu, static_cast<UINT>(Position), Text, 128, MF_BYPOSITION);
+    return std::wstring(Text);
+  };
+  ASSERT_EQ(GetMenuItemCount(Bar), 2);
+  EXPECT_EQ(ItemText(Bar, 0), L"Файл");
+  EXPECT_EQ(ItemText(Bar, 1), L"Справка");
+  const struct {
+    HMENU Menu;
+    std::vector<std::pair<int, std::wstring>> Items;
+  } Menus[] = {
+      {GetSubMenu(Bar, 0), {{IDM_N6, L"Указать папку игры"}, {IDM_N5, L"Старт"}, {IDM_N4, L"Выход"}}},
+      {GetSubMenu(Bar, 1), {{IDM_N3, L"О программе"}}},
+  };
+  for (const auto& Menu : Menus) {
+    ASSERT_NE(Menu.Menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(Menu.Menu), static_cast<int>(Menu.Items.size()));
+    for (std::size_t i = 0; i < Menu.Items.size(); ++i) {
+      const int Position = static_cast<int>(i);
+      EXPECT_EQ(static_cast<int>(GetMenuItemID(Menu.Menu, Position)), Menu.Items[i].first);
+      EXPECT_EQ(ItemText(Menu.Menu, Position), Menu.Items[i].second);
+      // No separator, check mark or picture, and enabled.
+      EXPECT_EQ(GetMenuState(Menu.Menu, static_cast<UINT>(Position), MF_BYPOSITION), static_cast<UINT>(MF_STRING));
+    }
+  }
+}
+
+// Browse through Button1 and N6: the folder dialog is asked with the
+// prompt; the chosen folder (here outside ASCII) reaches the behaviour as
+// UTF-8 and shows in the field; a cancel keeps it.
+TEST_F(MainFormTest, BrowseIsWiredToTheButtonAndTheMenu) {
+  const fs::path Game = Dir.Path() / fs::path(u8"Игры") / "GTA San Andreas";
+  fs::create_directories(Game / "models");
+  std::ofstream(Game / "models" / "gta3.img").put('x');
+  for (int Id : {IDC_Button1, IDM_N6}) {
+    SCOPED_TRACE(Id);
+    SetWindowTextW(Control(IDC_LabeledEdit1), L"");
+    Prompts.clear();
+    FolderAnswers = {Game.wstring(), std::nullopt};
+    Id == IDC_Button1 ? Click(Id) : Command(Id);
+    EXPECT_EQ(Prompts, std::vector<std::wstring>{BrowsePrompt});
+    EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), Game.wstring());
+    EXPECT_EQ(Main->Logic().GamePath(), Utf8(Game));
+    EXPECT_EQ(Status(), Found);
+    Id == IDC_Button1 ? Click(Id) : Command(Id);  // cancelled
+    EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), Game.wstring());
+    EXPECT_EQ(Prompts.size(), 2u);
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// Start through Button2 and N5: without a game folder it is refused in a
+// plain box.
+TEST_F(MainFormTest, StartIsWiredToTheButtonAndTheMenu) {
+  for (int Id : {IDC_Button2, IDM_N5}) {
+    Boxes.clear();
+    Id == IDC_Button2 ? Click(Id) : Command(Id);
+    ASSERT_EQ(Boxes.size(), 1u) << Id;
+    EXPECT_EQ(Boxes[0].Text, L"Не найден GTA3.IMG файл");
+    EXPECT_FALSE(Boxes[0].Error);
+  }
+}
+
+TEST_F(MainFormTest, CheckBoxesAnswerForTheirKinds) {
+  const std::array<int, FileKindCount> Ids = {IDC_CheckBox1, IDC_CheckBox2, IDC_CheckBox3,
+                                              IDC_CheckBox4, IDC_CheckBox5, IDC_CheckBox6};
+  const std::array<const wchar_t*, FileKindCount> Captions = {L"*.TXD", L"*.DFF", L"*.DAT",
+                                                              L"*.IPL", L"*.COL", L"*.IFP"};
+  for (std::size_t k = 0; k < Ids.size(); ++k) {
+    EXPECT_EQ(TextOf(Control(Ids[k])), Captions[k]);
+    for (std::size_t b = 0; b < Ids.size(); ++b) {
+      // A click toggles a box.
+      if ((IsDlgButtonChecked(MainWindow(), Ids[b]) == BST_CHECKED) != (b == k)) Click(Ids[b]);
+    }
+    for (std::size_t Kind = 0; Kind < Ids.size(); ++Kind)
+      EXPECT_EQ(Main->KindTicked(static_cast<TFileKind>(Kind)), Kind == k) << k << " " << Kind;
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// The run controls are Browse, Start and their menu items; the rest stays
+// usable, and the focus leaves a control that is switched off.
+TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  SetFocus(Control(IDC_Button2));
+  const HMENU Menu = GetMenu(MainWindow());
+  const auto MenuEnabled = [Menu](int Id) { return (GetMenuState(Menu, static_cast<UINT>(Id), MF_BYCOMMAND) & MF_GRAYED) == 0; };
+
+  Main->SetRunControlsEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_Button1)));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_Button2)));
+  EXPECT_FALSE(MenuEnabled(IDM_N5));
+  EXPECT_FALSE(MenuEnabled(IDM_N6));
+  EXPECT_TRUE(MenuEnabled(IDM_N3));
+  EXPECT_TRUE(MenuEnabled(IDM_N4));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_CheckBox1)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_LabeledEdit2)));
+  EXPECT_NE(GetFocus(), Control(IDC_Button2));
+  EXPECT_TRUE(IsWindowEnabled(GetFocus()));
+
+  Main->SetRunControlsEnabled(true);
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button1)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button2)));
+  EXPECT_TRUE(MenuEnabled(IDM_N5));
+  EXPECT_TRUE(MenuEnabled(IDM_N6));
+}
+
+// SetStatus repaints only for a new text.
+TEST_F(MainFormTest, SetStatusWithTheSameTextCausesNoRepaint) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  Main->PumpEvents();
+  const HWND Bar = Control(IDC_StatusBar1);
+  int Paints = 0;
+  const SUBCLASSPROC CountPaints = [](HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                                     DWORD_PTR Count) -> LRESULT {
+    if (Message == WM_PAINT) ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Window, Message, WParam, LParam);
+  };
+  ASSERT_TRUE(SetWindowSubclass(Bar, CountPaints, 1, reinterpret_cast<DWORD_PTR>(&Paints)));
+  Main->SetStatus(win32::Narrow(NotFound));
+  Main->PumpEvents();
+  EXPECT_EQ(Paints, 0);
+  Main->SetStatus(win32::Narrow(Found));
+  Main->PumpEvents();
+  EXPECT_GT(Paints, 0);
+  EXPECT_EQ(Status(), Found);
+  RemoveWindowSubclass(Bar, CountPaints, 1);
+}
+
+TEST_F(MainFormTest, ProgressOperations) {
+  const HWND Bar = Control(IDC_ProgressBar1);
+  const auto Position = [Bar] { return SendMessageW(Bar, PBM_GETPOS, 0, 0); };
+  const auto Maximum = [Bar] { return SendMessageW(Bar, PBM_GETRANGE, FALSE, 0); };
+  Main->SetProgressMax(0);  // an archive of one entry
+  Main->SetProgress(0);
+  EXPECT_EQ(Maximum(), 0);
+  EXPECT_EQ(Position(), 0);
+  Main->SetProgressMax(10);
+  Main->SetProgress(7);
+  EXPECT_EQ(Position(), 7);
+  Main->SetProgressMax(5);  // a position beyond the new maximum: a full bar
+  EXPECT_EQ(SendMessageW(Bar, PBM_GETRANGE, TRUE, 0), 0);
+  EXPECT_EQ(Maximum(), 5);
+  EXPECT_EQ(Position(), 5);
+  RECT Client{};
+  GetClientRect(Bar, &Client);
+  EXPECT_EQ(Main->ProgressBarWidth(), Client.right);
+  EXPECT_GT(Main->ProgressBarWidth(), 90);
+}
+
+// The behaviour's line breaks (a lone "\r") reach the box as "\r\n"; an
+// error box carries the error icon.
+TEST_F(MainFormTest, BoxesGetTheirTextWithWindowsLineBreaks) {
+  Main->ShowMessageBox("первая\r\rтретья\r\nчетвёртая");
+  Main->ShowErrorBox("Не удалось открыть файл «a»\rвторая строка.");
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[0].Text, L"первая\r\n\r\nтретья\r\nчетвёртая");
+  EXPECT_FALSE(Boxes[0].Error);
+  EXPECT_EQ(Boxes[1].Text, L"Не удалось открыть файл «a»\r\nвторая строка.");
+  EXPECT_TRUE(Boxes[1].Error);
+}
+
+// The real box: captioned with the title, owned by the main window, the
+// text in its lines, one OK button, the error icon only for an error.
+TEST_F(MainFormTest, TheRealMessageBoxShowsTheTextAndClosesWithOk) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
+  for (bool Error : {false, true}) {
+    SCOPED_TRACE(Error);
+    std::vector<TDialogSeen> Seen;
+    bool MainDisabled = false;
+    {
+      TTicker Ticker(
+          [&](int) {
+            const HWND Box = FindDialog(L"Brisvane", MainWindow());
+            if (Box == nullptr) return;
+            Seen.push_back(LookAt(Box));
+            MainDisabled = !IsWindowEnabled(MainWindow());
+            EXPECT_EQ(GetWindow(Box, GW_OWNER), MainWindow());
+            SendMessageW(GetDlgItem(Box, IDOK), BM_CLICK, 0, 0);
+          },
+          MainWindow());
+      Error ? Main->ShowErrorBox("Строка\rвторая") : Main->ShowMessageBox("Строка\rвторая");
+    }
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Caption, L"Brisvane");
+    EXPECT_EQ(Seen[0].Labels, std::vector<std::wstring>{L"Строка\r\nвторая"});
+    EXPECT_EQ(Seen[0].Buttons.size(), 1u);
+    EXPECT_EQ(Seen[0].Icon, Error);
+    EXPECT_TRUE(MainDisabled);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+  }
+}
+
+// The real folder picker is titled with the prompt; cancelled, it gives nothing.
+TEST_F(MainFormTest, TheRealFolderPickerIsTitledWithThePrompt) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  bool Shown = false;
+  std::optional<std::wstring> Chosen = L"not asked";
+  {
+    TTicker Ticker(
+        [&](int) {
+          const HWND Picker = FindDialog(BrowsePrompt);
+          if (Picker == nullptr) return;
+          Shown = true;
+          PostMessageW(Picker, WM_COMMAND, IDCANCEL, 0);
+        },
+        MainWindow(), 30);
+    Chosen = TMainForm::ChooseFolderDialog(MainWindow(), BrowsePrompt);
+  }
+  EXPECT_TRUE(Shown);
+  EXPECT_EQ(Chosen, std::nullopt);
+}
+
+// Exit asks nothing and ends the loop with code 0; so does closing the window.
+TEST_F(MainFormTest, ExitAndClosingEndTheLoopWithCodeZero) {
+  for (bool ByClosing : {false, true}) {
+    SCOPED_TRACE(ByClosing);
+    TearDown();
+    SetUp();
+    ShowWindow(MainWindow(), SW_SHOW);
+    if (ByClosing) {
+      PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+    }
+    EXPECT_EQ(Main->Run(), 0);
+    EXPECT_TRUE(Boxes.empty());
+  }
+}
+
+// A quit request met while pumping is kept for the loop, and pumping goes on.
+TEST_F(MainFormTest, PumpEventsKeepsAQuitRequestForTheLoop) {
+  PostQuitMessage(3);
+  PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(IDM_N6, 0), 0);
+  Main->PumpEvents();
+  EXPECT_EQ(Prompts.size(), 1u);  // handled after the quit request
+  EXPECT_TRUE(Main->QuitRequested());
+  MSG Message;
+  EXPECT_FALSE(PeekMessageW(&Message, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(Main->Run(), 3);
+}
+
+}  // namespace
+}  // namespace brisvane::test

@@ -1,0 +1,164 @@
+// Start driven through the real Windows window over a small game folder: a
+// whole run (the same files as brisvane-cli.exe makes), Exit and closing
+// during a run, and the program itself started, shown and ended.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "split/split_testutil.h"
+#include "win32/formutil.h"
+#include "win32/resource.h"
+#include "win32/win32testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<TFixtureEntry> GameEntries = {
+    {"player.txd", 2}, {"bmx.dff", 3},  {"LAWN.TXD", 1}, {"hoop.col", 1},
+    {"bmx.txd", 1},    {"city.ipl", 2}, {"readme", 1},   {"ped.ifp", 1},
+};
+
+class RunTest : public TWindowTest {
+ protected:
+  void SetUp() override {
+    TWindowTest::SetUp();
+    Game = MakeGame(Dir, "game", GameEntries);
+    FolderAnswers = {win32::Widen(Game.Path)};
+    Click(IDC_Button1);
+    ASSERT_EQ(Status(), L"Файлы игры найдены...");
+  }
+  TGame Game;
+};
+
+// The fixture entry an archive entry came from, found by its name in any case.
+const TFixtureEntry* FixtureOf(const std::string& Name, std::uint32_t* Index) {
+  for (std::size_t i = 0; i < GameEntries.size(); ++i) {
+    if (LowerAscii(GameEntries[i].Name) == Name) {
+      *Index = static_cast<std::uint32_t>(i);
+      return &GameEntries[i];
+    }
+  }
+  return nullptr;
+}
+
+struct TStartCase {
+  const char* Label;
+  bool ViaMenu;
+  const wchar_t* TypedName;
+  const char* TargetName;
+};
+
+class StartTest : public RunTest, public ::testing::WithParamInterface<TStartCase> {};
+
+TEST_P(StartTest, MovesTheTickedKindsAsBrisvaneCliDoes) {
+  const TStartCase& C = GetParam();
+  SetWindowTextW(Control(IDC_LabeledEdit2), C.TypedName);
+  Click(IDC_CheckBox2);  // .dff besides the ticked .txd
+  C.ViaMenu ? Command(IDM_N5) : Click(IDC_Button2);
+
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_FALSE(Boxes[0].Error);
+  EXPECT_EQ(Boxes[0].Text.rfind(L"Архив gta3.img успешно разбит на 2 части:\r\n\r\n", 0), 0u);
+  EXPECT_NE(Boxes[0].Text.find(win32::Widen(C.TargetName) + L" - 0 Mb"), std::wstring::npos);
+  EXPECT_EQ(Main->ArchiveNameText(), C.TargetName);
+  // The ticked kinds moved, whole and in order; the rest stayed.
+  const auto Target = EntriesOf(Game.Target(C.TargetName));
+  EXPECT_EQ(NamesOf(Target), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+  const auto Source = EntriesOf(Game.Source());
+  EXPECT_EQ(NamesOf(Source), (std::vector<std::string>{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
+  for (const auto* List : {&Target, &Source}) {
+    for (const TStoredEntry& Entry : *List) {
+      std::uint32_t Index = 0;
+      const TFixtureEntry* Fixture = FixtureOf(Entry.Name, &Index);
+      ASSERT_NE(Fixture, nullptr) << Entry.Name;
+      EXPECT_EQ(Entry.Data, Pattern(static_cast<std::size_t>(Fixture->Sectors) * SectorSize, 1 + Index)) << Entry.Name;
+    }
+  }
+  EXPECT_EQ(Status(), L"Завершено...");
+  EXPECT_EQ(SendMessageW(Control(IDC_ProgressBar1), PBM_GETPOS, 0, 0), 0);
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button1)));
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button2)));
+
+  // brisvane-cli.exe on a fresh copy of the same game folder writes the same files.
+  const TGame Other = MakeGame(Dir, "cli-game", GameEntries);
+  TProgram Cli(ProgramFolder() / "brisvane-cli.exe", L"split \"" + win32::Widen(Other.Path) + L"\" --name " +
+                                                        win32::Widen(C.TargetName) + L" --kinds txd,dff");
+  const TProcessResult Result = Cli.Wait(60000);
+  ASSERT_TRUE(Result.Ended);
+  EXPECT_EQ(Result.ExitCode, 0u);
+  EXPECT_EQ(Tree(fs::path(win32::Widen(Other.Path))), Tree(fs::path(win32::Widen(Game.Path))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, StartTest,
+                         ::testing::Values(TStartCase{"ButtonDefaultName", false, L"gta3_2.img", "gta3_2.img"},
+                                           TStartCase{"MenuDefaultName", true, L"gta3_2.img", "gta3_2.img"},
+                                           TStartCase{"ButtonEmptyName", false, L"", "gta3_2.img"},
+                                           TStartCase{"MenuOwnName", true, L"Extra.img", "Extra.img"}),
+                         TLabelName());
+
+// Exit chosen during a run (it waits in the queue for the run's first pump)
+// stops the run, keeps the game whole and ends the loop with code 0.
+TEST_F(RunTest, ExitDuringARunEndsWithCodeZeroAndKeepsTheGame) {
+  const TBytes SourceBefore = ReadBytes(Game.Source());
+  const TBytes DatBefore = ReadBytes(Game.GtaDat());
+  Click(IDC_CheckBox2);
+  PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+  Click(IDC_Button2);
+  EXPECT_TRUE(Main->QuitRequested());
+  EXPECT_EQ(Main->Run(), 0);
+  EXPECT_TRUE(Boxes.empty());  // ended without a word
+  EXPECT_FALSE(Main->Logic().Running());
+  EXPECT_EQ(ReadBytes(Game.Source()), SourceBefore);
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+}
+
+// Closing the window during a run lets the run finish; the window closes then.
+TEST_F(RunTest, ClosingDuringARunLetsItFinishFirst) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  PostMessageW(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Click(IDC_Button2);
+  EXPECT_FALSE(Main->QuitRequested());  // the close waits for the end of the run
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text.rfind(L"Архив gta3.img успешно", 0), 0u);
+  EXPECT_EQ(NamesOf(EntriesOf(Game.Target())), (std::vector<std::string>{"player.txd", "lawn.txd", "bmx.txd"}));
+  EXPECT_EQ(Main->Run(), 0);  // the close carried out
+}
+
+// The program: a window titled "Brisvane" opens; closing it or Exit ends
+// the program with code 0.
+class ProgramTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ProgramTest, OpensAWindowTitledBrisvaneAndEndsWithCodeZero) {
+  const bool ByExit = GetParam();
+  TProgram Program(ProgramFolder() / "brisvane.exe", L"");
+  const HWND Window = Program.WaitForWindow(L"Brisvane", 60000);
+  ASSERT_NE(Window, nullptr);
+  wchar_t Class[32] = {};
+  GetClassNameW(Window, Class, 32);
+  EXPECT_STREQ(Class, L"#32770");
+  EXPECT_NE(GetMenu(Window), nullptr);
+  EXPECT_FALSE(Program.Wait(0).Ended);  // it waits for the user
+  if (ByExit) {
+    PostMessageW(Window, WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+  } else {
+    PostMessageW(Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  const TProcessResult Result = Program.Wait(30000);
+  ASSERT_TRUE(Result.Ended);
+  EXPECT_EQ(Result.ExitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, ProgramTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "Exit" : "Closing"; });
+
+}  // namespace
+}  // namespace brisvane::test
