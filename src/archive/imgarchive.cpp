@@ -528,17 +528,32 @@ std::int32_t TIMGArchive::CopySector(std::int32_t From, std::int32_t To) {
 // ---------------------------------------------------------------------------
 // Rebuild
 
-void TIMGArchive::Rebuild(IFeedback& Feedback) {
+void TIMGArchive::Rebuild(IFeedback& Feedback) { RebuildFrom(nullptr, Feedback); }
+
+void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback) {
+  if (&Other == this) throw std::invalid_argument("TIMGArchive::RebuildWith: an archive cannot be merged with itself");
+  StreamOf(Other);
+  RebuildFrom(&Other, Feedback);
+}
+
+void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback) {
   RequireWritable();
-  TAPIFileStream& s = StreamOf(*this);
-  const std::int32_t count = Header.Count;
+  // The slots to write, in order: this archive's, then Other's.
+  struct TPart {
+    TIMGArchive* Archive;
+    std::int32_t Count;
+  };
+  std::vector<TPart> parts{{this, Header.Count}};
+  if (Other != nullptr) parts.push_back({Other, Other->Header.Count});
   std::int32_t live = 0;
   std::int64_t dataSectors = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const TDirEntry& e = Data.Entries[static_cast<std::size_t>(i)];
-    if (e.Offset == 0) continue;
-    ++live;
-    dataSectors += std::max(e.Size, 0);
+  for (const TPart& part : parts) {
+    for (std::int32_t i = 0; i < part.Count; ++i) {
+      const TDirEntry& e = part.Archive->Data.Entries[static_cast<std::size_t>(i)];
+      if (e.Offset == 0) continue;
+      ++live;
+      dataSectors += std::max(e.Size, 0);
+    }
   }
   const std::int64_t directoryBytes = HeaderSize + std::int64_t{DirEntrySize} * live;
   const std::int64_t directorySectors = SectorsFor(directoryBytes);
@@ -555,43 +570,53 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
     temp.WriteZeros(directorySectors * Sector);
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
-    TIMGHeader header{Header.Magic, live};
+    TIMGHeader header{IMGMagic, live};
     const THeaderBytes headerBytes = EncodeHeader(header);
     std::copy(headerBytes.begin(), headerBytes.end(), directory.begin());
 
-    Feedback.BeginPhase(TPhase::Compacting, FileNamePart(FileName), live);
-    // Entries whose data lies back to back in the archive are copied in one
+    if (Other == nullptr) {
+      Feedback.BeginPhase(TPhase::Compacting, FileNamePart(FileName), live);
+    } else {
+      Feedback.BeginPhase(TPhase::Merging, FileNamePart(Other->FileName), live);
+    }
+    // Entries whose data lies back to back in an archive are copied in one
     // call: the temporary file receives the same bytes in the same order.
+    TAPIFileStream* runSource = nullptr;
     std::int64_t runFrom = 0;
     std::int64_t runLength = 0;
     const auto copyRun = [&] {
       if (runLength == 0) return;
-      s.Seek(runFrom);
-      temp.CopyFrom(s, runLength);
+      runSource->Seek(runFrom);
+      temp.CopyFrom(*runSource, runLength);
       runLength = 0;
     };
     std::int32_t k = 0;
     std::int64_t next = directorySectors;
-    for (std::int32_t i = 0; i < count; ++i) {
-      TDirEntry e = Data.Entries[static_cast<std::size_t>(i)];
-      if (e.Offset != 0) {
-        const std::int64_t size = std::max(e.Size, 0);
-        if (size > 0) {
-          const std::int64_t from = std::int64_t{e.Offset} * Sector;
-          if (runLength == 0 || from != runFrom + runLength || runLength >= RebuildRunLimit) {
-            copyRun();
-            runFrom = from;
+    for (const TPart& part : parts) {
+      TAPIFileStream& source = StreamOf(*part.Archive);
+      for (std::int32_t i = 0; i < part.Count; ++i) {
+        TDirEntry e = part.Archive->Data.Entries[static_cast<std::size_t>(i)];
+        if (e.Offset != 0) {
+          const std::int64_t size = std::max(e.Size, 0);
+          if (size > 0) {
+            const std::int64_t from = std::int64_t{e.Offset} * Sector;
+            if (runLength == 0 || runSource != &source || from != runFrom + runLength ||
+                runLength >= RebuildRunLimit) {
+              copyRun();
+              runSource = &source;
+              runFrom = from;
+            }
+            runLength += size * Sector;
           }
-          runLength += size * Sector;
+          e.Offset = static_cast<std::int32_t>(next);
+          next += size;
+          const TEntryBytes bytes = EncodeEntry(e);
+          std::copy(bytes.begin(), bytes.end(), directory.begin() + HeaderSize + std::ptrdiff_t{DirEntrySize} * k);
+          ++k;
         }
-        e.Offset = static_cast<std::int32_t>(next);
-        next += size;
-        const TEntryBytes bytes = EncodeEntry(e);
-        std::copy(bytes.begin(), bytes.end(), directory.begin() + HeaderSize + std::ptrdiff_t{DirEntrySize} * k);
-        ++k;
+        Feedback.SetDone(k);
+        Feedback.PumpEvents();
       }
-      Feedback.SetDone(k);
-      Feedback.PumpEvents();
     }
     copyRun();
     temp.Seek(0);
@@ -624,6 +649,36 @@ void TIMGArchive::Rebuild(IFeedback& Feedback) {
   Data.Stream = std::make_unique<TAPIFileStream>(FileName, ModeOpen);
   ReadHeader(Header);
   ReadDirectory();
+}
+
+// ---------------------------------------------------------------------------
+// Growth plan
+
+TGrowthPlan::TGrowthPlan(std::vector<TDirEntry> OnDisk, std::int64_t LengthBytes)
+    : FEntries(std::move(OnDisk)), FEnd((LengthBytes + Sector - 1) / Sector), FLowest(LowestDataIndex(FEntries)) {}
+
+void TGrowthPlan::Add(std::int32_t Size, std::int32_t Slot) {
+  // As AppendBlock: the data goes to the end, padded to whole sectors.
+  TDirEntry entry;
+  entry.Offset = static_cast<std::int32_t>(FEnd);
+  entry.Size = static_cast<std::int32_t>(SectorsFor(std::int64_t{std::max(Size, 0)} * Sector));
+  FEnd += entry.Size;
+  if (Slot >= 0) {
+    FEntries.at(static_cast<std::size_t>(Slot)) = entry;
+    FLowest = LowestDataIndex(FEntries);
+    return;
+  }
+  // As AppendEntry: the new slot, then relocations while the directory is full.
+  FEntries.push_back(entry);
+  if (FLowest < 0) FLowest = LowestDataIndex(FEntries);
+  const auto count = static_cast<std::int64_t>(FEntries.size());
+  while (FLowest >= 0 && FEnd < MaxArchiveSectors &&
+         FreeSlotsBefore(FEntries[static_cast<std::size_t>(FLowest)].Offset, count) <= 0) {
+    TDirEntry& moved = FEntries[static_cast<std::size_t>(FLowest)];
+    moved.Offset = static_cast<std::int32_t>(FEnd);
+    FEnd += moved.Size;
+    FLowest = LowestDataIndex(FEntries);
+  }
 }
 
 }  // namespace brisvane

@@ -97,6 +97,10 @@ class TIMGArchive {
   // failure (or TOperationCancelled from Feedback.PumpEvents) the temporary
   // file is removed and the archive stays as it was, open.
   void Rebuild(IFeedback& Feedback);
+  // The same, with the live slots of Other appended after this archive's own
+  // in Other's directory order (names and data as Other holds them), in the
+  // one new file that takes this archive's place. Reports the phase Merging.
+  void RebuildWith(TIMGArchive& Other, IFeedback& Feedback);
 
  private:
   bool FValid = false;  // opened or created as a valid archive: Close may write the header
@@ -114,10 +118,29 @@ class TIMGArchive {
   mutable bool FLowestKnown = false;
 
   void ResetIndexes();
+  // Writes the compacted archive (and Other's live slots, when given).
+  void RebuildFrom(TIMGArchive* Other, IFeedback& Feedback);
   // Raises std::logic_error for an archive opened read only.
   void RequireWritable() const;
   std::int32_t LowestOnDisk() const;
   void NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New);
+};
+
+// The length an archive reaches through adds, played through on a copy of its
+// directory exactly as the adding operations grow it, without writing
+// anything: a preview of what AddFrom and PutFrom will make.
+class TGrowthPlan {
+ public:
+  // The archive's directory as its file holds it, and its length in bytes.
+  TGrowthPlan(std::vector<TDirEntry> OnDisk, std::int64_t LengthBytes);
+  // An entry of Size sectors put into slot Slot, or into a new slot when Slot is -1.
+  void Add(std::int32_t Size, std::int32_t Slot);
+  std::int64_t Sectors() const noexcept { return FEnd; }
+
+ private:
+  std::vector<TDirEntry> FEntries;
+  std::int64_t FEnd;
+  std::int32_t FLowest;
 };
 
 }  // namespace brisvane

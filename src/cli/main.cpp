@@ -1,5 +1,5 @@
-// brisvane-cli: the split run of the window from a shell, and read-only
-// inspection of IMG archives.
+// brisvane-cli: the split run of the window from a shell, its preview and the
+// way back, and read-only inspection of IMG archives and game folders.
 //
 // Exit codes: 0 success, 1 a refused or failed run or an invalid archive,
 // 2 a usage error, 130 stopped by Ctrl+C.
@@ -15,18 +15,12 @@
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
 #include "archive/imgarchive.h"
-#include "cli/progress.h"
+#include "cli/gamecommands.h"
+#include "cli/output.h"
 #include "split/cp1251.h"
-#include "split/gamefolder.h"
 #include "split/split.h"
 
 #ifdef _WIN32
@@ -44,120 +38,7 @@
 namespace {
 
 using namespace brisvane;
-
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitInterrupted = 130;
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "brisvane-cli: error: %s\n", message.c_str());
-  return ExitFailed;
-}
-
-std::string Mib(std::int64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return text;
-}
-
-// A path given as UTF-8 text (the library's convention on every platform).
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// The game folder as the folder dialog would hand it over: an absolute path
-// without a trailing separator, then stored like the window stores it.
-std::string GamePathOf(const std::string& argument) {
-  std::string text = argument;
-  try {
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(PathOf(argument), ec);
-    const std::u8string utf8 = path.u8string();
-    if (!ec) text.assign(utf8.begin(), utf8.end());
-  } catch (const std::exception&) {
-    // Not convertible: keep the argument as given.
-  }
-  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
-         !(text.size() == 3 && text[1] == ':')) {
-    text.pop_back();
-  }
-  return GamePathFromChoice(text);
-}
-
-void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
-  std::error_code ec;
-  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path), ec));
-  if (ec) bytes = std::int64_t{sectors} * SectorSize;
-  std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
-}
-
-// The entries of ticked kinds that stayed in gta3.img: their count and why,
-// and with verbose each of them.
-void PrintStayed(const std::vector<TStayedEntry>& stayed, bool verbose) {
-  if (stayed.empty()) return;
-  std::size_t removed = 0;
-  for (const TStayedEntry& e : stayed) removed += e.Reason == TStayReason::RemovedSlot ? 1 : 0;
-  std::printf("kept %zu entries in gta3.img: %zu whose names an archive the game loads earlier holds too, "
-              "%zu removed slots\n",
-              stayed.size(), stayed.size() - removed, removed);
-  if (!verbose) return;
-  for (const TStayedEntry& e : stayed) {
-    const std::string why = e.Reason == TStayReason::RemovedSlot ? std::string("a removed slot")
-                                                                  : "also in " + Cp1251ToUtf8(e.ShadowedBy);
-    std::printf("  kept %s: %s\n", Cp1251ToUtf8(e.Name).c_str(), why.c_str());
-  }
-}
-
-int RunSplitCommand(const std::string& gameDir, const std::string& name, const std::vector<std::string>& kinds,
-                    bool verbose) {
-  bool ticked[FileKindCount] = {};
-  for (const std::string& kind : kinds) {
-    const int k = KindOfExtension("." + LowerAscii(kind));
-    if (k >= 0) ticked[k] = true;
-  }
-
-  TSplitRequest request;
-  request.GamePath = GamePathOf(gameDir);
-  request.ArchiveName = name;
-  request.KindTicked = [&ticked](TFileKind kind) { return ticked[static_cast<int>(kind)]; };
-
-  cli::InstallInterruptHandler();
-  cli::TTerminalProgress progress(StderrIsTerminal());
-  TSplitResult result;
-  try {
-    result = RunSplit(request, progress);
-  } catch (const TOperationCancelled&) {
-    progress.Finish();
-    std::fputs("brisvane-cli: interrupted; the source archive was left as it was\n", stderr);
-    return ExitInterrupted;
-  } catch (const std::exception& e) {
-    progress.Finish();
-    return Fail(e.what());
-  }
-  progress.Finish();
-
-  switch (result.Outcome) {
-    case TSplitOutcome::SourceMissing:
-      return Fail("no models/gta3.img in " + request.GamePath);
-    case TSplitOutcome::SourceEmpty:
-      return Fail("'" + result.SourcePath + "' holds no entries: there is nothing to split");
-    case TSplitOutcome::Done:
-      break;
-  }
-  std::printf("moved %d entries into %s\n", result.Moved, result.ArchiveName.c_str());
-  PrintStayed(result.Stayed, verbose);
-  PrintArchive("source", result.SourcePath, result.SourceSectors);
-  PrintArchive("target", result.TargetPath, result.TargetSectors);
-  return 0;
-}
+using namespace brisvane::cli;
 
 int RunListCommand(const std::string& path) {
   std::string out;
@@ -262,23 +143,41 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("brisvane-cli ") + BRISVANE_VERSION);
   app.require_subcommand(1);
 
-  std::string gameDir;
-  std::string name = DefaultArchiveName;
-  std::vector<std::string> kinds{"txd"};
+  TSplitOptions splitOptions;
+  splitOptions.Name = DefaultArchiveName;
+  splitOptions.Kinds = {"txd"};
   CLI::App* split = app.add_subcommand(
       "split",
       "Move every entry of the given kinds from GAME_DIR/models/gta3.img into a new archive beside it, register "
-      "it at the top of GAME_DIR/data/gta.dat and compact gta3.img.");
-  split->add_option("GAME_DIR", gameDir, "The game folder (holding models/gta3.img and data/gta.dat)")->required();
-  split->add_option("--name", name, "File name of the new archive in models/")->capture_default_str();
+      "it at the top of GAME_DIR/data/gta.dat and compact gta3.img. Entries the game would then find elsewhere "
+      "stay.");
+  split->add_option("GAME_DIR", splitOptions.GameDir, "The game folder (holding models/gta3.img and data/gta.dat)")
+      ->required();
+  split->add_option("--name", splitOptions.Name, "File name of the new archive in models/")->capture_default_str();
   std::vector<std::string> kindNames;
   for (const char* ext : KindExtensions) kindNames.emplace_back(ext + 1);
-  split->add_option("--kinds", kinds, "Comma-separated kinds of entries to move: txd,dff,dat,ipl,col,ifp")
+  split->add_option("--kinds", splitOptions.Kinds, "Comma-separated kinds of entries to move: txd,dff,dat,ipl,col,ifp")
       ->delimiter(',')
       ->check(CLI::IsMember(kindNames, CLI::ignore_case))
       ->capture_default_str();
-  bool verbose = false;
-  split->add_flag("--verbose,-v", verbose, "Also name each entry of the ticked kinds that stays in gta3.img, and why");
+  split->add_flag("--verbose,-v", splitOptions.Verbose,
+                  "Also name each entry of the ticked kinds that stays in gta3.img, and why");
+  split->add_flag("--dry-run", splitOptions.DryRun,
+                  "Print what the split would do (per kind, what stays and why, both sizes, the gta.dat line, the "
+                  "archive slots) and write nothing");
+
+  std::string gameDir;
+  std::string mergeName = DefaultArchiveName;
+  CLI::App* merge = app.add_subcommand(
+      "merge",
+      "The way back: move every entry of GAME_DIR/models/NAME back into gta3.img, take its IMG line out of "
+      "data/gta.dat and remove the archive. Run again after a failure, it finishes the job.");
+  merge->add_option("GAME_DIR", gameDir, "The game folder")->required();
+  merge->add_option("--name", mergeName, "File name of the archive in models/")->capture_default_str();
+  CLI::App* info = app.add_subcommand(
+      "info", "Show the archives the game loads, in order, the archive slots, IMG lines naming missing archives, "
+              "and what gta3.img holds twice or as removed slots. Never writes.");
+  info->add_option("GAME_DIR", gameDir, "The game folder")->required();
 
   std::string archive;
   CLI::App* list = app.add_subcommand("list", "List the directory of an IMG archive: index, offset and size in "
@@ -295,7 +194,9 @@ int main(int argc, char** argv) {
     return app.exit(e) == 0 ? 0 : ExitUsage;
   }
 
-  if (split->parsed()) return RunSplitCommand(gameDir, name, kinds, verbose);
+  if (split->parsed()) return RunSplitCommand(splitOptions);
+  if (merge->parsed()) return RunMergeCommand(gameDir, mergeName);
+  if (info->parsed()) return RunInfoCommand(gameDir);
   if (list->parsed()) return RunListCommand(archive);
   return RunCheckCommand(archive);
 }

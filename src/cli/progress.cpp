@@ -28,6 +28,7 @@ const char* PhaseText(TPhase phase) {
   switch (phase) {
     case TPhase::Moving: return "moving entries";
     case TPhase::Compacting: return "compacting";
+    case TPhase::Merging: return "merging";
   }
   return "";
 }

@@ -65,6 +65,7 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
   connect(N4, &QAction::triggered, this, [this] { FLogic.N4Click(); });
   connect(N5, &QAction::triggered, this, [this] { FLogic.N5Click(); });
   connect(N6, &QAction::triggered, this, [this] { FLogic.N6Click(); });
+  connect(N7, &QAction::triggered, this, [this] { FLogic.N7Click(); });
 
   FLogic.FormCreate();
 }
@@ -92,6 +93,7 @@ void TMainForm::SetRunControlsEnabled(bool Enabled) {
   Button2->setEnabled(Enabled);
   N5->setEnabled(Enabled);
   N6->setEnabled(Enabled);
+  N7->setEnabled(Enabled);
 }
 
 void TMainForm::SetStatus(const std::string& Text) {

@@ -6,6 +6,7 @@
 
 #include "archive/apifilestream.h"
 #include "archive/imgformat.h"
+#include "split/gameview.h"
 #include "split/split.h"
 
 namespace brisvane {
@@ -80,6 +81,33 @@ std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
 }
 
 void CheckGtaDat(const std::string& GtaDatPath) { ReadGtaDat(GtaDatPath); }
+
+std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
+                            std::size_t& Removed) {
+  Removed = 0;
+  std::string out;
+  out.reserve(content.size());
+  std::size_t start = 0;
+  while (start < content.size()) {
+    // One line with its end: CR, LF or CR LF.
+    std::size_t end = content.find_first_of("\r\n", start);
+    std::size_t next = content.size();
+    if (end == std::string_view::npos) {
+      end = content.size();
+    } else {
+      next = end + 1;
+      if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
+    }
+    const std::vector<TImgLine> img = ReadImgLines(content.substr(start, end - start));
+    if (img.size() == 1 && Names(img.front().Path)) {
+      ++Removed;
+    } else {
+      out.append(content.substr(start, next - start));
+    }
+    start = next;
+  }
+  return out;
+}
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
   bool committing = false;

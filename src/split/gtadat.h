@@ -1,6 +1,8 @@
 #pragma once
 // Registration of a new archive at the top of the game's data/gta.dat.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +42,11 @@ void CheckGtaDat(const std::string& GtaDatPath);
 // catches an error knows whether gta.dat may have changed.
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing);
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
+
+// Content without the IMG lines (as the game reads them) for which Names
+// says yes, given each line's path; every other byte stays as it was, line
+// ends included. Removed counts the lines taken out.
+std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
+                            std::size_t& Removed);
 
 }  // namespace brisvane

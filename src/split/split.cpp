@@ -49,6 +49,12 @@ std::string EnglishText(TSplitErrorKind kind, const std::string& subject) {
     case TSplitErrorKind::TargetWouldHide:
       return "the existing new archive holds " + quoted +
              ", which the game now finds in another archive; once registered it would take that one's place";
+    case TSplitErrorKind::ArchiveMissing: return "archive not found: " + quoted;
+    case TSplitErrorKind::ArchiveNotRegistered:
+      return "data/gta.dat names no archive " + quoted + ", so there is nothing to take back";
+    case TSplitErrorKind::MergeWouldHide:
+      return "the archive holds " + quoted +
+             ", which the game finds in an archive it loads before; in gta3.img it would take that one's place";
   }
   return "split error: " + quoted;
 }
@@ -100,7 +106,7 @@ bool IsFile(const TGameArchive& archive, const std::string& path) {
   return archive.Path && SameFile(*archive.Path, path);
 }
 
-TSetup Prepare(const std::string& gamePath, const std::string& name, const std::string& source) {
+TSetup Prepare(const std::string& gamePath, const std::string& name, const std::string& source, bool forWriting) {
   TSetup setup;
   setup.Name = name;
   setup.SourcePath = source;
@@ -112,7 +118,7 @@ TSetup Prepare(const std::string& gamePath, const std::string& name, const std::
   const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
   if (!gtaDat) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath(gamePath));
   setup.GtaDatPath = *gtaDat;
-  const std::string gtaDatContent = ReadGtaDat(*gtaDat);
+  const std::string gtaDatContent = ReadGtaDat(*gtaDat, forWriting);
   // A file that differs only in ASCII case is the same archive to the game on Windows.
   const std::optional<std::string> existing = FindGameFile(*models, name);
   if (existing && SameFile(*existing, source)) throw TSplitError(TSplitErrorKind::NameIsSource, name);
@@ -161,7 +167,7 @@ std::unordered_map<std::string, std::string> EarlierNames(const TSetup& setup) {
 // the game, ahead of every gta.dat archive. Refuses the run when the game
 // finds one of those names today in such a later archive, and neither the
 // source nor an earlier archive holds it (they would still win).
-void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const TIMGArchive& target,
+void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const std::vector<TDirEntry>& target,
                         const std::unordered_map<std::string, std::string>& earlier) {
   if (!setup.LineNeeded || !setup.TargetExists) return;
   std::unordered_set<std::string> later;
@@ -176,12 +182,58 @@ void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const TI
   for (const TDirEntry& entry : source.Data.Entries) {
     if (entry.Offset != 0) inSource.insert(LowerAscii(EntryName(entry)));
   }
-  for (const TDirEntry& entry : target.Data.Entries) {
+  for (const TDirEntry& entry : target) {
     if (entry.Offset == 0) continue;
     const std::string name = LowerAscii(EntryName(entry));
     if (later.count(name) != 0 && inSource.count(name) == 0 && earlier.count(name) == 0)
       throw TSplitError(TSplitErrorKind::TargetWouldHide, Cp1251ToUtf8(EntryName(entry)));
   }
+}
+
+// What happens to each entry of a run, decided in directory order; the run
+// and its preview decide alike.
+class TSplitRule {
+ public:
+  TSplitRule(const std::unordered_map<std::string, std::string>& earlier, const std::vector<TDirEntry>& target)
+      : FEarlier(earlier) {
+    // The first slot of each name the target holds before the run: a moved
+    // entry of that name takes its place, where the game looks first.
+    for (std::size_t i = 0; i < target.size(); ++i)
+      FTargetSlots.try_emplace(LowerAscii(EntryName(target[i])), static_cast<std::int32_t>(i));
+  }
+
+  // The target slot the entry goes to (-1: a new slot), or nothing when it
+  // stays; an entry of a ticked kind that stays is added to Stayed.
+  std::optional<std::int32_t> Decide(const TDirEntry& entry, bool ticked, std::vector<TStayedEntry>& stayed) {
+    const std::string stored = EntryName(entry);
+    const std::string key = LowerAscii(stored);
+    if (entry.Offset == 0) {
+      if (ticked) stayed.push_back({stored, TStayReason::RemovedSlot, {}});
+      return std::nullopt;
+    }
+    // Once a name moved, the later entries of it follow, beside the earlier
+    // one, which the game keeps finding first.
+    if (FMoved.count(key) != 0) return -1;
+    if (!ticked) return std::nullopt;
+    const auto shadow = FEarlier.find(key);
+    if (shadow != FEarlier.end()) {
+      stayed.push_back({stored, TStayReason::Shadowed, shadow->second});
+      return std::nullopt;
+    }
+    FMoved.insert(key);
+    const auto slot = FTargetSlots.find(key);
+    return slot == FTargetSlots.end() ? -1 : slot->second;
+  }
+
+ private:
+  const std::unordered_map<std::string, std::string>& FEarlier;
+  std::unordered_map<std::string, std::int32_t> FTargetSlots;
+  std::unordered_set<std::string> FMoved;
+};
+
+bool Ticked(const std::function<bool(TFileKind)>& kindTicked, const TDirEntry& entry) {
+  const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
+  return kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind));
 }
 
 }  // namespace
@@ -244,7 +296,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   result.ArchiveName = name;
 
   // Everything that can be seen up front is checked before any file is opened for writing.
-  const TSetup setup = Prepare(gamePath, name, *source);
+  const TSetup setup = Prepare(gamePath, name, *source, true);
 
   TIMGArchive src(*source, ModeOpen);
   const std::int32_t count = src.EntryCount();
@@ -264,13 +316,8 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   std::optional<TIMGArchive> target;
   try {
     target.emplace(setup.TargetPath, setup.TargetExists ? ModeOpen : ModeCreate);
-    CheckNothingHidden(setup, src, *target, earlier);
-    // The first slot of each name the target holds before the run: a moved
-    // entry of that name takes its place, where the game looks first.
-    std::unordered_map<std::string, std::int32_t> targetSlots;
-    for (std::int32_t i = 0; i < target->EntryCount(); ++i)
-      targetSlots.try_emplace(LowerAscii(EntryName(target->Data.Entries[static_cast<std::size_t>(i)])), i);
-    std::unordered_set<std::string> moved;
+    CheckNothingHidden(setup, src, target->Data.Entries, earlier);
+    TSplitRule rule(earlier, target->Data.Entries);
 
     Feedback.BeginPhase(TPhase::Moving, name, count);
     // Each entry is copied straight from archive to archive: no staging file
@@ -279,29 +326,10 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     for (std::int32_t i = 0; i < count; ++i) {
       TDirEntry entry;
       src.GetEntry(i, entry);
-      const std::string stored = EntryName(entry);
-      const std::string key = LowerAscii(stored);
-      const int kind = KindOfExtension(EntryExtension(stored));
-      const bool ticked = kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind));
-      bool move = false;
-      if (entry.Offset == 0) {
-        if (ticked) result.Stayed.push_back({stored, TStayReason::RemovedSlot, {}});
-      } else if (moved.count(key) != 0) {
-        move = true;  // beside the earlier one, which the game keeps finding first
-      } else if (ticked) {
-        const auto shadow = earlier.find(key);
-        if (shadow != earlier.end()) {
-          result.Stayed.push_back({stored, TStayReason::Shadowed, shadow->second});
-        } else {
-          move = true;
-        }
-      }
-      if (move) {
-        const auto slot = targetSlots.find(key);
-        const bool replace = slot != targetSlots.end() && moved.count(key) == 0;
-        target->PutFrom(src, i, replace ? slot->second : -1);
+      const std::optional<std::int32_t> slot = rule.Decide(entry, Ticked(kindTicked, entry), result.Stayed);
+      if (slot) {
+        target->PutFrom(src, i, *slot);
         src.RemoveEntry(i);
-        moved.insert(key);
         ++result.Moved;
       }
       Feedback.SetDone(i + 1);
@@ -337,6 +365,70 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 
   result.Outcome = TSplitOutcome::Done;
   return result;
+}
+
+TSplitPlan PlanSplit(const TSplitRequest& Request) {
+  TSplitPlan plan;
+  plan.ArchiveName = Request.ArchiveName;
+  const std::optional<std::string> source = FindSourceArchive(Request.GamePath);
+  if (!source) return plan;
+  plan.SourcePath = *source;
+  const std::string name = Request.ArchiveName.empty() ? std::string(DefaultArchiveName) : Request.ArchiveName;
+  plan.ArchiveName = name;
+
+  const TSetup setup = Prepare(Request.GamePath, name, *source, false);
+  TIMGArchive src(*source, ModeRead);
+  plan.SourceBytesBefore = src.Data.Stream->GetSize();
+  if (src.EntryCount() == 0) {
+    plan.Outcome = TSplitOutcome::SourceEmpty;
+    return plan;
+  }
+  const std::unordered_map<std::string, std::string> earlier = EarlierNames(setup);
+  plan.TargetPath = setup.TargetPath;
+  plan.TargetExists = setup.TargetExists;
+  // A target that does not exist yet starts as the empty archive of one sector.
+  std::optional<TIMGArchive> existing;
+  if (setup.TargetExists) existing.emplace(setup.TargetPath, ModeRead);
+  const std::vector<TDirEntry> none;
+  const std::vector<TDirEntry>& target = existing ? existing->Data.Entries : none;
+  CheckNothingHidden(setup, src, target, earlier);
+  plan.TargetBytesBefore = existing ? existing->Data.Stream->GetSize() : 0;
+
+  TSplitRule rule(earlier, target);
+  TGrowthPlan growth(target, existing ? plan.TargetBytesBefore : SectorSize);
+  std::int32_t liveAfter = 0;
+  std::int64_t sectorsAfter = 0;
+  for (const TDirEntry& entry : src.Data.Entries) {
+    const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
+    const std::optional<std::int32_t> slot = rule.Decide(entry, Ticked(Request.KindTicked, entry), plan.Stayed);
+    if (!slot) {
+      if (entry.Offset != 0) {
+        ++liveAfter;
+        sectorsAfter += std::max(entry.Size, 0);
+      }
+      continue;
+    }
+    ++plan.Moved;
+    growth.Add(entry.Size, *slot);
+    if (growth.Sectors() >= MaxArchiveSectors) {
+      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, setup.TargetPath, 0,
+                      "adding entry '" + EntryName(entry) + "' of '" + *source + "': " +
+                          std::to_string(growth.Sectors()) + " sectors");
+    }
+    if (kind >= 0) {
+      TKindPlan& k = plan.Kinds[static_cast<std::size_t>(kind)];
+      ++k.Entries;
+      k.Bytes += SectorsFor(std::int64_t{std::max(entry.Size, 0)} * SectorSize) * SectorSize;
+    }
+  }
+  // As the compaction writes it: the smallest directory area, then the data.
+  plan.SourceBytesAfter = (SectorsFor(HeaderSize + std::int64_t{DirEntrySize} * liveAfter) + sectorsAfter) * SectorSize;
+  plan.TargetBytesAfter = plan.Moved == 0 && existing ? plan.TargetBytesBefore : growth.Sectors() * SectorSize;
+  plan.Line = RegistrationLine(setup.NameCp1251);
+  plan.LineAdded = setup.LineNeeded;
+  plan.SlotsUsed = setup.Archives.size() + (setup.LineNeeded ? 1 : 0);
+  plan.Outcome = TSplitOutcome::Done;
+  return plan;
 }
 
 }  // namespace brisvane

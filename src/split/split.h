@@ -51,6 +51,9 @@ enum class TSplitErrorKind {
   NameIsGameArchive,    // player.img, which the game keeps for the player's clothes
   NoFreeSlot,           // the game loads 8 archives at most, and all are named already
   TargetWouldHide,      // the existing target holds a name the game now finds elsewhere
+  ArchiveMissing,       // the archive to merge back is not there
+  ArchiveNotRegistered, // gta.dat names no archive of that name: nothing to take back
+  MergeWouldHide,       // the archive holds a name the game finds in an archive loaded between it and gta3.img
 };
 
 class TSplitError : public std::runtime_error {
@@ -124,5 +127,36 @@ struct TSplitResult {
 // both archives are closed, the source file is as it was, and a new archive
 // this run created is removed unless gta.dat may already name it.
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback);
+
+// What a split would do, worked out without writing anything: no file is
+// created, changed or locked for writing (archives and gta.dat are read
+// shared with other readers).
+struct TKindPlan {
+  std::int32_t Entries = 0;
+  std::int64_t Bytes = 0;  // their data as stored, in whole sectors
+};
+
+struct TSplitPlan {
+  TSplitOutcome Outcome = TSplitOutcome::SourceMissing;
+  std::string ArchiveName;
+  std::string SourcePath;
+  std::string TargetPath;
+  bool TargetExists = false;
+  std::array<TKindPlan, FileKindCount> Kinds{};  // what would move, by kind
+  std::int32_t Moved = 0;
+  std::vector<TStayedEntry> Stayed;
+  std::int64_t SourceBytesBefore = 0;
+  std::int64_t SourceBytesAfter = 0;
+  std::int64_t TargetBytesBefore = 0;  // 0 when it does not exist yet
+  std::int64_t TargetBytesAfter = 0;
+  std::string Line;  // the IMG line of gta.dat (Windows-1251)
+  bool LineAdded = false;
+  std::size_t SlotsUsed = 0;  // of the game's archive slots, after the split
+};
+
+// Plans the split RunSplit would make of Request with the kinds ticked now,
+// and refuses what RunSplit would refuse, with the same errors. The plan
+// moves exactly the entries the run then moves.
+TSplitPlan PlanSplit(const TSplitRequest& Request);
 
 }  // namespace brisvane

@@ -33,6 +33,7 @@ constexpr std::array Commands = {
     TCommand{IDC_Button2, &TMainFormLogic::Button2Click, true},
     TCommand{IDM_N6, &TMainFormLogic::N6Click, true},
     TCommand{IDM_N5, &TMainFormLogic::N5Click, true},
+    TCommand{IDM_N7, &TMainFormLogic::N7Click, true},
     TCommand{IDM_N4, &TMainFormLogic::N4Click, false},
     TCommand{IDM_N3, &TMainFormLogic::N3Click, false},
 };

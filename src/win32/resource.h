@@ -32,6 +32,7 @@
 #define IDM_N4 2004
 #define IDM_N5 2005
 #define IDM_N6 2006
+#define IDM_N7 2007
 
 // The About window's parts.
 #define IDC_Label11 3011

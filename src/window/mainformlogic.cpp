@@ -6,6 +6,7 @@
 
 #include "archive/imgerror.h"
 #include "split/gamefolder.h"
+#include "split/merge.h"
 #include "window/messages_ru.h"
 
 namespace brisvane {
@@ -94,17 +95,7 @@ void TMainFormLogic::Start() {
   request.KindTicked = [this](TFileKind Kind) { return FView.KindTicked(Kind); };
 
   TSplitResult result;
-  try {
-    TRunScope run(*this);
-    result = RunSplit(request, *this);
-  } catch (const TOperationCancelled&) {
-    if (!FExitRequested) throw;
-    // Exit was chosen during the run: the run has unwound and kept every
-    // file whole; now the program ends.
-    FExitRequested = false;
-    FView.Quit(0);
-    return;
-  }
+  if (!RunGuarded([&] { result = RunSplit(request, *this); })) return;
 
   switch (result.Outcome) {
     case TSplitOutcome::SourceMissing:
@@ -120,6 +111,47 @@ void TMainFormLogic::Start() {
       FView.ShowMessageBox(SplitDoneMessageRu(result));
       break;
   }
+}
+
+void TMainFormLogic::N7Click() {
+  Handle([this] { Merge(); });
+}
+
+void TMainFormLogic::Merge() {
+  if (FRunning) return;  // one run at a time
+  if (!FindSourceArchive(FGamePath)) {
+    FView.ShowMessageBox(MsgSourceMissingRu);
+    return;
+  }
+  if (FView.ArchiveNameText().empty()) FView.SetArchiveNameText(DefaultArchiveName);
+  const TMergeRequest request{FGamePath, FView.ArchiveNameText()};
+  TMergeResult result;
+  if (!RunGuarded([&] { result = RunMerge(request, *this); })) return;
+  switch (result.Outcome) {
+    case TMergeOutcome::SourceMissing:
+      FView.ShowMessageBox(MsgSourceMissingRu);
+      break;
+    case TMergeOutcome::Done:
+      SetProgress(0);
+      FView.SetStatus(StatusDoneRu);
+      FView.ShowMessageBox(MergeDoneMessageRu(result));
+      break;
+  }
+}
+
+bool TMainFormLogic::RunGuarded(const std::function<void()>& Work) {
+  try {
+    TRunScope run(*this);
+    Work();
+  } catch (const TOperationCancelled&) {
+    if (!FExitRequested) throw;
+    // Exit was chosen during the run: the run has unwound and kept every
+    // file whole; now the program ends.
+    FExitRequested = false;
+    FView.Quit(0);
+    return false;
+  }
+  return true;
 }
 
 void TMainFormLogic::N3Click() {

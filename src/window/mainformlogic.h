@@ -31,6 +31,7 @@ class TMainFormLogic final : private IFeedback {
   void N4Click();       // Exit
   void N5Click();       // Start, from the menu
   void N6Click();       // Browse, from the menu
+  void N7Click();       // The way back: merge the named archive into gta3.img
 
   // The window asks before it closes. During a run the answer is no: the
   // close is kept and carried out once the run has ended.
@@ -48,6 +49,10 @@ class TMainFormLogic final : private IFeedback {
   void Handle(const std::function<void()>& Body) noexcept;
   void Browse();
   void Start();
+  void Merge();
+  // Runs Work with Browse and Start off; true when it ran to its end, false
+  // when Exit stopped it (the program then ends).
+  bool RunGuarded(const std::function<void()>& Work);
 
   // IFeedback of the runs: phases worded in Russian on the status line, and
   // the bar moved only when its picture changes.

@@ -139,6 +139,15 @@ std::string DescribeSplitErrorRu(const TSplitError& error) {
       return "Уже существующий новый архив содержит файл " + Quoted(error.Subject()) +
              ", который игра сейчас берёт из другого архива. После регистрации игра взяла бы его из нового архива, "
              "поэтому разбиение не начато. Укажите другое имя нового архива";
+    case TSplitErrorKind::ArchiveMissing:
+      return "Не найден архив " + Quoted(error.Subject()) + ". Укажите его имя в поле «Имя нового архива»";
+    case TSplitErrorKind::ArchiveNotRegistered:
+      return "Архив " + Quoted(error.Subject()) +
+             " не указан в gta.dat: игра его не загружает, и возвращать из него нечего. Ничего не изменено";
+    case TSplitErrorKind::MergeWouldHide:
+      return "Архив содержит файл " + Quoted(error.Subject()) +
+             ", который игра сейчас берёт из другого архива. В gta3.img он занял бы его место, поэтому файлы "
+             "не возвращены. Ничего не изменено";
   }
   return "Ошибка разбиения архива: " + error.Subject();
 }
@@ -158,6 +167,7 @@ std::string PhaseStatusRu(TPhase phase, const std::string& subject) {
   switch (phase) {
     case TPhase::Moving: return StatusCreatingRu + subject;
     case TPhase::Compacting: return StatusRebuildRu + subject;
+    case TPhase::Merging: return StatusMergingRu + subject;
   }
   return subject;
 }
@@ -176,6 +186,12 @@ std::string SplitDoneMessageRu(const TSplitResult& result) {
                      std::to_string(SizeFigure(result.TargetSectors)) + " Mb";
   if (!result.Stayed.empty()) text += "\r\r" + StayedLineRu(result.Stayed);
   return text;
+}
+
+std::string MergeDoneMessageRu(const TMergeResult& result) {
+  return "Файлы из архива " + result.ArchiveName + " возвращены в gta3.img:\r\r" + result.SourcePath + " - " +
+         std::to_string(SizeFigure(result.SourceSectors)) + " Mb\r\rВозвращено файлов: " +
+         std::to_string(result.Moved) + ". Архив " + result.ArchiveName + " удалён, строка IMG убрана из gta.dat.";
 }
 
 std::string StayedLineRu(const std::vector<TStayedEntry>& stayed) {

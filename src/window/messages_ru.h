@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/feedback.h"
+#include "split/merge.h"
 #include "split/split.h"
 
 namespace brisvane {
@@ -18,11 +19,15 @@ std::string DescribeErrorRu(const std::exception& error);
 // The final message of a successful run ("Архив gta3.img успешно разбит на 2
 // части:" ...), with one more line when entries of ticked kinds stayed.
 std::string SplitDoneMessageRu(const TSplitResult& result);
+// The final message of the way back: the archive's entries are in gta3.img
+// again, and the archive and its line in gta.dat are gone.
+std::string MergeDoneMessageRu(const TMergeResult& result);
 // That line: how many entries stayed in gta3.img, and why.
 std::string StayedLineRu(const std::vector<TStayedEntry>& stayed);
 
 // The status line of a phase: "Создание архива... " + the new archive's name,
-// "Ребилд архива... " + the rebuilt archive's file name.
+// "Ребилд архива... " + the rebuilt archive's file name, "Возврат файлов из
+// архива... " + the archive merged back into gta3.img.
 std::string PhaseStatusRu(TPhase phase, const std::string& subject);
 
 // The text of the error box: a full stop is added when the message's last
@@ -37,9 +42,11 @@ inline constexpr const char* MsgUnknownErrorRu = "Непредвиденная �
 inline constexpr const char* StatusSourceEmptyRu = "В архиве gta3.img нет ни одного файла...";
 inline constexpr const char* StatusCreatingRu = "Создание архива... ";
 inline constexpr const char* StatusRebuildRu = "Ребилд архива... ";
+inline constexpr const char* StatusMergingRu = "Возврат файлов из архива... ";
 inline constexpr const char* StatusDoneRu = "Завершено...";
 inline constexpr const char* StatusFoundRu = "Файлы игры найдены...";
 inline constexpr const char* StatusNotFoundRu = "Файлы игры не найдены...";
+inline constexpr const char* MenuMergeRu = "Вернуть файлы в gta3.img";
 inline constexpr const char* BrowsePromptRu = "Укажите директорию расположения игры GTA SA";
 
 }  // namespace brisvane

@@ -312,7 +312,7 @@ TEST_P(CliUsage, ExitsTwoAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
-                         ::testing::Values(TUsage{"NoCommand", {}}, TUsage{"UnknownCommand", {"merge", "GAME"}},
+                         ::testing::Values(TUsage{"NoCommand", {}}, TUsage{"UnknownCommand", {"join", "GAME"}},
                                            TUsage{"SplitWithoutFolder", {"split"}},
                                            TUsage{"UnknownKind", {"split", "GAME", "--kinds", "txd,obj"}},
                                            TUsage{"KindWithDot", {"split", "GAME", "--kinds", ".txd"}},

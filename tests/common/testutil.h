@@ -61,6 +61,7 @@ inline const char* PhaseName(TPhase phase) {
   switch (phase) {
     case TPhase::Moving: return "Moving";
     case TPhase::Compacting: return "Compacting";
+    case TPhase::Merging: return "Merging";
   }
   return "?";
 }

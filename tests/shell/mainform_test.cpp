@@ -140,10 +140,11 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(Find<QMenu>("N1")->title(), QStringLiteral("Файл"));
     QCOMPARE(Find<QMenu>("N2")->title(), QStringLiteral("Справка"));
     const QList<QAction*> file = Find<QMenu>("N1")->actions();
-    QCOMPARE(file, (QList<QAction*>{Find<QAction>("N6"), Find<QAction>("N5"), Find<QAction>("N4")}));
+    QCOMPARE(file, (QList<QAction*>{Find<QAction>("N6"), Find<QAction>("N5"), Find<QAction>("N7"), Find<QAction>("N4")}));
     QCOMPARE(Find<QMenu>("N2")->actions(), QList<QAction*>{Find<QAction>("N3")});
     QCOMPARE(Find<QAction>("N6")->text(), QStringLiteral("Указать папку игры"));
     QCOMPARE(Find<QAction>("N5")->text(), QStringLiteral("Старт"));
+    QCOMPARE(Find<QAction>("N7")->text(), QStringLiteral("Вернуть файлы в gta3.img"));
     QCOMPARE(Find<QAction>("N4")->text(), QStringLiteral("Выход"));
     QCOMPARE(Find<QAction>("N3")->text(), QStringLiteral("О программе"));
     for (QAction* action : file + Find<QMenu>("N2")->actions() + top) {
@@ -243,13 +244,13 @@ class TMainFormTest : public TWindowFixture {
   void runControlsAreTheButtonsAndTheirMenuItems() {
     Main()->SetRunControlsEnabled(false);
     for (const char* name : {"Button1", "Button2"}) QVERIFY(!Find<QWidget>(name)->isEnabled());
-    for (const char* name : {"N5", "N6"}) QVERIFY(!Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N5", "N6", "N7"}) QVERIFY(!Find<QAction>(name)->isEnabled());
     for (const char* name : {"N3", "N4"}) QVERIFY(Find<QAction>(name)->isEnabled());
     QVERIFY(Find<QWidget>("CheckBox1")->isEnabled());
     QVERIFY(Find<QWidget>("LabeledEdit2")->isEnabled());
     Main()->SetRunControlsEnabled(true);
     for (const char* name : {"Button1", "Button2"}) QVERIFY(Find<QWidget>(name)->isEnabled());
-    for (const char* name : {"N5", "N6"}) QVERIFY(Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N5", "N6", "N7"}) QVERIFY(Find<QAction>(name)->isEnabled());
   }
 
   void feedbackOperations() {

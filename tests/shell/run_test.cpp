@@ -160,6 +160,26 @@ class TRunTest : public TWindowFixture {
 #endif
   }
 
+  // The way back from the menu: after a split, N7 puts gta3.img and gta.dat
+  // back (the entries in another order) and removes the archive.
+  void theWayBackFromTheMenuUndoesASplit() {
+    const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
+    const auto sourceBefore = ReadArchive(Models(QStringLiteral("gta3.img")));
+    ChooseGame();
+    TModalWatcher watcher;
+    Start();
+    QCOMPARE(watcher.Boxes.size(), 1);
+    Find<QAction>("N7")->trigger();
+    QCOMPARE(watcher.Boxes.size(), 2);
+    QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::NoIcon);
+    QVERIFY2(watcher.Boxes[1].Text.startsWith(QStringLiteral("Файлы из архива gta3_2.img возвращены в gta3.img:")),
+             qPrintable(watcher.Boxes[1].Text));
+    QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
+    QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
+    QCOMPARE(ReadArchive(Models(QStringLiteral("gta3.img"))).size(), sourceBefore.size());
+    QCOMPARE(Status(), QStringLiteral("Завершено..."));
+  }
+
   void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {
     const QString phase = QStringLiteral("Создание архива... ");
     const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));

@@ -277,7 +277,7 @@ TEST_F(MainFormTest, MenuHasItsItems) {
     HMENU Menu;
     std::vector<std::pair<int, std::wstring>> Items;
   } Menus[] = {
-      {GetSubMenu(Bar, 0), {{IDM_N6, L"Указать папку игры"}, {IDM_N5, L"Старт"}, {IDM_N4, L"Выход"}}},
+      {GetSubMenu(Bar, 0), {{IDM_N6, L"Указать папку игры"}, {IDM_N5, L"Старт"}, {IDM_N7, L"Вернуть файлы в gta3.img"}, {IDM_N4, L"Выход"}}},
       {GetSubMenu(Bar, 1), {{IDM_N3, L"О программе"}}},
   };
   for (const auto& Menu : Menus) {
@@ -360,6 +360,7 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_FALSE(IsWindowEnabled(Control(IDC_Button2)));
   EXPECT_FALSE(MenuEnabled(IDM_N5));
   EXPECT_FALSE(MenuEnabled(IDM_N6));
+  EXPECT_FALSE(MenuEnabled(IDM_N7));
   EXPECT_TRUE(MenuEnabled(IDM_N3));
   EXPECT_TRUE(MenuEnabled(IDM_N4));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CheckBox1)));
@@ -372,6 +373,7 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button2)));
   EXPECT_TRUE(MenuEnabled(IDM_N5));
   EXPECT_TRUE(MenuEnabled(IDM_N6));
+  EXPECT_TRUE(MenuEnabled(IDM_N7));
 }
 
 // SetStatus repaints only for a new text.

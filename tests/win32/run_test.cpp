@@ -104,6 +104,23 @@ INSTANTIATE_TEST_SUITE_P(Win32, StartTest,
                                            TStartCase{"MenuOwnName", true, L"Extra.img", "Extra.img"}),
                          TLabelName());
 
+// The way back from the menu: after a split, N7 puts gta3.img and gta.dat
+// back as they were (the entries in another order) and removes the archive.
+TEST_F(RunTest, TheWayBackFromTheMenuUndoesASplit) {
+  const auto SourceBefore = EntriesOf(Game.Source());
+  const TBytes DatBefore = ReadBytes(Game.GtaDat());
+  Click(IDC_Button2);
+  ASSERT_EQ(Boxes.size(), 1u);
+  Command(IDM_N7);
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_FALSE(Boxes[1].Error) << win32::Narrow(Boxes[1].Text);
+  EXPECT_EQ(Boxes[1].Text.rfind(L"Файлы из архива gta3_2.img возвращены в gta3.img:", 0), 0u);
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);
+  EXPECT_FALSE(fs::exists(fs::path(win32::Widen(Game.Target()))));
+  EXPECT_EQ(EntriesOf(Game.Source()).size(), SourceBefore.size());
+  EXPECT_EQ(Status(), L"Завершено...");
+}
+
 // Exit chosen during a run (it waits in the queue for the run's first pump)
 // stops the run, keeps the game whole and ends the loop with code 0.
 TEST_F(RunTest, ExitDuringARunEndsWithCodeZeroAndKeepsTheGame) {

@@ -78,7 +78,7 @@ TEST(MessagesRu, EveryArchiveErrorKindHasItsOwnReason) {
 
 TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
   std::set<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::TargetWouldHide); ++k) {
+  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::MergeWouldHide); ++k) {
     const auto kind = static_cast<TSplitErrorKind>(k);
     const std::string text = DescribeErrorRu(TSplitError(kind, "subject-" + std::to_string(k)));
     if (kind != TSplitErrorKind::NameBlank) {
@@ -87,7 +87,7 @@ TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
     ExpectEndsReadably(text);
     texts.insert(text);
   }
-  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::TargetWouldHide) + 1);
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::MergeWouldHide) + 1);
   EXPECT_EQ(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG")).rfind(
                 "Недопустимое имя нового архива: «GTA3.IMG»", 0),
             0u);

@@ -1,0 +1,227 @@
+#include "cli/gamecommands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "archive/imgerror.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "split/cp1251.h"
+#include "split/gamefolder.h"
+#include "split/gameview.h"
+#include "split/merge.h"
+#include "split/split.h"
+
+namespace brisvane::cli {
+
+namespace {
+
+// The entries of ticked kinds that stayed in gta3.img: their count and why,
+// and with verbose each of them.
+void PrintStayed(const std::vector<TStayedEntry>& stayed, bool verbose) {
+  if (stayed.empty()) return;
+  std::size_t removed = 0;
+  for (const TStayedEntry& e : stayed) removed += e.Reason == TStayReason::RemovedSlot ? 1 : 0;
+  std::printf("kept %zu entries in gta3.img: %zu whose names an archive the game loads earlier holds too, "
+              "%zu removed slots\n",
+              stayed.size(), stayed.size() - removed, removed);
+  if (!verbose) return;
+  for (const TStayedEntry& e : stayed) {
+    const std::string why = e.Reason == TStayReason::RemovedSlot ? std::string("a removed slot")
+                                                                  : "also in " + Cp1251ToUtf8(e.ShadowedBy);
+    std::printf("  kept %s: %s\n", Cp1251ToUtf8(e.Name).c_str(), why.c_str());
+  }
+}
+
+
+// The plan of a split, on stdout; nothing is written.
+int PrintPlan(const TSplitRequest& request) {
+  TSplitPlan plan;
+  try {
+    plan = PlanSplit(request);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  switch (plan.Outcome) {
+    case TSplitOutcome::SourceMissing:
+      return Fail("no models/gta3.img in " + request.GamePath);
+    case TSplitOutcome::SourceEmpty:
+      return Fail("'" + plan.SourcePath + "' holds no entries: there is nothing to split");
+    case TSplitOutcome::Done:
+      break;
+  }
+  std::printf("dry run: nothing is written\n");
+  std::printf("would move %d entries into %s\n", plan.Moved, plan.ArchiveName.c_str());
+  for (int k = 0; k < FileKindCount; ++k) {
+    const TKindPlan& kind = plan.Kinds[static_cast<std::size_t>(k)];
+    if (kind.Entries == 0) continue;
+    std::printf("  %-4s %7d entries  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
+                Mib(kind.Bytes).c_str());
+  }
+  // In a preview every entry that stays is named: that is what it is for.
+  PrintStayed(plan.Stayed, true);
+  std::printf("source: %s  %s -> %s\n", plan.SourcePath.c_str(), Mib(plan.SourceBytesBefore).c_str(),
+              Mib(plan.SourceBytesAfter).c_str());
+  std::printf("target: %s  %s -> %s\n", plan.TargetPath.c_str(),
+              plan.TargetExists ? Mib(plan.TargetBytesBefore).c_str() : "new", Mib(plan.TargetBytesAfter).c_str());
+  const std::string line = Cp1251ToUtf8(plan.Line);
+  if (plan.LineAdded) {
+    std::printf("gta.dat: %s would be added at the top\n", line.c_str());
+  } else {
+    std::printf("gta.dat: the game loads %s already; no line is added\n", plan.ArchiveName.c_str());
+  }
+  std::printf("archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, GameArchiveSlots,
+              GameArchiveSlots - std::min(plan.SlotsUsed, GameArchiveSlots));
+  return 0;
+}
+
+}  // namespace
+
+int RunSplitCommand(const TSplitOptions& Options) {
+  std::array<bool, FileKindCount> ticked{};
+  for (const std::string& kind : Options.Kinds) {
+    const int k = KindOfExtension("." + LowerAscii(kind));
+    if (k >= 0) ticked[static_cast<std::size_t>(k)] = true;
+  }
+
+  TSplitRequest request;
+  request.GamePath = GamePathOf(Options.GameDir);
+  request.ArchiveName = Options.Name;
+  request.KindTicked = [ticked](TFileKind kind) { return ticked[static_cast<std::size_t>(kind)]; };
+  if (Options.DryRun) return PrintPlan(request);
+
+  cli::InstallInterruptHandler();
+  cli::TTerminalProgress progress(StderrIsTerminal());
+  TSplitResult result;
+  try {
+    result = RunSplit(request, progress);
+  } catch (const TOperationCancelled&) {
+    progress.Finish();
+    std::fputs("brisvane-cli: interrupted; the source archive was left as it was\n", stderr);
+    return ExitInterrupted;
+  } catch (const std::exception& e) {
+    progress.Finish();
+    return Fail(e.what());
+  }
+  progress.Finish();
+
+  switch (result.Outcome) {
+    case TSplitOutcome::SourceMissing:
+      return Fail("no models/gta3.img in " + request.GamePath);
+    case TSplitOutcome::SourceEmpty:
+      return Fail("'" + result.SourcePath + "' holds no entries: there is nothing to split");
+    case TSplitOutcome::Done:
+      break;
+  }
+  std::printf("moved %d entries into %s\n", result.Moved, result.ArchiveName.c_str());
+  PrintStayed(result.Stayed, Options.Verbose);
+  PrintArchive("source", result.SourcePath, result.SourceSectors);
+  PrintArchive("target", result.TargetPath, result.TargetSectors);
+  return 0;
+}
+
+
+int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
+  TMergeRequest request;
+  request.GamePath = GamePathOf(GameDir);
+  request.ArchiveName = Name;
+  InstallInterruptHandler();
+  TTerminalProgress progress(StderrIsTerminal());
+  TMergeResult result;
+  try {
+    result = RunMerge(request, progress);
+  } catch (const TOperationCancelled&) {
+    progress.Finish();
+    std::fputs("brisvane-cli: interrupted; gta3.img, gta.dat and the archive were left as they were\n", stderr);
+    return ExitInterrupted;
+  } catch (const std::exception& e) {
+    progress.Finish();
+    return Fail(e.what());
+  }
+  progress.Finish();
+  if (result.Outcome == TMergeOutcome::SourceMissing) return Fail("no models/gta3.img in " + request.GamePath);
+  std::printf("moved %d entries back into gta3.img\n", result.Moved);
+  std::printf("removed %zu lines naming %s from data/gta.dat\n", result.LinesRemoved, result.ArchiveName.c_str());
+  std::printf("removed %s\n", result.ArchivePath.c_str());
+  PrintArchive("source", result.SourcePath, result.SourceSectors);
+  return 0;
+}
+
+int RunInfoCommand(const std::string& GameDir) {
+  const std::string gamePath = GamePathOf(GameDir);
+  std::vector<TGameArchive> archives;
+  try {
+    if (!FindSourceArchive(gamePath) && !FindGtaDat(gamePath)) return Fail("no game in " + gamePath);
+    archives = GameArchives(gamePath);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::printf("archives the game loads, in order:\n");
+  std::vector<std::string> missing;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < archives.size(); ++i) {
+    const TGameArchive& a = archives[i];
+    std::string origin = "fixed";
+    if (a.Origin != TArchiveOrigin::Fixed) {
+      origin = std::string(a.Origin == TArchiveOrigin::DefaultDat ? "default.dat" : "gta.dat") + " line " +
+               std::to_string(a.Line + 1);
+      if (!a.Path) missing.push_back(origin + ": " + Cp1251ToUtf8(a.Name));
+    }
+    std::string state;
+    if (!a.Loaded) {
+      state = "not loaded: past the game's " + std::to_string(GameArchiveSlots) + " archives";
+    } else if (!a.Path) {
+      state = "missing";
+    } else {
+      try {
+        TIMGArchive archive(*a.Path, ModeRead);
+        std::int64_t live = 0;
+        for (const TDirEntry& e : archive.Data.Entries) live += e.Offset != 0 ? 1 : 0;
+        state = std::to_string(live) + " entries, " + Mib(archive.Data.Stream->GetSize()) + ", " + *a.Path;
+      } catch (const std::exception& e) {
+        state = std::string("not readable: ") + e.what();
+      }
+    }
+    if (a.Loaded) ++used;
+    std::printf("  %zu  %-22s %-18s %s\n", i + 1, Cp1251ToUtf8(a.Name).c_str(), origin.c_str(), state.c_str());
+  }
+  std::printf("archive slots: %zu of %zu used, %zu free\n", used, GameArchiveSlots, GameArchiveSlots - used);
+  if (missing.empty()) {
+    std::printf("IMG lines naming missing archives: none\n");
+  } else {
+    std::printf("IMG lines naming missing archives:\n");
+    for (const std::string& m : missing) std::printf("  %s\n", m.c_str());
+  }
+  // What other tools may have left in gta3.img.
+  if (archives.front().Path) {
+    try {
+      TIMGArchive source(*archives.front().Path, ModeRead);
+      std::int64_t removed = 0;
+      std::map<std::string, int> names;
+      for (const TDirEntry& e : source.Data.Entries) {
+        if (e.Offset == 0) {
+          ++removed;
+        } else {
+          ++names[LowerAscii(EntryName(e))];
+        }
+      }
+      std::int64_t twice = 0;
+      for (const auto& [name, count] : names) twice += count > 1 ? 1 : 0;
+      std::printf("gta3.img: %lld removed slots, %lld names held more than once\n", static_cast<long long>(removed),
+                  static_cast<long long>(twice));
+    } catch (const std::exception& e) {
+      std::printf("gta3.img: not readable: %s\n", e.what());
+    }
+  }
+  return 0;
+}
+
+}  // namespace brisvane::cli

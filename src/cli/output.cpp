@@ -1,0 +1,65 @@
+#include "cli/output.h"
+
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "archive/imgformat.h"
+#include "split/gamefolder.h"
+
+namespace brisvane::cli {
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brisvane-cli: error: %s\n", message.c_str());
+  return ExitFailed;
+}
+
+std::string Mib(std::int64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string GamePathOf(const std::string& argument) {
+  std::string text = argument;
+  try {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(PathOf(argument), ec);
+    const std::u8string utf8 = path.u8string();
+    if (!ec) text.assign(utf8.begin(), utf8.end());
+  } catch (const std::exception&) {
+    // Not convertible: keep the argument as given.
+  }
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
+         !(text.size() == 3 && text[1] == ':')) {
+    text.pop_back();
+  }
+  return GamePathFromChoice(text);
+}
+
+void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
+  std::error_code ec;
+  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path), ec));
+  if (ec) bytes = std::int64_t{sectors} * SectorSize;
+  std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
+}
+
+}  // namespace brisvane::cli

@@ -1,0 +1,28 @@
+#pragma once
+// What the commands of brisvane-cli share: exit codes, error lines, sizes,
+// and paths given as arguments.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace brisvane::cli {
+
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInterrupted = 130;
+
+bool StderrIsTerminal();
+// Prints "brisvane-cli: error: MESSAGE" on stderr and returns ExitFailed.
+int Fail(const std::string& message);
+// "12.3 MiB".
+std::string Mib(std::int64_t bytes);
+// A path given as UTF-8 text (the library's convention on every platform).
+std::filesystem::path PathOf(const std::string& utf8);
+// The game folder as the folder dialog would hand it over: an absolute path
+// without a trailing separator, then stored like the window stores it.
+std::string GamePathOf(const std::string& argument);
+// "ROLE: PATH  N bytes  M MiB" for an archive file (Sectors when it cannot be measured).
+void PrintArchive(const char* role, const std::string& path, std::int32_t sectors);
+
+}  // namespace brisvane::cli
