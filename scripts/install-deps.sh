@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins
   libcli11-dev
+  help2man            # makes brisvane-cli's manual page from its --help
   fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface
   fonts-dejavu-extra  # DejaVu Sans Condensed: keeps the windows' designed text widths
 )
