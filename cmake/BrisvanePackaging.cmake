@@ -1,9 +1,10 @@
-# Install rules. Included by the top-level CMakeLists.txt
+# Install rules and CPack settings. Included by the top-level CMakeLists.txt
 # after every target is defined.
 #
 # A native build installs the two programs and, for the desktop, the window's
-# desktop entry, icon and AppStream metadata and brisvane-cli's manual page.
-# A cross build (the Windows one) installs the programs only.
+# desktop entry, icon and AppStream metadata and brisvane-cli's manual page;
+# `cpack -G DEB` packs that as brisvane_VERSION_ARCH.deb. A cross build (the
+# Windows one) installs the programs only.
 
 include(GNUInstallDirs)
 
@@ -52,3 +53,35 @@ if(BRISVANE_MAN_PAGE AND TARGET brisvane-cli AND NOT CMAKE_CROSSCOMPILING)
   add_custom_target(brisvane-cli-man ALL DEPENDS ${brisvane_man_page})
   install(FILES ${brisvane_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# CPack. Settings that belong to one generator only are CPACK_DEBIAN_* (read
+# by DEB alone) or sit in BrisvaneCPackOptions.cmake under its generator.
+set(CPACK_PACKAGE_NAME brisvane)
+set(CPACK_PACKAGE_VENDOR "Brisvane developers")
+set(BRISVANE_PACKAGE_CONTACT "Brisvane developers" CACHE STRING
+    "Who answers for the package: its Maintainer field (name <address>)")
+set(CPACK_PACKAGE_CONTACT "${BRISVANE_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "split GTA San Andreas' model archive gta3.img in two")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${brisvane_packaging_dir}/description.txt)
+# DEB takes the text as it is: through CPACK_PACKAGE_DESCRIPTION_FILE cpack
+# would escape it for XML (an apostrophe turns into &apos;).
+file(READ ${CPACK_PACKAGE_DESCRIPTION_FILE} CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CPACK_PACKAGE_DESCRIPTION_FILE})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/BrisvaneCPackOptions.cmake)
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB)
+endif()
+
+# DEB: brisvane_VERSION_ARCH.deb, installed under /usr, its Depends found by
+# dpkg-shlibdeps from the libraries the programs link. The window also needs
+# what it loads at run time: a platform plugin for X11, and its fonts (DejaVu
+# Sans for the Cyrillic text; the Condensed face keeps the designed widths).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(BRISVANE_BUILD_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra")
+endif()
+
+include(CPack)
