@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brisvane needs to build, run and test.
 # Idempotent: when everything is there it only checks and returns.
-# Usage: scripts/install-deps.sh [--tests] [--windows]
+# Usage: scripts/install-deps.sh [--tests] [--windows] [--package]
 set -euo pipefail
 
 packages=(
@@ -16,6 +16,8 @@ for arg in "$@"; do
   case "$arg" in
     --tests) packages+=(libgtest-dev libgmock-dev) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64) ;;
+    # cpack -G DEB (dpkg-shlibdeps, file), and what scripts/test-package.sh checks the package with.
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream strace) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done
