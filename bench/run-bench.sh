@@ -20,7 +20,7 @@ runs=5
 out="$root/bench/out"
 build="$root/build-bench"
 gui=auto
-layout="$root/../shared/data/gta3-sa-layout.tsv"
+layout="$root/bench/gta3-sa-layout.tsv"
 
 while [ $# -gt 0 ]; do
   case "$1" in
