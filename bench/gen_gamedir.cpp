@@ -3,10 +3,17 @@
 // name of each entry), filled with pseudo-random bytes, and data/gta.dat a
 // few lines of the usual kinds. The same table, seed and scale always give
 // the same bytes.
+//
+// --scale below 1 keeps the first part of the table; above 1 it repeats the
+// table under new names, as a modded archive holds tens of thousands more
+// entries. Either way the entries are packed anew behind the smallest
+// directory. An archive that would pass --max-bytes (1.9 GiB, below the
+// format's 2 GiB) is packed anew with every entry shrunk in proportion.
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/imgformat.h"
@@ -27,6 +35,8 @@ namespace {
 using namespace brisvane;
 
 constexpr std::size_t BufferSize = 1 << 20;
+constexpr std::size_t MaxNameLength = NameSize - 1;  // the name field keeps its terminating zero
+constexpr std::int64_t DefaultMaxBytes = (std::int64_t{19} << 30) / 10;  // 1.9 GiB
 
 struct TRow {
   std::int64_t Offset = 0;  // sectors
@@ -61,14 +71,89 @@ std::vector<TRow> ReadLayout(const std::string& path) {
   return rows;
 }
 
+std::int64_t DirectorySectors(std::size_t count) {
+  return SectorsFor(HeaderSize + std::int64_t{DirEntrySize} * static_cast<std::int64_t>(count));
+}
+
 // Packs the entries one after another in table order behind the smallest
 // directory area.
 void Repack(std::vector<TRow>& rows) {
-  std::int64_t next = SectorsFor(HeaderSize + std::int64_t{DirEntrySize} * static_cast<std::int64_t>(rows.size()));
+  std::int64_t next = DirectorySectors(rows.size());
   for (TRow& r : rows) {
     r.Offset = next;
     next += SectorsFor(r.Bytes);
   }
+}
+
+std::string Base36(std::size_t n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+    n /= 36;
+  } while (n > 0);
+  return digits;
+}
+
+// The name of the entry at place `serial` of a repeated table: the original's
+// name with "~" and the serial in base 36 before its extension, the stem cut
+// short where the name would not fit. Two serials never give the same name.
+std::string RepeatedName(const std::string& name, std::size_t serial) {
+  const std::size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  const std::string mark = "~" + Base36(serial);
+  std::string stem = name.substr(0, name.size() - extension.size());
+  const std::size_t room = MaxNameLength - std::min(MaxNameLength, mark.size() + extension.size());
+  if (stem.size() > room) stem.resize(room);
+  return stem + mark + extension;
+}
+
+// Repeats the table until it has `count` entries, each copy under new names
+// and with the sizes of the original.
+void Repeat(std::vector<TRow>& rows, std::size_t count) {
+  const std::size_t original = rows.size();
+  rows.reserve(count);
+  for (std::size_t i = original; i < count; ++i) {
+    TRow copy = rows[i % original];
+    copy.Name = RepeatedName(copy.Name, i);
+    rows.push_back(std::move(copy));
+  }
+}
+
+void CheckNamesUnique(const std::vector<TRow>& rows) {
+  std::unordered_set<std::string> seen;
+  for (const TRow& r : rows) {
+    std::string key = r.Name;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!seen.insert(std::move(key)).second) throw std::runtime_error("the name " + r.Name + " occurs twice");
+  }
+}
+
+std::int64_t PackedBytes(const std::vector<TRow>& rows, double factor) {
+  std::int64_t sectors = DirectorySectors(rows.size());
+  for (const TRow& r : rows) {
+    const auto bytes = static_cast<std::int64_t>(static_cast<double>(r.Bytes) * factor);
+    sectors += SectorsFor(r.Bytes > 0 ? std::max<std::int64_t>(1, bytes) : 0);
+  }
+  return sectors * SectorSize;
+}
+
+// Shrinks every entry by the largest common factor that packs the archive
+// into maxBytes (each entry keeps at least one byte); returns the factor.
+double FitInto(std::vector<TRow>& rows, std::int64_t maxBytes) {
+  if (PackedBytes(rows, 0.0) > maxBytes) {
+    throw std::runtime_error(std::to_string(rows.size()) + " entries do not fit in " + std::to_string(maxBytes) +
+                             " bytes even at one sector each");
+  }
+  double fits = 0.0;
+  double tooLarge = 1.0;
+  for (int step = 0; step < 60; ++step) {
+    const double middle = (fits + tooLarge) / 2;
+    (PackedBytes(rows, middle) <= maxBytes ? fits : tooLarge) = middle;
+  }
+  for (TRow& r : rows) {
+    if (r.Bytes > 0) r.Bytes = std::max<std::int64_t>(1, static_cast<std::int64_t>(static_cast<double>(r.Bytes) * fits));
+  }
+  return fits;
 }
 
 // Refuses a table whose directory would run into data or whose data overlaps.
@@ -244,29 +329,45 @@ int main(int argc, char** argv) {
   std::string outDir;
   std::uint64_t seed = 1;
   double scale = 1.0;
+  std::int64_t maxBytes = DefaultMaxBytes;
   app.add_option("LAYOUT", layout, "Table of the archive: offset_sectors, size_bytes, name per line (TSV)")
       ->required();
   app.add_option("OUT_DIR", outDir, "The game folder to create")->required();
   app.add_option("--seed", seed, "Seed of the pseudo-random content")->capture_default_str();
-  app.add_option("--scale", scale, "Take only this fraction (0 < F <= 1) of the entries, packed anew")
-      ->check(CLI::Range(0.0, 1.0))
+  app.add_option("--scale", scale,
+                 "Entries as a multiple of the table's: below 1 its first part, above 1 the table repeated "
+                 "under new names; packed anew")
+      ->capture_default_str();
+  app.add_option("--max-bytes", maxBytes,
+                 "Largest archive to make: past it every entry shrinks in proportion (1.9 GiB by default)")
+      ->check(CLI::Range(std::int64_t{SectorSize}, MaxArchiveSectors * SectorSize - 1))
       ->capture_default_str();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
-  if (scale <= 0.0) {
-    std::fputs("brisvane-gen: error: --scale must be above 0\n", stderr);
+  if (!(scale > 0.0) || scale > 64.0) {
+    std::fputs("brisvane-gen: error: --scale must be above 0 and at most 64\n", stderr);
     return 2;
   }
 
   try {
     std::vector<TRow> rows = ReadLayout(layout);
-    if (scale < 1.0) {
-      const auto keep = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(scale * static_cast<double>(rows.size()))));
-      rows.resize(std::min(keep, rows.size()));
+    if (scale != 1.0) {
+      const auto count = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(scale * static_cast<double>(rows.size()))));
+      if (count < rows.size()) rows.resize(count);
+      if (count > rows.size()) Repeat(rows, count);
       Repack(rows);
+    }
+    CheckNamesUnique(rows);
+    std::int64_t end = 0;
+    for (const TRow& r : rows) end = std::max(end, (r.Offset + SectorsFor(r.Bytes)) * SectorSize);
+    if (end > maxBytes) {
+      const double factor = FitInto(rows, maxBytes);
+      Repack(rows);
+      std::printf("entries shrunk to %.4f of their size to stay within %lld bytes\n", factor,
+                  static_cast<long long>(maxBytes));
     }
     std::filesystem::create_directories(std::filesystem::path(outDir) / "models");
     std::filesystem::create_directories(std::filesystem::path(outDir) / "data");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brisvane needs to build, run and test.
 # Idempotent: when everything is there it only checks and returns.
-# Usage: scripts/install-deps.sh [--tests] [--windows] [--fuzz]
+# Usage: scripts/install-deps.sh [--tests] [--windows] [--fuzz] [--package]
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-qpa-plugins
   qt6-translations-l10n  # Qt's own dialogs and buttons in Russian
   libcli11-dev
+  help2man            # makes brisvane-cli's manual page from its --help
   fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface
   fonts-dejavu-extra  # DejaVu Sans Condensed: keeps the windows' designed text widths
 )
@@ -22,6 +23,8 @@ for arg in "$@"; do
       packages+=(unzip)       # to check the zip for Windows users
       ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizers' runtimes
+    # cpack -G DEB (dpkg-shlibdeps, file), and what scripts/test-package.sh checks the package with.
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream strace) ;;
     *) echo "install-deps: unknown option $arg" >&2; exit 2 ;;
   esac
 done

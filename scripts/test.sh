@@ -7,6 +7,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISVANE_BUILD_TESTS=ON 
 cmake --build build --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+scripts/test-package.sh build  # the Debian package, unpacked and run
 
 # The fuzz targets, a bounded run from small fixtures (about a minute).
 if [ "${BRISVANE_SKIP_FUZZ:-0}" != 1 ]; then

@@ -11,6 +11,8 @@ int main(int argc, char* argv[]) {
   QApplication App(argc, argv);
   // The display name is left unset: Qt would add it to every window caption.
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+  // The installed desktop entry (packaging/), so that a Wayland desktop shows its icon and name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.brisvane.Brisvane"));
   InitShell();
   InstallRussianTranslations(App);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
