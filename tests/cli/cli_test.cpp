@@ -335,6 +335,128 @@ TEST(CliUsage, VersionAndHelp) {
   }
 }
 
+// ---------------------------------------------------------------- dry run, merge, info
+
+TEST(CliDryRun, PrintsThePlanAndWritesNothing) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 2}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 3}});
+  WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"BOTH.TXD", 1}}, 9));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  struct stat st {};
+  ASSERT_EQ(stat(game.Source().c_str(), &st), 0);
+  const auto changed = st.st_ctim;
+
+  const TRun run = Cli({"split", game.Path, "--kinds", "txd,dff", "--dry-run"}, dir);
+
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(TreeState(game.Path), before);
+  ASSERT_EQ(stat(game.Source().c_str(), &st), 0);
+  EXPECT_EQ(st.st_ctim.tv_nsec, changed.tv_nsec);
+  const std::vector<std::string> lines = Lines(run.Out);
+  const std::vector<std::string> expected = {
+      "dry run: nothing is written",
+      "would move 2 entries into gta3_2.img",
+      "  txd        1 entries  0.0 MiB",
+      "  dff        1 entries  0.0 MiB",
+      "kept 2 entries in gta3.img: 1 whose names an archive the game loads earlier holds too, 1 removed slots",
+      "  kept both.txd: also in MODELS\\GTA_INT.IMG",
+      "  kept gone.txd: a removed slot",
+      "source: " + game.Source() + "  0.0 MiB -> 0.0 MiB",
+      "target: " + game.Target() + "  new -> 0.0 MiB",
+      "gta.dat: IMG MODELS\\GTA3_2.IMG would be added at the top",
+      "archive slots: 5 of 8 used, 3 free"};
+  EXPECT_EQ(lines, expected);
+
+  // The real run then moves exactly those.
+  const TRun real = Cli({"split", game.Path, "--kinds", "txd,dff"}, dir);
+  ASSERT_EQ(real.Exit, 0) << real.Err;
+  EXPECT_EQ(Lines(real.Out).at(0), "moved 2 entries into gta3_2.img");
+}
+
+TEST(CliDryRun, RefusesWhatTheSplitRefuses) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{"--name", "gta3.IMG"},
+                                                 std::vector<std::string>{"--name", std::string(40, 'n') + ".img"}}) {
+    std::vector<std::string> args{"split", game.Path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const TRun real = Cli(args, dir);
+    args.push_back("--dry-run");
+    const TRun dry = Cli(args, dir);
+    EXPECT_EQ(dry.Exit, 1);
+    EXPECT_EQ(dry.Exit, real.Exit);
+    EXPECT_EQ(dry.Err, real.Err);
+    EXPECT_EQ(dry.Out, "");
+  }
+}
+
+TEST(CliMerge, TakesASplitBack) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const TBytes dat = ReadBytes(game.GtaDat());
+  ASSERT_EQ(Cli({"split", game.Path, "--kinds", "txd,dff"}, dir).Exit, 0);
+
+  const TRun run = Cli({"merge", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 3 entries back into gta3.img");
+  EXPECT_EQ(Lines(run.Out).at(1), "removed 1 lines naming gta3_2.img from data/gta.dat");
+  EXPECT_EQ(Lines(run.Out).at(2), "removed " + game.Target());
+  EXPECT_EQ(ReadBytes(game.GtaDat()), dat);
+  EXPECT_EQ(EntriesOf(game.Source()).size(), Mixed.size());
+
+  const TRun again = Cli({"merge", game.Path}, dir);
+  EXPECT_EQ(again.Exit, 1);
+  EXPECT_NE(again.Err.find("archive not found"), std::string::npos) << again.Err;
+}
+
+TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"gone", 1, true}, {"A.TXD", 1}},
+                              "IMG MODELS\\CUTSCENE.IMG\r\nIMG MODELS\\GTA_INT.IMG\r\nIMG MODELS\\GTA3_2.IMG\r\n"
+                              "IDE DATA\\X.IDE\r\nIPL DATA\\X.IPL\r\nIMG MODELS\\LATE.IMG\r\n");
+  WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"i.dff", 2}}, 3));
+  WriteBytes(game.Models() + "/CUTSCENE.IMG", BuildImage({{"c.dff", 1}, {"d.dff", 1}}, 4));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+
+  const TRun run = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 11u) << run.Out;
+  EXPECT_EQ(lines[0], "archives the game loads, in order:");
+  EXPECT_EQ(lines[1], "  1  MODELS\\GTA3.IMG        fixed              2 entries, 0.0 MiB, " + game.Source());
+  EXPECT_EQ(lines[2], "  2  MODELS\\GTA_INT.IMG     fixed              1 entries, 0.0 MiB, " + game.Models() + "/gta_int.img");
+  EXPECT_EQ(lines[3], "  3  MODELS\\CUTSCENE.IMG    gta.dat line 1     2 entries, 0.0 MiB, " + game.Models() + "/CUTSCENE.IMG");
+  EXPECT_EQ(lines[5], "  5  MODELS\\GTA3_2.IMG      gta.dat line 3     missing");
+  EXPECT_EQ(lines[6], "  6  MODELS\\PLAYER.IMG      fixed              missing");
+  EXPECT_EQ(lines[7], "archive slots: 6 of 8 used, 2 free");
+  EXPECT_EQ(lines[8], "IMG lines naming missing archives:");
+  EXPECT_EQ(lines[9], "  gta.dat line 3: MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(lines[10], "gta3.img: 1 removed slots, 1 names held more than once");
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
+TEST(CliInfo, ShowsWhichArchivesACrowdedGtaDatLeavesUnloaded) {
+  TTempDir dir;
+  std::string gtaDat;
+  for (int i = 0; i < 7; ++i) gtaDat += "IMG MODELS\\M" + std::to_string(i) + ".IMG\r\n";
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, gtaDat);
+  for (int i = 0; i < 7; ++i) WriteBytes(game.Models() + "/m" + std::to_string(i) + ".img", BuildImage({{"x.dff", 1}}, 2));
+
+  const TRun run = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_GE(lines.size(), 12u) << run.Out;
+  EXPECT_NE(lines[8].find("M5.IMG"), std::string::npos);
+  EXPECT_NE(lines[8].find("1 entries"), std::string::npos);  // the eighth archive is loaded
+  EXPECT_NE(lines[9].find("M6.IMG"), std::string::npos);
+  EXPECT_NE(lines[9].find("not loaded: past the game's 8 archives"), std::string::npos);
+  EXPECT_NE(lines[10].find("PLAYER.IMG"), std::string::npos);
+  EXPECT_NE(lines[10].find("not loaded"), std::string::npos);
+  EXPECT_EQ(lines[11], "archive slots: 8 of 8 used, 0 free");
+}
+
 // ---------------------------------------------------------------- list
 
 TEST(CliList, OneLinePerDirectorySlot) {

@@ -2,10 +2,12 @@
 // Whole files and folders as bytes and names, for the test suites and the
 // fuzz targets (no test framework needed).
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -55,5 +57,35 @@ inline TBytes AsBytes(const std::string& text) { return TBytes(text.begin(), tex
 inline std::string AsText(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::path(path)); }
+
+// Every file of a folder tree, by path relative to the root, with its bytes
+// and modification time: what "nothing changed" compares.
+struct TFileState {
+  TBytes Bytes;
+  std::filesystem::file_time_type Modified;
+  bool operator==(const TFileState&) const = default;
+};
+
+inline std::map<std::string, TFileState> TreeState(const std::filesystem::path& root) {
+  std::map<std::string, TFileState> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    if (!item.is_regular_file()) continue;
+    const std::u8string relative = std::filesystem::relative(item.path(), root).u8string();
+    files[std::string(relative.begin(), relative.end())] = {ReadBytes(item.path().string()),
+                                                            std::filesystem::last_write_time(item.path())};
+  }
+  return files;
+}
+inline std::map<std::string, TFileState> TreeState(const std::string& root) {
+  return TreeState(std::filesystem::path(root));
+}
+
+// Puts every file's modification time an hour back, so that a write shows.
+inline void AgeTree(const std::string& root) {
+  for (const auto& item : std::filesystem::recursive_directory_iterator(std::filesystem::path(root))) {
+    if (item.is_regular_file())
+      std::filesystem::last_write_time(item.path(), std::filesystem::last_write_time(item.path()) - std::chrono::hours(1));
+  }
+}
 
 }  // namespace brisvane::test

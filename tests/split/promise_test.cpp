@@ -41,25 +41,6 @@ std::vector<std::string> StayedNames(const TSplitResult& result) {
   return names;
 }
 
-// Every file of a folder tree with its bytes and modification time.
-std::map<std::string, std::pair<TBytes, fs::file_time_type>> Snapshot(const std::string& root) {
-  std::map<std::string, std::pair<TBytes, fs::file_time_type>> files;
-  for (const auto& item : fs::recursive_directory_iterator(fs::path(root))) {
-    if (item.is_regular_file()) {
-      files[fs::relative(item.path(), fs::path(root)).string()] = {ReadBytes(item.path().string()),
-                                                                   fs::last_write_time(item.path())};
-    }
-  }
-  return files;
-}
-
-// Puts every file's modification time an hour back, so that a write shows.
-void AgeFiles(const std::string& root) {
-  for (const auto& item : fs::recursive_directory_iterator(fs::path(root))) {
-    if (item.is_regular_file()) fs::last_write_time(item.path(), fs::last_write_time(item.path()) - std::chrono::hours(1));
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Removed slots and names held twice.
 
@@ -182,15 +163,15 @@ TEST(SplitPromise, WithoutAFreeArchiveSlotTheRunIsRefusedAndNothingChanges) {
   // 2 fixed archives, 2 of default.dat, 3 of gta.dat and player.img: 8 slots used.
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, ImgLines("G", 3));
   WriteBytes(game.Path + "/data/default.dat", AsBytes(ImgLines("D", 2)));
-  AgeFiles(game.Path);
-  const auto before = Snapshot(game.Path);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
   try {
     Split(game);
     FAIL() << "not refused";
   } catch (const TSplitError& e) {
     EXPECT_EQ(e.Kind(), TSplitErrorKind::NoFreeSlot);
   }
-  EXPECT_EQ(Snapshot(game.Path), before);
+  EXPECT_EQ(TreeState(game.Path), before);
 
   // A name the game loads already needs no slot.
   WriteBytes(game.GtaDat(), AsBytes(ImgLines("G", 2) + "IMG MODELS\\GTA3_2.IMG\r\n"));
@@ -209,8 +190,8 @@ TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) 
   WriteArchive(game, "mod.img", {{"car.txd", 1}, {"shared.dff", 1}}, 70);
   // A new archive left from earlier, which gta.dat does not name.
   WriteBytes(game.Target(), BuildImage({{"CAR.TXD", 1}, {"shared.dff", 1}}, 80));
-  AgeFiles(game.Path);
-  const auto before = Snapshot(game.Path);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
   try {
     Split(game);
     FAIL() << "not refused";
@@ -218,7 +199,7 @@ TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) 
     EXPECT_EQ(e.Kind(), TSplitErrorKind::TargetWouldHide);
     EXPECT_EQ(e.Subject(), "CAR.TXD");  // shared.dff is in gta3.img, which the game reads first anyway
   }
-  EXPECT_EQ(Snapshot(game.Path), before);  // gta3.img was opened but not written, not even its header
+  EXPECT_EQ(TreeState(game.Path), before);  // gta3.img was opened but not written, not even its header
 }
 
 // ---------------------------------------------------------------------------
@@ -239,12 +220,12 @@ TEST(SplitFiles, FilesNamedLikeTemporaryFilesAreLeftAlone) {
 TEST(SplitFiles, AStoppedRunWritesNothingToTheSource) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
-  AgeFiles(game.Path);
-  const auto before = Snapshot(game.Path);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
   TRecordingFeedback feedback;
   feedback.OnPump = [](int) { throw TOperationCancelled(); };
   EXPECT_THROW(RunSplit(Request(game), feedback), TOperationCancelled);
-  EXPECT_EQ(Snapshot(game.Path), before);
+  EXPECT_EQ(TreeState(game.Path), before);
 }
 
 #ifndef _WIN32

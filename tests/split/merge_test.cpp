@@ -1,0 +1,266 @@
+// The way back: a split followed by a merge gives back gta.dat byte for byte
+// and gta3.img's entries with their bytes; refusals change nothing; a merge
+// that fails at any step leaves a game the game loads as before, and run
+// again it finishes the job.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "split/gameview_testutil.h"
+#include "split/merge.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TMergeResult Merge(const TGame& game, const std::string& name = "") {
+  TNullFeedback quiet;
+  return RunMerge(TMergeRequest{game.Path, name}, quiet);
+}
+
+TSplitResult SplitAll(const TGame& game) {
+  TNullFeedback quiet;
+  return RunSplit(Request(game, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
+                                 TFileKind::Ifp}),
+                  quiet);
+}
+
+// The game's own layout: the names of its gta3.img in their order (data kept
+// small: 1 to 3 sectors an entry).
+std::vector<TFixtureEntry> GameLayout(std::size_t count) {
+  std::ifstream table(fs::path(BRISVANE_LAYOUT_TABLE));
+  std::vector<TFixtureEntry> entries;
+  std::string line;
+  while (entries.size() < count && std::getline(table, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("offset", 0) == 0) continue;
+    std::istringstream fields(line);
+    std::string offset, size, name;
+    std::getline(fields, offset, '\t');
+    std::getline(fields, size, '\t');
+    std::getline(fields, name, '\t');
+    entries.push_back({name, 1 + static_cast<std::int32_t>(entries.size() % 3)});
+  }
+  return entries;
+}
+
+// A game folder of the kind other tools leave: removed slots, names held
+// twice, a gta_int.img sharing names with gta3.img.
+TGame UntidyGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = MakeGame(
+      dir, name,
+      {{"car.txd", 2}, {"car.dff", 1}, {"gone.txd", 4, true}, {"CAR.TXD", 1}, {"shared.txd", 1}, {"map.ipl", 1},
+       {"empty.dff", 0}, {"Car.Txd", 3}, {"anim.ifp", 2}, {"x.col", 1, true}, {"last.dat", 1}},
+      std::string("# the game's data\r\n") + StockGtaDat, 1);
+  WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"SHARED.TXD", 1}, {"int.dff", 1}}, 100));
+  return game;
+}
+
+struct TRoundTripCase {
+  const char* Label;
+  std::function<TGame(const TTempDir&)> Make;
+};
+
+class RoundTripTest : public ::testing::TestWithParam<TRoundTripCase> {};
+
+TEST_P(RoundTripTest, SplitThenMergeGivesTheGameBack) {
+  TTempDir dir;
+  const TGame game = GetParam().Make(dir);
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+  const auto viewBefore = GameView(game.Path);
+  const auto dataBefore = LiveContents({game.Source()});
+
+  const TSplitResult split = SplitAll(game);
+  ASSERT_GT(split.Moved, 0);
+  ASSERT_TRUE(split.LineAdded);
+  const TMergeResult merge = Merge(game);
+  ASSERT_EQ(merge.Outcome, TMergeOutcome::Done);
+  EXPECT_EQ(merge.Moved, split.Moved);
+  EXPECT_EQ(merge.LinesRemoved, 1u);
+  EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
+  EXPECT_FALSE(Exists(game.Target()));
+  EXPECT_EQ(LiveContents({game.Source()}), dataBefore);
+  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(FolderNames(game.Models()).count("gta3_2.img"), 0u);
+  EXPECT_EQ(FolderNames(game.Path + "/data"), std::set<std::string>{"gta.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, RoundTripTest,
+    ::testing::Values(TRoundTripCase{"GamesLayout", [](const TTempDir& d) { return MakeGame(d, "game", GameLayout(1500)); }},
+                      TRoundTripCase{"UntidyArchive", [](const TTempDir& d) { return UntidyGame(d, "game"); }}),
+    TLabelName());
+
+TEST(Merge, KeepsTheEntriesOfTheArchiveAfterThoseOfGta3Img) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"both.dff", 1}},
+                              std::string("IMG MODELS\\GTA3_2.IMG\n") + StockGtaDat);
+  WriteBytes(game.Target(), BuildImage({{"Both.DFF", 2}, {"b.txd", 1}, {"b.txd", 2}, {"r.col", 1, true}}, 50));
+  const auto viewBefore = GameView(game.Path);
+  const TMergeResult result = Merge(game);
+  EXPECT_EQ(result.Moved, 3);
+  // Appended in the archive's order, names as it held them; the removed slot is no entry.
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "both.dff", "Both.DFF", "b.txd", "b.txd"}));
+  EXPECT_EQ(GameView(game.Path), viewBefore);
+  // Only the line naming the archive went; the rest, LF line ends included, stays.
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
+}
+
+// ---------------------------------------------------------------------------
+// Refusals.
+
+struct TMergeRefusal {
+  const char* Label;
+  std::function<void(const TGame&)> Arrange;  // after a split of the game
+  std::string Name;
+  bool SplitError;  // a TSplitError, else a TIMGError
+};
+
+class MergeRefusalTest : public ::testing::TestWithParam<TMergeRefusal> {};
+
+TEST_P(MergeRefusalTest, ChangesNothing) {
+  const TMergeRefusal& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}});
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+  c.Arrange(game);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  try {
+    Merge(game, c.Name);
+    ADD_FAILURE() << "not refused";
+  } catch (const TSplitError&) {
+    EXPECT_TRUE(c.SplitError);
+  } catch (const TIMGError& e) {
+    EXPECT_FALSE(c.SplitError) << e.what();
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, MergeRefusalTest,
+    ::testing::Values(
+        TMergeRefusal{"NoSuchArchive", [](const TGame&) {}, "other.img", true},
+        TMergeRefusal{"NotNamedInGtaDat", [](const TGame& g) { WriteBytes(g.GtaDat(), AsBytes(StockGtaDat)); }, "",
+                      true},
+        TMergeRefusal{"NameOfTheSource", [](const TGame&) {}, "gta3.IMG", true},
+        // gta_int.img now holds a name of the archive: in gta3.img it would win over gta_int.img.
+        TMergeRefusal{"AnArchiveBetweenHoldsAName",
+                      [](const TGame& g) { WriteBytes(g.Models() + "/gta_int.img", BuildImage({{"B.DFF", 1}}, 8)); },
+                      "", true},
+        TMergeRefusal{"NotAnArchive", [](const TGame& g) { WriteBytes(g.Target(), TBytes(5000, 'x')); }, "", false}),
+    TLabelName());
+
+TEST(Merge, AFileHeldByAnotherProgramIsRefused) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  for (const std::string& held : {game.Source(), game.Target()}) {
+    TAPIFileStream holder(held, ModeOpen);
+    try {
+      Merge(game);
+      ADD_FAILURE() << "not refused";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse) << e.what();
+    }
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
+#ifndef _WIN32
+TEST(Merge, AGta3ImgThatWouldReachTwoGibibytesIsRefused) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 3}}, std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);
+  // An archive just under 2 GiB, one entry of 1,048,574 sectors: sparse, so it
+  // costs no disk. With gta3.img's 4 sectors it would pass 1,048,576.
+  TBytes head = BuildImage({{"huge.dff", 1}}, 3);
+  TDirEntry entry = DecodeEntry(head.data() + HeaderSize);
+  entry.Size = 1048574;
+  const TEntryBytes bytes = EncodeEntry(entry);
+  std::copy(bytes.begin(), bytes.end(), head.begin() + HeaderSize);
+  WriteBytes(game.Target(), head);
+  fs::resize_file(game.Target(), (std::uintmax_t{1} + 1048574) * SectorSize);
+  const TBytes source = ReadBytes(game.Source());
+  try {
+    Merge(game);
+    ADD_FAILURE() << "not refused";
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::TooLarge) << e.what();
+  }
+  EXPECT_EQ(ReadBytes(game.Source()), source);
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// A failure at each step, then the merge again.
+
+struct TMergeFault {
+  const char* Label;
+  TIMGOperation Operation;
+  std::string FileHas;  // the failing call's file contains this
+};
+
+class MergeFaultTest : public ::testing::TestWithParam<TMergeFault> {};
+
+TEST_P(MergeFaultTest, LeavesAGameTheGameLoadsAndARerunFinishes) {
+  const TMergeFault& c = GetParam();
+  TFaultHookGuard guard;
+  TTempDir dir;
+  const TGame game = UntidyGame(dir, "game");
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+  const auto viewBefore = GameView(game.Path);
+  const auto dataBefore = LiveContents({game.Source()});
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+
+  int calls = 0;
+  SetIOFaultHook([&](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == c.Operation && file.find(c.FileHas) != std::string::npos && calls++ == 0 ? DiskFullCode : 0;
+  });
+  EXPECT_THROW(Merge(game), TIMGError);
+  SetIOFaultHook(nullptr);
+  ASSERT_EQ(calls, 1) << "the step was never reached";
+
+  // Whatever step failed, the game finds what it found before, and every
+  // entry's data is in an archive it loads.
+  EXPECT_EQ(GameView(game.Path), viewBefore);
+  std::vector<std::string> loaded;
+  for (const TGameArchive& a : GameArchives(game.Path)) {
+    if (a.Loaded && a.Path) loaded.push_back(*a.Path);
+  }
+  EXPECT_TRUE(Keeps(LiveContents(loaded), dataBefore));
+
+  // Run again, it finishes the job.
+  ASSERT_EQ(Merge(game).Outcome, TMergeOutcome::Done);
+  EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
+  EXPECT_FALSE(Exists(game.Target()));
+  EXPECT_EQ(LiveContents({game.Source()}), dataBefore);
+  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(FolderNames(game.Path + "/data"), std::set<std::string>{"gta.dat"});
+  for (const std::string& name : FolderNames(game.Models())) EXPECT_EQ(name.find("IMGRebuild"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, MergeFaultTest,
+    ::testing::Values(TMergeFault{"CreatingTheNewGta3Img", TIMGOperation::Create, "IMGRebuild-"},
+                      TMergeFault{"WritingTheNewGta3Img", TIMGOperation::Write, "IMGRebuild-"},
+                      TMergeFault{"PuttingTheNewGta3ImgInPlace", TIMGOperation::Rename, "IMGRebuild-"},
+                      TMergeFault{"WritingTheNewGtaDat", TIMGOperation::Write, "gta.dat.brisvane-"},
+                      TMergeFault{"PuttingTheNewGtaDatInPlace", TIMGOperation::Rename, "gta.dat.brisvane-"},
+                      TMergeFault{"RemovingTheArchive", TIMGOperation::Delete, "gta3_2.img"}),
+    TLabelName());
+
+}  // namespace
+}  // namespace brisvane::test

@@ -1,0 +1,158 @@
+// The preview of a split: it writes nothing, refuses what the run refuses,
+// and says exactly what the run then does.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "split/gameview_testutil.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Twenty sectors of small txd entries, a few removed slots, names held twice.
+std::vector<TFixtureEntry> ManyEntries(int count) {
+  std::vector<TFixtureEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "e" + std::to_string(i % (count - 3)) + (i % 3 == 0 ? ".dff" : ".txd");
+    entries.push_back({name, 1 + i % 3, i % 17 == 5});
+  }
+  return entries;
+}
+
+struct TPlanCase {
+  const char* Label;
+  std::function<void(const TGame&)> Arrange;  // besides gta3.img of MakeGame
+  std::vector<TFileKind> Kinds;
+  std::vector<TFixtureEntry> Entries;
+};
+
+class PlanTest : public ::testing::TestWithParam<TPlanCase> {};
+
+TEST_P(PlanTest, WritesNothingAndSaysWhatTheRunThenDoes) {
+  const TPlanCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", c.Entries);
+  c.Arrange(game);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
+  const TSplitRequest request{game.Path, "", [&](TFileKind k) { return kinds.count(k) != 0; }};
+
+  const TSplitPlan plan = PlanSplit(request);
+  EXPECT_EQ(TreeState(game.Path), before);
+  // No lock is left: a writer gets every file.
+  for (const auto& [file, state] : before) EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), ModeOpen));
+
+  TNullFeedback quiet;
+  const TSplitResult result = RunSplit(request, quiet);
+  ASSERT_EQ(plan.Outcome, TSplitOutcome::Done);
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(plan.Moved, result.Moved);
+  ASSERT_EQ(plan.Stayed.size(), result.Stayed.size());
+  for (std::size_t i = 0; i < plan.Stayed.size(); ++i) {
+    EXPECT_EQ(plan.Stayed[i].Name, result.Stayed[i].Name);
+    EXPECT_EQ(plan.Stayed[i].Reason, result.Stayed[i].Reason);
+  }
+  std::int32_t byKind = 0;
+  for (const TKindPlan& k : plan.Kinds) byKind += k.Entries;
+  EXPECT_EQ(byKind, plan.Moved);
+  EXPECT_EQ(plan.SourceBytesBefore, static_cast<std::int64_t>(before.at("models/gta3.img").Bytes.size()));
+  EXPECT_EQ(plan.SourceBytesAfter, static_cast<std::int64_t>(fs::file_size(game.Source())));
+  EXPECT_EQ(plan.TargetBytesAfter, static_cast<std::int64_t>(fs::file_size(game.Target())));
+  EXPECT_EQ(plan.LineAdded, result.LineAdded);
+  EXPECT_EQ(plan.Line, "IMG MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(plan.SlotsUsed, GameArchives(game.Path).size());  // after the run, as planned
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPlan, PlanTest,
+    ::testing::Values(
+        TPlanCase{"Small", [](const TGame&) {}, {TFileKind::Txd}, {{"a.txd", 2}, {"b.dff", 1}, {"A.TXD", 1}}},
+        // Hundreds of entries into a new archive: its directory grows by relocations.
+        TPlanCase{"NewArchiveThatGrows", [](const TGame&) {}, {TFileKind::Txd, TFileKind::Dff}, ManyEntries(300)},
+        // An existing archive, registered, with names gta3.img holds too and a ragged length.
+        TPlanCase{"ExistingArchive",
+                  [](const TGame& g) {
+                    TBytes target = BuildImage({{"e4.txd", 1}, {"own.col", 2}, {"e10.txd", 1}}, 40);
+                    target.resize(target.size() - 100);
+                    WriteBytes(g.Target(), target);
+                    WriteBytes(g.GtaDat(), AsBytes(std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat));
+                  },
+                  {TFileKind::Txd},
+                  ManyEntries(150)},
+        TPlanCase{"ShadowedNames",
+                  [](const TGame& g) { WriteBytes(g.Models() + "/gta_int.img", BuildImage({{"E7.TXD", 1}}, 9)); },
+                  {TFileKind::Txd},
+                  ManyEntries(40)},
+        TPlanCase{"NothingTicked", [](const TGame&) {}, {}, ManyEntries(20)}),
+    TLabelName());
+
+struct TRefusalCase {
+  const char* Label;
+  std::function<void(const TGame&)> Spoil;
+  std::string Name;
+};
+
+class PlanRefusalTest : public ::testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  GetParam().Spoil(game);
+  const TSplitRequest request{game.Path, GetParam().Name, Ticked({TFileKind::Txd})};
+  const auto errorOf = [](const std::function<void()>& run) -> std::string {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  const std::string planned = errorOf([&] { PlanSplit(request); });
+  TNullFeedback quiet;
+  const std::string ran = errorOf([&] { RunSplit(request, quiet); });
+  EXPECT_NE(planned, "no error");
+  EXPECT_EQ(planned, ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPlan, PlanRefusalTest,
+    ::testing::Values(
+        TRefusalCase{"NameOfTheSource", [](const TGame&) {}, "GTA3.IMG"},
+        TRefusalCase{"GtaDatWithAZeroByte", [](const TGame& g) { WriteBytes(g.GtaDat(), {'I', 0}); }, ""},
+        TRefusalCase{"NoFreeSlot",
+                     [](const TGame& g) {
+                       std::string text;
+                       for (int i = 0; i < 5; ++i) text += "IMG MODELS\\M" + std::to_string(i) + ".IMG\r\n";
+                       WriteBytes(g.GtaDat(), AsBytes(text));
+                     },
+                     ""},
+        TRefusalCase{"NotAnArchive", [](const TGame& g) { WriteBytes(g.Source(), TBytes(4096, 'x')); }, ""},
+        TRefusalCase{"TargetWouldHide",
+                     [](const TGame& g) {
+                       WriteBytes(g.GtaDat(), AsBytes(std::string("IMG MODELS\\MOD.IMG\r\n") + StockGtaDat));
+                       WriteBytes(g.Models() + "/mod.img", BuildImage({{"car.txd", 1}}, 3));
+                       WriteBytes(g.Target(), BuildImage({{"car.txd", 1}}, 4));
+                     },
+                     ""}),
+    TLabelName());
+
+TEST(SplitPlan, AnEmptyOrMissingSourceIsReportedAsTheRunReportsIt) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {});
+  EXPECT_EQ(PlanSplit(Request(game)).Outcome, TSplitOutcome::SourceEmpty);
+  fs::remove(game.Source());
+  EXPECT_EQ(PlanSplit(Request(game)).Outcome, TSplitOutcome::SourceMissing);
+}
+
+}  // namespace
+}  // namespace brisvane::test
