@@ -39,24 +39,37 @@ std::int64_t FreeSlotsBefore(std::int64_t lowestOffset, std::int64_t count) noex
   return (lowestOffset * Sector - HeaderSize - DirEntrySize * count) / DirEntrySize;
 }
 
-// The sector the directory must stay below: the lowest data, or the end of
-// the file when no entry holds data.
-std::int64_t DirectoryLimit(const std::vector<TDirEntry>& entries, std::int64_t endSectors) noexcept {
-  const std::int32_t i = LowestDataIndex(entries);
-  return i < 0 ? std::max<std::int64_t>(endSectors, 1) : entries[static_cast<std::size_t>(i)].Offset;
-}
-
-// Length in sectors that the archive reaches when entries (the new slot
-// already among them) grow the directory by relocating from an end of
-// endSectors, as AppendEntry does. Stops early once the limit is reached.
-std::int64_t EndAfterGrowth(std::vector<TDirEntry> entries, std::int64_t endSectors) {
-  const auto count = static_cast<std::int64_t>(entries.size());
-  while (endSectors < MaxArchiveSectors && FreeSlotsBefore(DirectoryLimit(entries, endSectors), count) <= 0) {
-    const std::int32_t i = LowestDataIndex(entries);
-    if (i < 0) break;
-    TDirEntry& moved = entries[static_cast<std::size_t>(i)];
-    moved.Offset = static_cast<std::int32_t>(endSectors);
-    endSectors += moved.Size;
+// Length in sectors that the archive reaches when the directory of entries
+// and the new slot added (its data already at the end) grows by relocating
+// from an end of endSectors, as AppendEntry does. The entries are not
+// copied (a modded archive has tens of thousands): the few that move are
+// kept aside. Stops early once the limit is reached.
+std::int64_t EndAfterGrowth(const std::vector<TDirEntry>& entries, const TDirEntry& added, std::int64_t endSectors) {
+  const std::size_t count = entries.size() + 1;
+  std::vector<std::pair<std::size_t, std::int32_t>> moved;  // slot, its new offset
+  const auto entryAt = [&](std::size_t i) {
+    TDirEntry e = i < entries.size() ? entries[i] : added;
+    for (const auto& [slot, offset] : moved) {
+      if (slot == i) e.Offset = offset;
+    }
+    return e;
+  };
+  while (endSectors < MaxArchiveSectors) {
+    // The lowest data as the directory then lists it (first of equals).
+    std::size_t lowest = count;
+    std::int32_t lowestOffset = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const TDirEntry e = entryAt(i);
+      if (e.Offset == 0 || e.Size <= 0) continue;
+      if (lowest == count || e.Offset < lowestOffset) {
+        lowest = i;
+        lowestOffset = e.Offset;
+      }
+    }
+    const std::int64_t limit = lowest == count ? std::max<std::int64_t>(endSectors, 1) : lowestOffset;
+    if (FreeSlotsBefore(limit, static_cast<std::int64_t>(count)) > 0 || lowest == count) break;
+    moved.emplace_back(lowest, static_cast<std::int32_t>(endSectors));
+    endSectors += entryAt(lowest).Size;
   }
   return endSectors;
 }
@@ -111,12 +124,10 @@ std::int64_t CheckRoom(TIMGArchive& a, const std::vector<TDirEntry>& onDisk, std
     limit = std::max<std::int64_t>(limit, 1);
     // The growth is only played through when the directory is full.
     if (FreeSlotsBefore(limit, static_cast<std::int64_t>(entries.size()) + 1) <= 0) {
-      std::vector<TDirEntry> planned = entries;
       TDirEntry added;
       added.Offset = static_cast<std::int32_t>(end);
       added.Size = static_cast<std::int32_t>(dataSectors);
-      planned.push_back(added);
-      finalEnd = EndAfterGrowth(std::move(planned), finalEnd);
+      finalEnd = EndAfterGrowth(entries, added, finalEnd);
     }
   }
   if (finalEnd >= MaxArchiveSectors) {
@@ -244,10 +255,10 @@ std::int32_t TIMGArchive::SizeInSectors() { return static_cast<std::int32_t>(Str
 
 std::int32_t TIMGArchive::IndexOf(std::string_view Key) const {
   // The last slot of a name wins; removed slots keep their names. No stored
-  // name is longer than 24 bytes, so a longer key never matches.
-  if (Key.size() > static_cast<std::size_t>(NameSize)) return -1;
-  const auto found = FNameIndex.find(LowerAscii(Key));
-  return found == FNameIndex.end() ? -1 : found->second;
+  // name is longer than 24 bytes or holds a zero byte, so such a key never matches.
+  if (Key.size() > static_cast<std::size_t>(NameSize) || Key.find('\0') != std::string_view::npos) return -1;
+  const auto found = FNameIndex.find(Key);
+  return found == FNameIndex.end() ? -1 : *found;
 }
 
 std::int32_t TIMGArchive::FirstFileIndex() const noexcept {
@@ -294,62 +305,89 @@ void TIMGArchive::ReadDirectory() {
     for (std::size_t k = 0; k < n; ++k) entries[first + k] = DecodeEntry(buffer.data() + k * DirEntrySize);
   }
   Data.Entries = std::move(entries);
-  FOnDisk = Data.Entries;
+  FOnDisk.clear();
   ResetIndexes();
 }
 
 namespace {
 
-std::string NameKey(const TDirEntry& e) { return LowerAscii(EntryName(e)); }
+// The name held in a slot, without a copy.
+std::string_view NameOf(const TDirEntry& e) noexcept {
+  const char* name = e.Name.data();
+  return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
+}
+
+unsigned char LowerByte(char c) noexcept {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+// FNV-1a over the name's bytes with A..Z read as a..z.
+std::size_t HashName(std::string_view name) noexcept {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : name) h = (h ^ LowerByte(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h);
+}
+
+bool SameName(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerByte(a[i]) != LowerByte(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
+
+std::size_t TIMGArchive::TSlotNameHash::operator()(std::int32_t Slot) const noexcept {
+  return HashName(NameOf((*Entries)[static_cast<std::size_t>(Slot)]));
+}
+std::size_t TIMGArchive::TSlotNameHash::operator()(std::string_view Name) const noexcept { return HashName(Name); }
+bool TIMGArchive::TSlotNameEqual::operator()(std::int32_t A, std::int32_t B) const noexcept {
+  return SameName(NameOf((*Entries)[static_cast<std::size_t>(A)]), NameOf((*Entries)[static_cast<std::size_t>(B)]));
+}
+bool TIMGArchive::TSlotNameEqual::operator()(std::string_view A, std::int32_t B) const noexcept {
+  return SameName(A, NameOf((*Entries)[static_cast<std::size_t>(B)]));
+}
+bool TIMGArchive::TSlotNameEqual::operator()(std::int32_t A, std::string_view B) const noexcept {
+  return SameName(NameOf((*Entries)[static_cast<std::size_t>(A)]), B);
+}
+
+void TIMGArchive::IndexSlot(std::int32_t Slot) {
+  const auto [found, added] = FNameIndex.insert(Slot);
+  if (added || *found >= Slot) return;
+  FNameIndex.erase(found);
+  FNameIndex.insert(Slot);
+}
 
 void TIMGArchive::ResetIndexes() {
   FNameIndex.clear();
   FNameIndex.reserve(Data.Entries.size());
-  for (std::size_t i = 0; i < Data.Entries.size(); ++i) FNameIndex[NameKey(Data.Entries[i])] = static_cast<std::int32_t>(i);
+  for (std::size_t i = 0; i < Data.Entries.size(); ++i) IndexSlot(static_cast<std::int32_t>(i));
   FLowestKnown = false;
 }
 
 std::int32_t TIMGArchive::LowestOnDisk() const {
   if (!FLowestKnown) {
-    FLowest = LowestDataIndex(FOnDisk);
+    FLowest = LowestDataIndex(OnDisk());
     FLowestKnown = true;
   }
   return FLowest;
 }
 
-// Brings the lookup aids up to date after slot Index changed from Old to New
-// (in memory and on disk alike).
-void TIMGArchive::NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New) {
-  const std::string oldKey = NameKey(Old);
-  const std::string newKey = NameKey(New);
-  if (oldKey != newKey) {
-    const auto found = FNameIndex.find(oldKey);
-    if (found != FNameIndex.end() && found->second == Index) {
-      std::int32_t previous = -1;
-      for (std::int32_t j = Index - 1; j >= 0 && previous < 0; --j) {
-        if (NameKey(Data.Entries[static_cast<std::size_t>(j)]) == oldKey) previous = j;
-      }
-      if (previous < 0) {
-        FNameIndex.erase(found);
-      } else {
-        found->second = previous;
-      }
-    }
-    const auto [slot, added] = FNameIndex.try_emplace(newKey, Index);
-    if (!added && slot->second < Index) slot->second = Index;
-  }
+void TIMGArchive::NoteLowest(std::int32_t Index, const TDirEntry& New) {
   if (!FLowestKnown) return;
   if (Index == FLowest) {
     FLowestKnown = false;  // the lowest data moved: search again when asked
   } else if (New.Offset != 0 && New.Size > 0) {
-    const TDirEntry* lowest = FLowest < 0 ? nullptr : &FOnDisk[static_cast<std::size_t>(FLowest)];
+    const TDirEntry* lowest = FLowest < 0 ? nullptr : &OnDisk()[static_cast<std::size_t>(FLowest)];
     if (!lowest || New.Offset < lowest->Offset || (New.Offset == lowest->Offset && Index < FLowest)) FLowest = Index;
   }
 }
 
 std::int32_t TIMGArchive::ClearEntry(std::int32_t Index) noexcept {
+  // From the first removal on, the file's view of the directory differs from memory's.
+  if (FOnDisk.empty()) FOnDisk = Data.Entries;
   TDirEntry& e = Data.Entries[static_cast<std::size_t>(Index)];
   e.Offset = 0;
   e.Size = 0;
@@ -388,7 +426,7 @@ void PlaceEntry(TIMGArchive& a, std::int32_t found, bool replacing, const TDirEn
 
 TDirEntry TIMGArchive::AppendData(const std::string& Path, const std::string& Key) {
   RequireWritable();
-  return AppendFileBlock(*this, FOnDisk, LowestOnDisk(), Path, Key, false);
+  return AppendFileBlock(*this, OnDisk(), LowestOnDisk(), Path, Key, false);
 }
 
 void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_, bool Replace) {
@@ -396,7 +434,7 @@ void TIMGArchive::AddFile(const std::string& Path, const std::string& EntryName_
   const std::string key = EntryName_.empty() ? FileNamePart(Path) : EntryName_;
   const std::int32_t found = IndexOf(key);
   const bool replacing = found >= 0 && Replace;
-  PlaceEntry(*this, found, replacing, AppendFileBlock(*this, FOnDisk, LowestOnDisk(), Path, key, !replacing));
+  PlaceEntry(*this, found, replacing, AppendFileBlock(*this, OnDisk(), LowestOnDisk(), Path, key, !replacing));
 }
 
 void TIMGArchive::AddFrom(TIMGArchive& Source, std::int32_t Index, bool Replace) {
@@ -418,7 +456,7 @@ void TIMGArchive::PutFrom(TIMGArchive& Source, std::int32_t Index, std::int32_t 
   const bool replacing = Slot >= 0;
   // An entry of Size 0 extracts to an empty file, which is stored as one zero sector.
   const std::int64_t length = std::int64_t{std::max(from.Size, 0)} * Sector;
-  const std::int64_t archiveLength = CheckRoom(*this, FOnDisk, LowestOnDisk(), SectorsFor(length), !replacing,
+  const std::int64_t archiveLength = CheckRoom(*this, OnDisk(), LowestOnDisk(), SectorsFor(length), !replacing,
                                               "adding entry '" + key + "' of '" + Source.FileName + "'");
 
   TDirEntry entry;
@@ -440,31 +478,32 @@ void TIMGArchive::PutFrom(TIMGArchive& Source, std::int32_t Index, std::int32_t 
 void TIMGArchive::AppendEntry(const TDirEntry& Entry) {
   RequireWritable();
   const TIMGHeader before = Header;
+  const bool separate = !FOnDisk.empty();  // the file's view is kept apart from memory's
   Data.Entries.push_back(Entry);
   // The new entry's data is in the file already; it takes part in the search
   // for the lowest data (and may itself be moved when it is the only data).
-  FOnDisk.push_back(Entry);
+  if (separate) FOnDisk.push_back(Entry);
   Header.Count = static_cast<std::int32_t>(Data.Entries.size());
   const std::int32_t index = Header.Count - 1;
-  NoteSlotWritten(index, Entry, Entry);
+  NoteLowest(index, Entry);
   try {
     // One relocation frees at least a sector unless another entry shares the
     // moved sectors; then the next one moves too.
     while (FreeSlots() <= 0 && LowestOnDisk() >= 0) RelocateFirstFile();
-    WriteEntry(index, FOnDisk.back());
+    WriteEntry(index, OnDisk().back());
     WriteHeader(Header);
     // With no data at all the directory may have run past the file's end.
     if (LowestOnDisk() < 0) PadToWholeSectors(*this);
   } catch (...) {
     // The file's header still counts the old slots: so must memory.
     Data.Entries.pop_back();
-    FOnDisk.pop_back();
+    if (separate) FOnDisk.pop_back();
     Header = before;
     FLowestKnown = false;
     throw;
   }
   // The new slot is the last of its name.
-  FNameIndex[NameKey(Entry)] = index;
+  IndexSlot(index);
 }
 
 void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
@@ -476,17 +515,38 @@ void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
   const TEntryBytes bytes = EncodeEntry(Entry);
   s.Seek(HeaderSize + std::int64_t{DirEntrySize} * Index);
   s.Write(bytes.data(), DirEntrySize);
-  const TDirEntry old = Data.Entries[static_cast<std::size_t>(Index)];
-  Data.Entries[static_cast<std::size_t>(Index)] = Entry;
-  FOnDisk[static_cast<std::size_t>(Index)] = Entry;
-  NoteSlotWritten(Index, old, Entry);
+  const auto at = static_cast<std::size_t>(Index);
+  const TDirEntry old = Data.Entries[at];
+  const bool renamed = !SameName(NameOf(old), NameOf(Entry));
+  // The index hashes a slot by the name it holds: out before the name changes.
+  bool wasIndexed = false;
+  if (renamed) {
+    const auto found = FNameIndex.find(Index);
+    wasIndexed = found != FNameIndex.end() && *found == Index;
+    if (wasIndexed) FNameIndex.erase(found);
+  }
+  Data.Entries[at] = Entry;
+  if (!FOnDisk.empty()) FOnDisk[at] = Entry;
+  if (renamed) {
+    // The old name's last slot is now the one before, if any.
+    if (wasIndexed) {
+      for (std::int32_t j = Index - 1; j >= 0; --j) {
+        if (SameName(NameOf(Data.Entries[static_cast<std::size_t>(j)]), NameOf(old))) {
+          IndexSlot(j);
+          break;
+        }
+      }
+    }
+    IndexSlot(Index);
+  }
+  NoteLowest(Index, Entry);
 }
 
 std::int32_t TIMGArchive::FreeSlots() const {
   const std::int32_t lowest = LowestOnDisk();
   std::int64_t limit;
   if (lowest >= 0) {
-    limit = FOnDisk[static_cast<std::size_t>(lowest)].Offset;
+    limit = OnDisk()[static_cast<std::size_t>(lowest)].Offset;
   } else {
     // No entry holds data: the directory may fill the file.
     limit = Data.Stream && Data.Stream->IsOpen() ? (Data.Stream->GetSize() + Sector - 1) / Sector : 1;
@@ -502,7 +562,7 @@ void TIMGArchive::RelocateFirstFile() {
   // memory: the file still names it until a rebuild.
   const std::int32_t i = LowestOnDisk();
   if (i < 0) return;
-  TDirEntry entry = FOnDisk[static_cast<std::size_t>(i)];
+  TDirEntry entry = OnDisk()[static_cast<std::size_t>(i)];
   const std::int64_t end = PadToWholeSectors(*this);
   if (end + entry.Size >= MaxArchiveSectors) {
     throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, FileName, 0,

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/apifilestream.h"
@@ -108,12 +108,31 @@ class TIMGArchive {
   TIMGHeader FHeaderOnDisk;  // the header as the file holds it
   // The directory as the file holds it: removed slots keep their old Offset
   // and Size here, so directory growth never overwrites data that the file
-  // still lists.
+  // still lists. Empty while it equals Data.Entries (until the first
+  // removal), so an archive that is only added to keeps one copy.
   std::vector<TDirEntry> FOnDisk;
+  const std::vector<TDirEntry>& OnDisk() const noexcept { return FOnDisk.empty() ? Data.Entries : FOnDisk; }
+
   // Lookup aids kept in step with the directory, so that adding thousands of
   // entries does not scan the whole directory per entry: the last slot of
-  // each lower-cased name, and the slot of the lowest data the file lists.
-  std::unordered_map<std::string, std::int32_t> FNameIndex;
+  // each name (ASCII case aside), kept as the slot itself and hashed by the
+  // name the directory holds there, and the slot of the lowest data the file
+  // lists.
+  struct TSlotNameHash {
+    const std::vector<TDirEntry>* Entries;
+    using is_transparent = void;
+    std::size_t operator()(std::int32_t Slot) const noexcept;
+    std::size_t operator()(std::string_view Name) const noexcept;
+  };
+  struct TSlotNameEqual {
+    const std::vector<TDirEntry>* Entries;
+    using is_transparent = void;
+    bool operator()(std::int32_t A, std::int32_t B) const noexcept;
+    bool operator()(std::string_view A, std::int32_t B) const noexcept;
+    bool operator()(std::int32_t A, std::string_view B) const noexcept;
+  };
+  std::unordered_set<std::int32_t, TSlotNameHash, TSlotNameEqual> FNameIndex{0, TSlotNameHash{&Data.Entries},
+                                                                            TSlotNameEqual{&Data.Entries}};
   mutable std::int32_t FLowest = -1;
   mutable bool FLowestKnown = false;
 
@@ -123,7 +142,10 @@ class TIMGArchive {
   // Raises std::logic_error for an archive opened read only.
   void RequireWritable() const;
   std::int32_t LowestOnDisk() const;
-  void NoteSlotWritten(std::int32_t Index, const TDirEntry& Old, const TDirEntry& New);
+  // Makes Slot the indexed slot of its name when it comes after the one indexed.
+  void IndexSlot(std::int32_t Slot);
+  // Brings the lowest data up to date after slot Index was written on disk.
+  void NoteLowest(std::int32_t Index, const TDirEntry& New);
 };
 
 // The length an archive reaches through adds, played through on a copy of its

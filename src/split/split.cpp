@@ -1,5 +1,6 @@
 #include "split/split.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -190,45 +191,99 @@ void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const st
   }
 }
 
+// The name held in a slot, without a copy.
+std::string_view NameView(const TDirEntry& entry) {
+  const char* name = entry.Name.data();
+  return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
+}
+
+// Orders names as the game compares them: ASCII letter case aside.
+int CompareNames(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) -> unsigned {
+    const unsigned u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
+  };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned x = lower(a[i]);
+    const unsigned y = lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The slots of a directory sorted by name, then by slot: the slots of one
+// name lie together, its first slot first. Four bytes a slot, where a map of
+// the names would take a hundred (tens of thousands of entries in modded
+// archives).
+class TNameOrder {
+ public:
+  explicit TNameOrder(const std::vector<TDirEntry>& entries) : FEntries(entries), FOrder(entries.size()) {
+    for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<std::int32_t>(i);
+    std::sort(FOrder.begin(), FOrder.end(), [this](std::int32_t x, std::int32_t y) {
+      const int c = CompareNames(Name(x), Name(y));
+      return c != 0 ? c < 0 : x < y;
+    });
+  }
+  // The first slot named Key; -1 when none.
+  std::int32_t First(std::string_view key) const {
+    const auto at = std::lower_bound(FOrder.begin(), FOrder.end(), key,
+                                     [this](std::int32_t slot, std::string_view k) { return CompareNames(Name(slot), k) < 0; });
+    return at != FOrder.end() && CompareNames(Name(*at), key) == 0 ? *at : -1;
+  }
+  // For every slot, the first slot of its name.
+  std::vector<std::int32_t> FirstSlots() const {
+    std::vector<std::int32_t> first(FOrder.size());
+    for (std::size_t k = 0; k < FOrder.size(); ++k) {
+      const bool starts = k == 0 || CompareNames(Name(FOrder[k - 1]), Name(FOrder[k])) != 0;
+      first[static_cast<std::size_t>(FOrder[k])] = starts ? FOrder[k] : first[static_cast<std::size_t>(FOrder[k - 1])];
+    }
+    return first;
+  }
+
+ private:
+  std::string_view Name(std::int32_t slot) const { return NameView(FEntries[static_cast<std::size_t>(slot)]); }
+  const std::vector<TDirEntry>& FEntries;
+  std::vector<std::int32_t> FOrder;
+};
+
 // What happens to each entry of a run, decided in directory order; the run
 // and its preview decide alike.
 class TSplitRule {
  public:
-  TSplitRule(const std::unordered_map<std::string, std::string>& earlier, const std::vector<TDirEntry>& target)
-      : FEarlier(earlier) {
-    // The first slot of each name the target holds before the run: a moved
-    // entry of that name takes its place, where the game looks first.
-    for (std::size_t i = 0; i < target.size(); ++i)
-      FTargetSlots.try_emplace(LowerAscii(EntryName(target[i])), static_cast<std::int32_t>(i));
-  }
+  TSplitRule(const std::unordered_map<std::string, std::string>& earlier, const std::vector<TDirEntry>& source,
+             const std::vector<TDirEntry>& target)
+      : FEarlier(earlier), FFirst(TNameOrder(source).FirstSlots()), FMoved(source.size()), FTarget(target) {}
 
-  // The target slot the entry goes to (-1: a new slot), or nothing when it
-  // stays; an entry of a ticked kind that stays is added to Stayed.
-  std::optional<std::int32_t> Decide(const TDirEntry& entry, bool ticked, std::vector<TStayedEntry>& stayed) {
-    const std::string stored = EntryName(entry);
-    const std::string key = LowerAscii(stored);
+  // The target slot entry Index of the source goes to (-1: a new slot), or
+  // nothing when it stays; an entry of a ticked kind that stays is added to
+  // Stayed.
+  std::optional<std::int32_t> Decide(std::int32_t Index, const TDirEntry& entry, bool ticked,
+                                     std::vector<TStayedEntry>& stayed) {
     if (entry.Offset == 0) {
-      if (ticked) stayed.push_back({stored, TStayReason::RemovedSlot, {}});
+      if (ticked) stayed.push_back({EntryName(entry), TStayReason::RemovedSlot, {}});
       return std::nullopt;
     }
     // Once a name moved, the later entries of it follow, beside the earlier
     // one, which the game keeps finding first.
-    if (FMoved.count(key) != 0) return -1;
+    const auto first = static_cast<std::size_t>(FFirst[static_cast<std::size_t>(Index)]);
+    if (FMoved[first]) return -1;
     if (!ticked) return std::nullopt;
-    const auto shadow = FEarlier.find(key);
+    const auto shadow = FEarlier.find(LowerAscii(NameView(entry)));
     if (shadow != FEarlier.end()) {
-      stayed.push_back({stored, TStayReason::Shadowed, shadow->second});
+      stayed.push_back({EntryName(entry), TStayReason::Shadowed, shadow->second});
       return std::nullopt;
     }
-    FMoved.insert(key);
-    const auto slot = FTargetSlots.find(key);
-    return slot == FTargetSlots.end() ? -1 : slot->second;
+    FMoved[first] = true;
+    // A name the target held before the run: its first slot, where the game looks first.
+    return FTarget.First(NameView(entry));
   }
 
  private:
   const std::unordered_map<std::string, std::string>& FEarlier;
-  std::unordered_map<std::string, std::int32_t> FTargetSlots;
-  std::unordered_set<std::string> FMoved;
+  std::vector<std::int32_t> FFirst;  // the first source slot of each slot's name
+  std::vector<bool> FMoved;          // by first slot: that name moved
+  TNameOrder FTarget;                // the target's slots before the run
 };
 
 bool Ticked(const std::function<bool(TFileKind)>& kindTicked, const TDirEntry& entry) {
@@ -317,7 +372,9 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   try {
     target.emplace(setup.TargetPath, setup.TargetExists ? ModeOpen : ModeCreate);
     CheckNothingHidden(setup, src, target->Data.Entries, earlier);
-    TSplitRule rule(earlier, target->Data.Entries);
+    // The target's directory as it is before the run: the rule keeps its own order of it.
+    const std::vector<TDirEntry> targetBefore = target->Data.Entries;
+    TSplitRule rule(earlier, src.Data.Entries, targetBefore);
 
     Feedback.BeginPhase(TPhase::Moving, name, count);
     // Each entry is copied straight from archive to archive: no staging file
@@ -326,7 +383,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     for (std::int32_t i = 0; i < count; ++i) {
       TDirEntry entry;
       src.GetEntry(i, entry);
-      const std::optional<std::int32_t> slot = rule.Decide(entry, Ticked(kindTicked, entry), result.Stayed);
+      const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(kindTicked, entry), result.Stayed);
       if (slot) {
         target->PutFrom(src, i, *slot);
         src.RemoveEntry(i);
@@ -394,13 +451,14 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   CheckNothingHidden(setup, src, target, earlier);
   plan.TargetBytesBefore = existing ? existing->Data.Stream->GetSize() : 0;
 
-  TSplitRule rule(earlier, target);
+  TSplitRule rule(earlier, src.Data.Entries, target);
   TGrowthPlan growth(target, existing ? plan.TargetBytesBefore : SectorSize);
   std::int32_t liveAfter = 0;
   std::int64_t sectorsAfter = 0;
-  for (const TDirEntry& entry : src.Data.Entries) {
+  for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
+    const TDirEntry& entry = src.Data.Entries[static_cast<std::size_t>(i)];
     const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
-    const std::optional<std::int32_t> slot = rule.Decide(entry, Ticked(Request.KindTicked, entry), plan.Stayed);
+    const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(Request.KindTicked, entry), plan.Stayed);
     if (!slot) {
       if (entry.Offset != 0) {
         ++liveAfter;

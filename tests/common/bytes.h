@@ -70,7 +70,7 @@ inline std::map<std::string, TFileState> TreeState(const std::filesystem::path& 
   std::map<std::string, TFileState> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
     if (!item.is_regular_file()) continue;
-    const std::u8string relative = std::filesystem::relative(item.path(), root).u8string();
+    const std::u8string relative = std::filesystem::relative(item.path(), root).generic_u8string();
     files[std::string(relative.begin(), relative.end())] = {ReadBytes(item.path().string()),
                                                             std::filesystem::last_write_time(item.path())};
   }
