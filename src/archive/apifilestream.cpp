@@ -73,15 +73,35 @@ namespace {
 
 }  // namespace
 
+void TAPIFileStream::PlaceHandle() {
+  if (FSystemPosition == FPosition) return;
+  native::SeekTo(Handle, FPosition, FFileName);
+  FSystemPosition = FPosition;
+}
+
+void TAPIFileStream::Advanced(std::int64_t bytes) noexcept {
+  FPosition += bytes;
+  FSystemPosition = FPosition;
+  if (FSize >= 0 && FPosition > FSize) FSize = FPosition;
+}
+
 std::uint32_t TAPIFileStream::Read(void* Buffer, std::uint32_t ByteCount) {
   if (!FOpen) NotOpen(TIMGOperation::Read, FFileName);
   CheckFault(TIMGOperation::Read, FFileName, ByteCount);
+  PlaceHandle();
   auto* bytes = static_cast<char*>(Buffer);
   std::size_t total = 0;
   while (total < ByteCount) {
-    const std::size_t got = native::ReadSome(Handle, bytes + total, ByteCount - total, FFileName);
+    std::size_t got = 0;
+    try {
+      got = native::ReadSome(Handle, bytes + total, ByteCount - total, FFileName);
+    } catch (...) {
+      FSystemPosition = -1;
+      throw;
+    }
     if (got == 0) break;
     total += got;
+    Advanced(static_cast<std::int64_t>(got));
   }
   return static_cast<std::uint32_t>(total);
 }
@@ -97,9 +117,32 @@ void TAPIFileStream::ReadExact(void* Buffer, std::uint32_t ByteCount) {
 std::uint32_t TAPIFileStream::Write(const void* Buffer, std::uint32_t ByteCount) {
   if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
   CheckFault(TIMGOperation::Write, FFileName, ByteCount);
-  native::WriteAll(Handle, Buffer, ByteCount, FFileName);
+  PlaceHandle();
+  try {
+    native::WriteAll(Handle, Buffer, ByteCount, FFileName);
+  } catch (...) {
+    // Part of it may be written: the size and the handle's place are unknown.
+    FSystemPosition = -1;
+    FSize = -1;
+    throw;
+  }
+  Advanced(ByteCount);
   NoteWritten(ByteCount);
   return ByteCount;
+}
+
+void TAPIFileStream::WriteAt(std::int64_t At, const void* Buffer, std::uint32_t ByteCount) {
+  if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
+  CheckFault(TIMGOperation::Write, FFileName, ByteCount);
+  try {
+    if (!native::WriteAt(Handle, At, Buffer, ByteCount, FFileName)) FSystemPosition = At + ByteCount;
+  } catch (...) {
+    FSystemPosition = -1;
+    FSize = -1;
+    throw;
+  }
+  if (FSize >= 0 && At + ByteCount > FSize) FSize = At + ByteCount;
+  NoteWritten(ByteCount);
 }
 
 void TAPIFileStream::NoteWritten(std::int64_t bytes) noexcept {
@@ -134,7 +177,19 @@ std::int64_t TAPIFileStream::CopyFrom(TAPIFileStream& Source, std::int64_t ByteC
   // goes through the buffer below.
   CheckFault(TIMGOperation::Read, Source.FFileName, remaining);
   CheckFault(TIMGOperation::Write, FFileName, remaining);
-  const std::int64_t copied = native::CopyRange(Source.Handle, Source.FFileName, Handle, FFileName, remaining);
+  Source.PlaceHandle();
+  PlaceHandle();
+  std::int64_t copied = 0;
+  try {
+    copied = native::CopyRange(Source.Handle, Source.FFileName, Handle, FFileName, remaining);
+  } catch (...) {
+    Source.FSystemPosition = -1;
+    FSystemPosition = -1;
+    FSize = -1;
+    throw;
+  }
+  Source.Advanced(copied);
+  Advanced(copied);
   NoteWritten(copied);
   remaining -= copied;
   if (remaining == 0) return ByteCount;
@@ -159,19 +214,20 @@ std::int64_t TAPIFileStream::CopyFrom(TAPIFileStream& Source, std::int64_t ByteC
 std::int64_t TAPIFileStream::GetSize() {
   if (!FOpen) NotOpen(TIMGOperation::Size, FFileName);
   CheckFault(TIMGOperation::Size, FFileName, 0);
-  return native::Size(Handle, FFileName);
+  if (FSize < 0) FSize = native::Size(Handle, FFileName);
+  return FSize;
 }
 
 void TAPIFileStream::Seek(std::int64_t Position) {
   if (!FOpen) NotOpen(TIMGOperation::Seek, FFileName);
   CheckFault(TIMGOperation::Seek, FFileName, Position);
-  native::SeekTo(Handle, Position, FFileName);
+  if (Position < 0) native::SeekTo(Handle, Position, FFileName);  // the system's own refusal
+  FPosition = Position;
 }
 
 std::int64_t TAPIFileStream::Position() {
   if (!FOpen) NotOpen(TIMGOperation::Seek, FFileName);
-  CheckFault(TIMGOperation::Seek, FFileName, 0);
-  return native::Tell(Handle, FFileName);
+  return FPosition;
 }
 
 void TAPIFileStream::Sync() {

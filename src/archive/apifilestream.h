@@ -38,6 +38,8 @@ class TAPIFileStream {
   void ReadExact(void* Buffer, std::uint32_t ByteCount);
   // Writes all ByteCount bytes at the current position and returns ByteCount.
   std::uint32_t Write(const void* Buffer, std::uint32_t ByteCount);
+  // Writes all ByteCount bytes at byte At, leaving the current position as it is.
+  void WriteAt(std::int64_t At, const void* Buffer, std::uint32_t ByteCount);
   // Appends ByteCount bytes from Source's current position at this stream's
   // position; ByteCount 0 means Source's whole length from its first byte.
   // Bytes that lie past Source's end are written as zeros, so this stream
@@ -62,6 +64,15 @@ class TAPIFileStream {
   std::string FFileName;
   TNativeHandle Handle{};
   bool FOpen = false;
+  // The position is kept here and handed to the system only when a transfer
+  // needs it there, and the length is measured once and then followed: the
+  // file is held exclusively (or only read), so nobody else moves either.
+  // Thousands of small entries then cost no seek or size call each.
+  std::int64_t FPosition = 0;
+  std::int64_t FSystemPosition = 0;  // where the handle's own position is; -1 unknown
+  std::int64_t FSize = -1;           // -1 until measured
+  void PlaceHandle();
+  void Advanced(std::int64_t bytes) noexcept;
   // Bytes written since the disk was last asked to start writing them.
   std::int64_t FUnflushed = 0;
   void NoteWritten(std::int64_t bytes) noexcept;

@@ -282,8 +282,7 @@ std::int32_t TIMGArchive::WriteHeader(const TIMGHeader& From) {
   RequireWritable();
   TAPIFileStream& s = StreamOf(*this);
   const THeaderBytes bytes = EncodeHeader(From);
-  s.Seek(0);
-  s.Write(bytes.data(), HeaderSize);
+  s.WriteAt(0, bytes.data(), HeaderSize);
   FHeaderOnDisk = From;
   return 0;
 }
@@ -513,8 +512,7 @@ void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
   }
   TAPIFileStream& s = StreamOf(*this);
   const TEntryBytes bytes = EncodeEntry(Entry);
-  s.Seek(HeaderSize + std::int64_t{DirEntrySize} * Index);
-  s.Write(bytes.data(), DirEntrySize);
+  s.WriteAt(HeaderSize + std::int64_t{DirEntrySize} * Index, bytes.data(), DirEntrySize);
   const auto at = static_cast<std::size_t>(Index);
   const TDirEntry old = Data.Entries[at];
   const bool renamed = !SameName(NameOf(old), NameOf(Entry));

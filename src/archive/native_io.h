@@ -22,8 +22,11 @@ void Close(TNativeHandle handle, const std::string& path, bool quiet);
 std::size_t ReadSome(TNativeHandle handle, void* buffer, std::size_t count, const std::string& path);
 // Writes all count bytes (looping over partial writes).
 void WriteAll(TNativeHandle handle, const void* buffer, std::size_t count, const std::string& path);
+// Writes all count bytes at byte position; true when the handle's own
+// position stays where it was (pwrite), false when it ends after them.
+bool WriteAt(TNativeHandle handle, std::int64_t position, const void* buffer, std::size_t count,
+             const std::string& path);
 void SeekTo(TNativeHandle handle, std::int64_t position, const std::string& path);
-std::int64_t Tell(TNativeHandle handle, const std::string& path);
 std::int64_t Size(TNativeHandle handle, const std::string& path);
 void Sync(TNativeHandle handle, const std::string& path);
 // Starts writing the file's changed data to disk without waiting for it, so a

@@ -107,10 +107,23 @@ void SeekTo(TNativeHandle handle, std::int64_t position, const std::string& path
   if (::lseek(handle, static_cast<off_t>(position), SEEK_SET) < 0) Fail(TIMGOperation::Seek, path, errno);
 }
 
-std::int64_t Tell(TNativeHandle handle, const std::string& path) {
-  const off_t position = ::lseek(handle, 0, SEEK_CUR);
-  if (position < 0) Fail(TIMGOperation::Seek, path, errno);
-  return static_cast<std::int64_t>(position);
+bool WriteAt(TNativeHandle handle, std::int64_t position, const void* buffer, std::size_t count,
+             const std::string& path) {
+  if (position < 0 || position > std::numeric_limits<off_t>::max()) Fail(TIMGOperation::Seek, path, EINVAL);
+  const auto* bytes = static_cast<const char*>(buffer);
+  auto at = static_cast<off_t>(position);
+  while (count > 0) {
+    const ssize_t put = ::pwrite(handle, bytes, count > MaxTransfer ? MaxTransfer : count, at);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      Fail(TIMGOperation::Write, path, errno);
+    }
+    if (put == 0) Fail(TIMGOperation::Write, path, ENOSPC);
+    bytes += put;
+    at += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
 }
 
 std::int64_t Size(TNativeHandle handle, const std::string& path) {

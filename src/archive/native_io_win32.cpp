@@ -127,13 +127,11 @@ void SeekTo(TNativeHandle handle, std::int64_t position, const std::string& path
   if (!::SetFilePointerEx(AsHandle(handle), distance, nullptr, FILE_BEGIN)) FailLastError(TIMGOperation::Seek, path);
 }
 
-std::int64_t Tell(TNativeHandle handle, const std::string& path) {
-  LARGE_INTEGER zero;
-  zero.QuadPart = 0;
-  LARGE_INTEGER position;
-  position.QuadPart = 0;
-  if (!::SetFilePointerEx(AsHandle(handle), zero, &position, FILE_CURRENT)) FailLastError(TIMGOperation::Seek, path);
-  return position.QuadPart;
+bool WriteAt(TNativeHandle handle, std::int64_t position, const void* buffer, std::size_t count,
+             const std::string& path) {
+  SeekTo(handle, position, path);
+  WriteAll(handle, buffer, count, path);
+  return false;
 }
 
 std::int64_t Size(TNativeHandle handle, const std::string& path) {
