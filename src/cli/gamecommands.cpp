@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <exception>
 #include <map>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
