@@ -254,6 +254,19 @@ void TAPIFileStream::Close() {
   native::Close(Handle, FFileName, false);
 }
 
+std::string ReadWholeFile(const std::string& path, std::uint16_t Mode) {
+  TAPIFileStream stream(path, Mode);
+  std::string content(static_cast<std::size_t>(stream.GetSize()), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
+    stream.ReadExact(content.data() + done, chunk);
+    done += chunk;
+  }
+  stream.Close();
+  return content;
+}
+
 bool FileExists(const std::string& path) { return native::FileExists(path); }
 
 bool FolderExists(const std::string& path) { return native::FolderExists(path); }

@@ -78,6 +78,9 @@ class TAPIFileStream {
   void NoteWritten(std::int64_t bytes) noexcept;
 };
 
+// The whole of a small file (gta.dat, default.dat), read through a stream of Mode.
+std::string ReadWholeFile(const std::string& path, std::uint16_t Mode);
+
 // File-system operations outside a stream; each raises TIMGError on failure.
 bool FileExists(const std::string& path);        // a file, not a folder
 bool FolderExists(const std::string& path);

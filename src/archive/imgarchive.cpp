@@ -310,12 +310,6 @@ void TIMGArchive::ReadDirectory() {
 
 namespace {
 
-// The name held in a slot, without a copy.
-std::string_view NameOf(const TDirEntry& e) noexcept {
-  const char* name = e.Name.data();
-  return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
-}
-
 unsigned char LowerByte(char c) noexcept {
   const auto u = static_cast<unsigned char>(c);
   return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
@@ -328,28 +322,22 @@ std::size_t HashName(std::string_view name) noexcept {
   return static_cast<std::size_t>(h);
 }
 
-bool SameName(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerByte(a[i]) != LowerByte(b[i])) return false;
-  }
-  return true;
-}
+bool SameName(std::string_view a, std::string_view b) noexcept { return CompareNames(a, b) == 0; }
 
 }  // namespace
 
 std::size_t TIMGArchive::TSlotNameHash::operator()(std::int32_t Slot) const noexcept {
-  return HashName(NameOf((*Entries)[static_cast<std::size_t>(Slot)]));
+  return HashName(EntryNameView((*Entries)[static_cast<std::size_t>(Slot)]));
 }
 std::size_t TIMGArchive::TSlotNameHash::operator()(std::string_view Name) const noexcept { return HashName(Name); }
 bool TIMGArchive::TSlotNameEqual::operator()(std::int32_t A, std::int32_t B) const noexcept {
-  return SameName(NameOf((*Entries)[static_cast<std::size_t>(A)]), NameOf((*Entries)[static_cast<std::size_t>(B)]));
+  return SameName(EntryNameView((*Entries)[static_cast<std::size_t>(A)]), EntryNameView((*Entries)[static_cast<std::size_t>(B)]));
 }
 bool TIMGArchive::TSlotNameEqual::operator()(std::string_view A, std::int32_t B) const noexcept {
-  return SameName(A, NameOf((*Entries)[static_cast<std::size_t>(B)]));
+  return SameName(A, EntryNameView((*Entries)[static_cast<std::size_t>(B)]));
 }
 bool TIMGArchive::TSlotNameEqual::operator()(std::int32_t A, std::string_view B) const noexcept {
-  return SameName(NameOf((*Entries)[static_cast<std::size_t>(A)]), B);
+  return SameName(EntryNameView((*Entries)[static_cast<std::size_t>(A)]), B);
 }
 
 void TIMGArchive::IndexSlot(std::int32_t Slot) {
@@ -515,7 +503,7 @@ void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
   s.WriteAt(HeaderSize + std::int64_t{DirEntrySize} * Index, bytes.data(), DirEntrySize);
   const auto at = static_cast<std::size_t>(Index);
   const TDirEntry old = Data.Entries[at];
-  const bool renamed = !SameName(NameOf(old), NameOf(Entry));
+  const bool renamed = !SameName(EntryNameView(old), EntryNameView(Entry));
   // The index hashes a slot by the name it holds: out before the name changes.
   bool wasIndexed = false;
   if (renamed) {
@@ -529,7 +517,7 @@ void TIMGArchive::WriteEntry(std::int32_t Index, const TDirEntry& Entry) {
     // The old name's last slot is now the one before, if any.
     if (wasIndexed) {
       for (std::int32_t j = Index - 1; j >= 0; --j) {
-        if (SameName(NameOf(Data.Entries[static_cast<std::size_t>(j)]), NameOf(old))) {
+        if (SameName(EntryNameView(Data.Entries[static_cast<std::size_t>(j)]), EntryNameView(old))) {
           IndexSlot(j);
           break;
         }

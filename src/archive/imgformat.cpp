@@ -101,9 +101,25 @@ TDirEntry DecodeEntry(const std::uint8_t* bytes) noexcept {
   return entry;
 }
 
-std::string EntryName(const TDirEntry& entry) {
-  const auto end = std::find(entry.Name.begin(), entry.Name.end(), '\0');
-  return std::string(entry.Name.begin(), end);
+std::string EntryName(const TDirEntry& entry) { return std::string(EntryNameView(entry)); }
+
+std::string_view EntryNameView(const TDirEntry& entry) noexcept {
+  const char* name = entry.Name.data();
+  return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
+}
+
+int CompareNames(std::string_view a, std::string_view b) noexcept {
+  const auto lower = [](char c) -> unsigned {
+    const unsigned u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
+  };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned x = lower(a[i]);
+    const unsigned y = lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept {

@@ -49,6 +49,11 @@ TDirEntry DecodeEntry(const std::uint8_t* bytes) noexcept;
 
 // The name held in a Name field: its bytes up to the first zero byte, or all 24.
 std::string EntryName(const TDirEntry& entry);
+// The same without a copy: a view into the entry's Name field.
+std::string_view EntryNameView(const TDirEntry& entry) noexcept;
+// Orders two names as the game compares them, ASCII letter case aside:
+// negative, 0 or positive.
+int CompareNames(std::string_view a, std::string_view b) noexcept;
 // A Name field: 24 zero bytes with the first min(length, 24) bytes of Name over its start.
 std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept;
 // Maps the ASCII letters A..Z to a..z; no other byte changes.

@@ -28,14 +28,8 @@ bool IsKeyword(const std::string& line, std::string_view keyword) {
   return line.compare(0, keyword.size(), keyword) == 0 && (line.size() == keyword.size() || line[keyword.size()] == ' ');
 }
 
-std::string ReadDatFile(const std::optional<std::string>& path) {
-  if (!path) return {};
-  TAPIFileStream stream(*path, ModeRead);
-  const std::int64_t size = stream.GetSize();
-  std::string content(static_cast<std::size_t>(size), '\0');
-  if (size > 0) stream.ReadExact(content.data(), static_cast<std::uint32_t>(size));
-  return content;
-}
+// The text of a .dat file; a missing file names nothing.
+std::string ReadDatFile(const std::optional<std::string>& path) { return path ? ReadWholeFile(*path, ModeRead) : std::string(); }
 
 std::filesystem::path Utf8Path(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));

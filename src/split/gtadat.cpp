@@ -13,21 +13,6 @@ namespace brisvane {
 
 namespace {
 
-// The whole file, read through the library's stream.
-std::string ReadWholeFile(const std::string& path, std::uint16_t mode) {
-  TAPIFileStream stream(path, mode);
-  const std::int64_t size = stream.GetSize();
-  std::string content(static_cast<std::size_t>(size), '\0');
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
-    stream.ReadExact(content.data() + done, chunk);
-    done += chunk;
-  }
-  stream.Close();
-  return content;
-}
-
 // Prefix of the temporary file that becomes the new gta.dat.
 constexpr const char* TemporaryPrefix = "gta.dat.brisvane-";
 
@@ -116,9 +101,13 @@ void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing) {
   Committing = false;
-  const std::string text = RegisterInText(ReadGtaDat(GtaDatPath), Line, Insert);
+  WriteGtaDat(GtaDatPath, RegisterInText(ReadGtaDat(GtaDatPath), Line, Insert), Committing);
+}
+
+void WriteGtaDat(const std::string& GtaDatPath, std::string_view Content, bool& Committing) {
+  Committing = false;
   TReplacement replacement(GtaDatPath, TemporaryPrefix);
-  replacement.Stream().Write(text.data(), static_cast<std::uint32_t>(text.size()));
+  replacement.Stream().Write(Content.data(), static_cast<std::uint32_t>(Content.size()));
   replacement.Finish();
   Committing = true;
   replacement.Commit();

@@ -43,6 +43,10 @@ void CheckGtaDat(const std::string& GtaDatPath);
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing);
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 
+// Puts Content in gta.dat's place as RegisterArchive does (temporary file,
+// durable, permissions and link kept, renamed over it); Committing as there.
+void WriteGtaDat(const std::string& GtaDatPath, std::string_view Content, bool& Committing);
+
 // Content without the IMG lines (as the game reads them) for which Names
 // says yes, given each line's path; every other byte stays as it was, line
 // ends included. Removed counts the lines taken out.

@@ -114,9 +114,8 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   src.Close();
 
   if (lines > 0) {
-    TReplacement replacement(*gtaDat, "gta.dat.brisvane-");
-    replacement.Stream().Write(without.data(), static_cast<std::uint32_t>(without.size()));
-    replacement.Commit();
+    bool committing = false;
+    WriteGtaDat(*gtaDat, without, committing);
     result.LinesRemoved = lines;
   }
   arc.Close();

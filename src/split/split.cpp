@@ -191,27 +191,6 @@ void CheckNothingHidden(const TSetup& setup, const TIMGArchive& source, const st
   }
 }
 
-// The name held in a slot, without a copy.
-std::string_view NameView(const TDirEntry& entry) {
-  const char* name = entry.Name.data();
-  return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
-}
-
-// Orders names as the game compares them: ASCII letter case aside.
-int CompareNames(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) -> unsigned {
-    const unsigned u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
-  };
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned x = lower(a[i]);
-    const unsigned y = lower(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // The slots of a directory sorted by name, then by slot: the slots of one
 // name lie together, its first slot first. Four bytes a slot, where a map of
 // the names would take a hundred (tens of thousands of entries in modded
@@ -242,7 +221,7 @@ class TNameOrder {
   }
 
  private:
-  std::string_view Name(std::int32_t slot) const { return NameView(FEntries[static_cast<std::size_t>(slot)]); }
+  std::string_view Name(std::int32_t slot) const { return EntryNameView(FEntries[static_cast<std::size_t>(slot)]); }
   const std::vector<TDirEntry>& FEntries;
   std::vector<std::int32_t> FOrder;
 };
@@ -269,14 +248,14 @@ class TSplitRule {
     const auto first = static_cast<std::size_t>(FFirst[static_cast<std::size_t>(Index)]);
     if (FMoved[first]) return -1;
     if (!ticked) return std::nullopt;
-    const auto shadow = FEarlier.find(LowerAscii(NameView(entry)));
+    const auto shadow = FEarlier.find(LowerAscii(EntryNameView(entry)));
     if (shadow != FEarlier.end()) {
       stayed.push_back({EntryName(entry), TStayReason::Shadowed, shadow->second});
       return std::nullopt;
     }
     FMoved[first] = true;
     // A name the target held before the run: its first slot, where the game looks first.
-    return FTarget.First(NameView(entry));
+    return FTarget.First(EntryNameView(entry));
   }
 
  private:
