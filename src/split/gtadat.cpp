@@ -1,6 +1,5 @@
 #include "split/gtadat.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -64,8 +63,6 @@ std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
   if (GtaDatLines(content).empty()) throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
   return content;
 }
-
-void CheckGtaDat(const std::string& GtaDatPath) { ReadGtaDat(GtaDatPath); }
 
 std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
                             std::size_t& Removed) {

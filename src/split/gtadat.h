@@ -31,8 +31,6 @@ std::string RegisterInText(std::string_view content, std::string_view line, bool
 // it can be opened for reading and writing and no other program holds it.
 // Raises TSplitError, or TIMGError for a failed read.
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting = true);
-// ReadGtaDat for its checks alone.
-void CheckGtaDat(const std::string& GtaDatPath);
 
 // Rewrites the file at GtaDatPath as RegisterInText makes it: written to a
 // temporary file of a unique name beside it (a symbolic link is followed),

@@ -265,8 +265,10 @@ class TSplitRule {
   TNameOrder FTarget;                // the target's slots before the run
 };
 
-bool Ticked(const std::function<bool(TFileKind)>& kindTicked, const TDirEntry& entry) {
-  const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
+// The kind of an entry by its name; -1 for none of the six.
+int KindOf(const TDirEntry& entry) { return KindOfExtension(EntryExtension(EntryNameView(entry))); }
+
+bool Ticked(const std::function<bool(TFileKind)>& kindTicked, int kind) {
   return kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind));
 }
 
@@ -362,7 +364,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     for (std::int32_t i = 0; i < count; ++i) {
       TDirEntry entry;
       src.GetEntry(i, entry);
-      const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(kindTicked, entry), result.Stayed);
+      const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(kindTicked, KindOf(entry)), result.Stayed);
       if (slot) {
         target->PutFrom(src, i, *slot);
         src.RemoveEntry(i);
@@ -436,8 +438,8 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   std::int64_t sectorsAfter = 0;
   for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
     const TDirEntry& entry = src.Data.Entries[static_cast<std::size_t>(i)];
-    const int kind = KindOfExtension(EntryExtension(EntryName(entry)));
-    const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(Request.KindTicked, entry), plan.Stayed);
+    const int kind = KindOf(entry);
+    const std::optional<std::int32_t> slot = rule.Decide(i, entry, Ticked(Request.KindTicked, kind), plan.Stayed);
     if (!slot) {
       if (entry.Offset != 0) {
         ++liveAfter;

@@ -111,7 +111,7 @@ TEST_F(RegisterFileTest, AFileWithoutALineOrWithAZeroByteIsRefusedAndKept) {
     } catch (const TSplitError& e) {
       EXPECT_EQ(e.Kind(), kind);
     }
-    EXPECT_THROW(CheckGtaDat(Path), TSplitError);
+    EXPECT_THROW(ReadGtaDat(Path), TSplitError);
     EXPECT_EQ(ReadBytes(Path), content);
     EXPECT_EQ(FolderNames(Dir.Path().string()).size(), 1u);
   }
@@ -143,7 +143,7 @@ TEST_F(RegisterFileTest, AFileHeldByAnotherOpenerIsReportedUpFront) {
   WriteBytes(Path, AsBytes(StockGtaDat));
   TAPIFileStream held(Path, ModeOpen);
   try {
-    CheckGtaDat(Path);
+    ReadGtaDat(Path);
     FAIL() << "no error raised";
   } catch (const TIMGError& e) {
     EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
