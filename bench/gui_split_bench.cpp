@@ -60,13 +60,13 @@ int main(int argc, char* argv[]) {
   Window.show();
   QCoreApplication::processEvents();
   TMainForm::FolderChooser = [GameDir](QWidget*, const QString&) { return GameDir; };
-  Window.Logic().Button1Click();
+  Window.Button1Click();
 
   QElapsedTimer Clock;
   TBoxCloser Closer(Clock);
   App.installEventFilter(&Closer);
   Clock.start();
-  Window.Logic().Button2Click();
+  Window.Button2Click();
   const qint64 End = Closer.ShownAt >= 0 ? Closer.ShownAt : Clock.nsecsElapsed();
   App.removeEventFilter(&Closer);
 

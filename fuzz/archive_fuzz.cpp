@@ -23,7 +23,7 @@ namespace {
 std::vector<std::pair<std::string, TBytes>> Live(const std::string& path) {
   std::vector<std::pair<std::string, TBytes>> live;
   for (const TStoredEntry& e : EntriesOf(path)) {
-    if (e.Offset == 0) continue;
+    if (IsRemoved(e)) continue;
     TBytes content = e.Data;
     while (!content.empty() && content.back() == 0) content.pop_back();
     live.emplace_back(LowerAscii(e.Name), content);
@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::pair<std::string, TBytes>> kept;
   try {
-    TIMGArchive archive(path, ModeOpen);
+    TIMGArchive archive(path, TOpenMode::Open);
     // Remove every third entry, then copy the rest into a new archive one
     // by one, and rebuild the original.
     for (std::int32_t i = 0; i < archive.EntryCount(); i += 3) archive.RemoveEntry(i);
-    TIMGArchive copy((folder / "b.img").string(), ModeCreate);
+    TIMGArchive copy((folder / "b.img").string(), TOpenMode::Create);
     for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
       TDirEntry entry;
       archive.GetEntry(i, entry);
-      if (entry.Offset != 0) copy.AddFrom(archive, i, false);
+      if (!IsRemoved(entry)) copy.AddFrom(archive, i, false);
     }
     copy.Close();
     TNullFeedback none;
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::pair<std::string, TBytes>> expected;
   const std::vector<TStoredEntry> before = EntriesOfImage(input);
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i].Offset == 0 || i % 3 == 0) continue;
+    if (IsRemoved(before[i]) || i % 3 == 0) continue;
     TBytes content = before[i].Data;
     while (!content.empty() && content.back() == 0) content.pop_back();
     expected.emplace_back(LowerAscii(before[i].Name), content);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(Live((folder / "b.img").string()) == expected, "a direct copy lost or changed an entry");
   for (const char* name : {"a.img", "b.img"}) {
     try {
-      TIMGArchive reopened((folder / name).string(), ModeRead);
+      TIMGArchive reopened((folder / name).string(), TOpenMode::Read);
     } catch (const TIMGError&) {
       Expect(false, "an archive the library wrote is not valid");
     }

@@ -19,6 +19,7 @@
 #include "fuzz_util.h"
 #include "split/gameview.h"
 #include "split/gameview_testutil.h"
+#include "split/runerror.h"
 #include "split/split.h"
 
 using namespace brisvane;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The entries' data, where gta3.img is an archive at all.
   std::multiset<std::pair<std::string, TBytes>> dataBefore;
   try {
-    TIMGArchive check(source, ModeRead);
+    TIMGArchive check(source, TOpenMode::Read);
     check.Close();
     dataBefore = LiveContents({source});
   } catch (const TIMGError&) {
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const TIMGError&) {
     Expect(Files(game) == filesBefore, "a failed split changed a file");
     return 0;
-  } catch (const TSplitError&) {
+  } catch (const TRunError&) {
     Expect(Files(game) == filesBefore, "a refused split changed a file");
     return 0;
   }
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");
   for (const std::string& path : {source, target}) {
     try {
-      TIMGArchive reopened(path, ModeRead);
+      TIMGArchive reopened(path, TOpenMode::Read);
     } catch (const TIMGError&) {
       Expect(false, "an archive the split wrote is not valid");
     }

@@ -24,7 +24,7 @@ phase "configuring $build"
 # The optimisation of the native build, without its debug information (which
 # nobody reads under Wine and which makes the build a sixth slower).
 cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBRISVANE_BUILD_GUI=OFF -DBRISVANE_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DBRISVANE_BUILD_TESTS=ON >/dev/null
 phase "building"
 cmake --build "$build" --parallel "$(nproc)"

@@ -2,33 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
-#include "archive/imgformat.h"
+#include "archive/iofaults.h"
 #include "archive/native_io.h"
 
 namespace brisvane {
 
 namespace {
-
-TIOFaultHook& FaultHook() {
-  static TIOFaultHook hook;
-  return hook;
-}
-
-// Asks the test hook whether this call is to fail, and fails it.
-void CheckFault(TIMGOperation operation, const std::string& file, std::int64_t bytes) {
-  const TIOFaultHook& hook = FaultHook();
-  if (!hook) return;
-  const int code = hook(operation, file, bytes);
-  if (code != 0) throw TIMGError(TIMGErrorKind::System, operation, file, code);
-}
 
 // Zero fill comes from here; padding (under one sector) needs one write.
 constexpr std::size_t ZeroBlockSize = 64 * 1024;
@@ -44,12 +29,10 @@ constexpr std::int64_t CopyBufferSize = 1024 * 1024;
 
 }  // namespace
 
-void SetIOFaultHook(TIOFaultHook hook) { FaultHook() = std::move(hook); }
-
-TAPIFileStream::TAPIFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName) {
-  if (Mode != ModeRead && Mode != ModeOpen && Mode != ModeCreate && Mode != ModeCreateNew)
+TAPIFileStream::TAPIFileStream(const std::string& FileName, TOpenMode Mode) : FFileName(FileName) {
+  if (Mode != TOpenMode::Read && Mode != TOpenMode::Open && Mode != TOpenMode::Create && Mode != TOpenMode::CreateNew)
     throw std::invalid_argument("TAPIFileStream: unknown mode");
-  const bool create = Mode == ModeCreate || Mode == ModeCreateNew;
+  const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::CreateNew;
   CheckFault(create ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
   Handle = native::Open(FFileName, Mode);
   FOpen = true;
@@ -79,8 +62,8 @@ void TAPIFileStream::PlaceHandle() {
   FSystemPosition = FPosition;
 }
 
-void TAPIFileStream::Advanced(std::int64_t bytes) noexcept {
-  FPosition += bytes;
+void TAPIFileStream::Advanced(std::int64_t Bytes) noexcept {
+  FPosition += Bytes;
   FSystemPosition = FPosition;
   if (FSize >= 0 && FPosition > FSize) FSize = FPosition;
 }
@@ -145,8 +128,8 @@ void TAPIFileStream::WriteAt(std::int64_t At, const void* Buffer, std::uint32_t 
   NoteWritten(ByteCount);
 }
 
-void TAPIFileStream::NoteWritten(std::int64_t bytes) noexcept {
-  FUnflushed += bytes;
+void TAPIFileStream::NoteWritten(std::int64_t Bytes) noexcept {
+  FUnflushed += Bytes;
   if (FUnflushed >= WritebackStep) {
     native::StartWriteback(Handle);
     FUnflushed = 0;
@@ -252,104 +235,6 @@ void TAPIFileStream::Close() {
     throw;
   }
   native::Close(Handle, FFileName, false);
-}
-
-std::string ReadWholeFile(const std::string& path, std::uint16_t Mode) {
-  TAPIFileStream stream(path, Mode);
-  std::string content(static_cast<std::size_t>(stream.GetSize()), '\0');
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
-    stream.ReadExact(content.data() + done, chunk);
-    done += chunk;
-  }
-  stream.Close();
-  return content;
-}
-
-bool FileExists(const std::string& path) { return native::FileExists(path); }
-
-bool FolderExists(const std::string& path) { return native::FolderExists(path); }
-
-void RemoveFile(const std::string& path) {
-  CheckFault(TIMGOperation::Delete, path, 0);
-  native::RemoveFile(path);
-}
-
-void ReplaceFile(const std::string& From, const std::string& To) {
-  CheckFault(TIMGOperation::Rename, From, 0);
-  native::ReplaceFile(From, To);
-}
-
-namespace {
-
-// A name no file is likely to have: a random part drawn once per process,
-// and a counter.
-std::string UniqueSuffix() {
-  static const std::uint64_t Base = [] {
-    std::random_device device;
-    return (std::uint64_t{device()} << 32) ^ device();
-  }();
-  static std::atomic<std::uint64_t> Counter{0};
-  std::uint64_t x = Base + 0x9E3779B97F4A7C15ull * ++Counter;
-  char text[17];
-  for (int i = 15; i >= 0; --i, x >>= 4) text[i] = "0123456789abcdef"[x & 15];
-  text[16] = '\0';
-  return text;
-}
-
-bool AlreadyExists(const TIMGError& error) noexcept {
-#ifdef _WIN32
-  return error.Kind() == TIMGErrorKind::System && (error.SystemCode() == 80 || error.SystemCode() == 183);
-#else
-  return error.Kind() == TIMGErrorKind::System && error.SystemCode() == EEXIST;
-#endif
-}
-
-}  // namespace
-
-TReplacement::TReplacement(const std::string& Target, const std::string& Prefix)
-    : FTarget(native::ResolveLinks(Target)) {
-  const std::string folder = FolderPart(FTarget);
-  for (int attempt = 0;; ++attempt) {
-    FTemporary = folder + Prefix + UniqueSuffix() + ".tmp";
-    try {
-      FStream = std::make_unique<TAPIFileStream>(FTemporary, ModeCreateNew);
-      return;
-    } catch (const TIMGError& error) {
-      if (!AlreadyExists(error) || attempt >= 100) throw;
-    }
-  }
-}
-
-TReplacement::~TReplacement() {
-  if (FRenamed) return;
-  try {
-    FStream.reset();
-    RemoveFile(FTemporary);
-  } catch (...) {
-    // The failure being reported matters more than a leftover temporary file.
-  }
-}
-
-void TReplacement::Finish() {
-  if (FFinished) return;
-  FStream->Sync();
-  FStream->CopyPermissionsFrom(FTarget);
-  FStream->Close();
-  FFinished = true;
-}
-
-void TReplacement::Commit() {
-  Finish();
-  try {
-    ReplaceFile(FTemporary, FTarget);
-  } catch (const TIMGError& error) {
-    // The rename itself may have happened before a later step failed.
-    FRenamed = error.Operation() != TIMGOperation::Rename && !FileExists(FTemporary);
-    throw;
-  }
-  FRenamed = true;
 }
 
 }  // namespace brisvane

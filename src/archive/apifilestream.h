@@ -4,13 +4,18 @@
 // operation and the system's reason; no caller has to compare byte counts.
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "archive/imgerror.h"
 
 namespace brisvane {
+
+// How a file is opened.
+enum class TOpenMode : std::uint16_t {
+  Read,       // an existing file, read only, shared with other readers
+  Open,       // an existing file, read and write, exclusively
+  Create,     // created or emptied, read and write, exclusively
+  CreateNew,  // created; fails when the name exists (temporary files)
+};
 
 #ifdef _WIN32
 using TNativeHandle = void*;
@@ -20,14 +25,14 @@ using TNativeHandle = int;
 
 class TAPIFileStream {
  public:
-  // ModeOpen opens an existing file for reading and writing; ModeCreate
-  // creates it or truncates it to length 0; ModeCreateNew creates it and
-  // fails when the name exists. The file is locked exclusively: a second
-  // opener (another program or another stream) gets an InUse error.
-  // ModeRead opens an existing file for reading only, shared with other
-  // readers and refused while a writer holds it. Any other mode raises
+  // Open opens an existing file for reading and writing; Create creates it
+  // or truncates it to length 0; CreateNew creates it and fails when the
+  // name exists. The file is locked exclusively: a second opener (another
+  // program or another stream) gets an InUse error. Read opens an existing
+  // file for reading only, shared with other readers and refused while a
+  // writer holds it. A value outside the enumeration raises
   // std::invalid_argument. Position starts at 0.
-  TAPIFileStream(const std::string& FileName, std::uint16_t Mode);
+  TAPIFileStream(const std::string& FileName, TOpenMode Mode);
   ~TAPIFileStream();  // closes the handle; never throws
   TAPIFileStream(const TAPIFileStream&) = delete;
   TAPIFileStream& operator=(const TAPIFileStream&) = delete;
@@ -72,62 +77,10 @@ class TAPIFileStream {
   std::int64_t FSystemPosition = 0;  // where the handle's own position is; -1 unknown
   std::int64_t FSize = -1;           // -1 until measured
   void PlaceHandle();
-  void Advanced(std::int64_t bytes) noexcept;
+  void Advanced(std::int64_t Bytes) noexcept;
   // Bytes written since the disk was last asked to start writing them.
   std::int64_t FUnflushed = 0;
-  void NoteWritten(std::int64_t bytes) noexcept;
+  void NoteWritten(std::int64_t Bytes) noexcept;
 };
-
-// The whole of a small file (gta.dat, default.dat), read through a stream of Mode.
-std::string ReadWholeFile(const std::string& path, std::uint16_t Mode);
-
-// File-system operations outside a stream; each raises TIMGError on failure.
-bool FileExists(const std::string& path);        // a file, not a folder
-bool FolderExists(const std::string& path);
-void RemoveFile(const std::string& path);         // missing file: no error
-// Puts From in the place of To in one atomic step (rename over it; MoveFileEx
-// with replace and write-through on Windows) and makes the change durable.
-void ReplaceFile(const std::string& From, const std::string& To);
-
-// A new version of a file: written under a unique temporary name beside it
-// and then put in its place in one atomic step, so that the file is always
-// either wholly old or wholly new. A symbolic link is followed: the file it
-// names is replaced and the link stays. The temporary file is created
-// exclusively, so no existing file is ever truncated or deleted; until
-// Commit it is removed again when the object goes.
-class TReplacement {
- public:
-  // Target: the file to replace. Prefix starts the temporary file's name.
-  TReplacement(const std::string& Target, const std::string& Prefix);
-  ~TReplacement();  // never throws
-  TReplacement(const TReplacement&) = delete;
-  TReplacement& operator=(const TReplacement&) = delete;
-
-  TAPIFileStream& Stream() noexcept { return *FStream; }
-  const std::string& TemporaryPath() const noexcept { return FTemporary; }
-  // The file that is replaced, links followed.
-  const std::string& TargetPath() const noexcept { return FTarget; }
-  // Makes the new content durable, gives it the target's permissions and
-  // closes it. Commit calls it when it has not run yet.
-  void Finish();
-  // Renames the new file over the target and makes that durable. On Windows
-  // the target must not be open. Renamed() tells afterwards whether the
-  // rename took place, also when a later step failed.
-  void Commit();
-  bool Renamed() const noexcept { return FRenamed; }
-
- private:
-  std::string FTarget;
-  std::string FTemporary;
-  std::unique_ptr<TAPIFileStream> FStream;
-  bool FFinished = false;
-  bool FRenamed = false;
-};
-
-// Test seam for fault injection: when set, it is asked before every system
-// call of the library with the operation, the file and the byte count; a
-// non-zero result fails that call with this system error code.
-using TIOFaultHook = std::function<int(TIMGOperation operation, const std::string& file, std::int64_t bytes)>;
-void SetIOFaultHook(TIOFaultHook hook);
 
 }  // namespace brisvane

@@ -44,7 +44,7 @@ void CheckArchiveDirectory(const TIMGHeader& Header, const std::vector<TDirEntry
   std::size_t lowestIndex = 0;
   for (std::size_t i = 0; i < Entries.size(); ++i) {
     const TDirEntry& e = Entries[i];
-    if (e.Offset == 0) continue;  // removed
+    if (IsRemoved(e)) continue;
     if (e.Offset < 0 || e.Size < 0 || std::int64_t{e.Offset} + e.Size > sectors) {
       Invalid(TIMGErrorKind::DataPastEnd, File, DescribeEntry(i, e) + ", file of " + std::to_string(sectors) + " sectors");
     }
@@ -59,67 +59,79 @@ void CheckArchiveDirectory(const TIMGHeader& Header, const std::vector<TDirEntry
   }
 }
 
-std::uint32_t ReadLE32(const std::uint8_t* p) noexcept {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+std::uint32_t ReadLE32(const std::uint8_t* Bytes) noexcept {
+  return static_cast<std::uint32_t>(Bytes[0]) | (static_cast<std::uint32_t>(Bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(Bytes[2]) << 16) | (static_cast<std::uint32_t>(Bytes[3]) << 24);
 }
 
-void WriteLE32(std::uint8_t* p, std::uint32_t value) noexcept {
-  p[0] = static_cast<std::uint8_t>(value & 0xFFu);
-  p[1] = static_cast<std::uint8_t>((value >> 8) & 0xFFu);
-  p[2] = static_cast<std::uint8_t>((value >> 16) & 0xFFu);
-  p[3] = static_cast<std::uint8_t>((value >> 24) & 0xFFu);
+void WriteLE32(std::uint8_t* Bytes, std::uint32_t Value) noexcept {
+  Bytes[0] = static_cast<std::uint8_t>(Value & 0xFFu);
+  Bytes[1] = static_cast<std::uint8_t>((Value >> 8) & 0xFFu);
+  Bytes[2] = static_cast<std::uint8_t>((Value >> 16) & 0xFFu);
+  Bytes[3] = static_cast<std::uint8_t>((Value >> 24) & 0xFFu);
 }
 
-THeaderBytes EncodeHeader(const TIMGHeader& header) noexcept {
+THeaderBytes EncodeHeader(const TIMGHeader& Header) noexcept {
   THeaderBytes bytes{};
-  WriteLE32(bytes.data(), header.Magic);
-  WriteLE32(bytes.data() + 4, static_cast<std::uint32_t>(header.Count));
+  WriteLE32(bytes.data(), Header.Magic);
+  WriteLE32(bytes.data() + 4, static_cast<std::uint32_t>(Header.Count));
   return bytes;
 }
 
-TIMGHeader DecodeHeader(const std::uint8_t* bytes) noexcept {
+TIMGHeader DecodeHeader(const std::uint8_t* Bytes) noexcept {
   TIMGHeader header;
-  header.Magic = ReadLE32(bytes);
-  header.Count = static_cast<std::int32_t>(ReadLE32(bytes + 4));
+  header.Magic = ReadLE32(Bytes);
+  header.Count = static_cast<std::int32_t>(ReadLE32(Bytes + 4));
   return header;
 }
 
-TEntryBytes EncodeEntry(const TDirEntry& entry) noexcept {
+TEntryBytes EncodeEntry(const TDirEntry& Entry) noexcept {
   TEntryBytes bytes{};
-  WriteLE32(bytes.data(), static_cast<std::uint32_t>(entry.Offset));
-  WriteLE32(bytes.data() + 4, static_cast<std::uint32_t>(entry.Size));
-  std::memcpy(bytes.data() + 8, entry.Name.data(), NameSize);
+  WriteLE32(bytes.data(), static_cast<std::uint32_t>(Entry.Offset));
+  WriteLE32(bytes.data() + 4, static_cast<std::uint32_t>(Entry.Size));
+  std::memcpy(bytes.data() + 8, Entry.Name.data(), NameSize);
   return bytes;
 }
 
-TDirEntry DecodeEntry(const std::uint8_t* bytes) noexcept {
+TDirEntry DecodeEntry(const std::uint8_t* Bytes) noexcept {
   TDirEntry entry;
-  entry.Offset = static_cast<std::int32_t>(ReadLE32(bytes));
-  entry.Size = static_cast<std::int32_t>(ReadLE32(bytes + 4));
-  std::memcpy(entry.Name.data(), bytes + 8, NameSize);
+  entry.Offset = static_cast<std::int32_t>(ReadLE32(Bytes));
+  entry.Size = static_cast<std::int32_t>(ReadLE32(Bytes + 4));
+  std::memcpy(entry.Name.data(), Bytes + 8, NameSize);
   return entry;
 }
 
-std::string EntryName(const TDirEntry& entry) { return std::string(EntryNameView(entry)); }
+std::string EntryName(const TDirEntry& Entry) { return std::string(EntryNameView(Entry)); }
 
-std::string_view EntryNameView(const TDirEntry& entry) noexcept {
-  const char* name = entry.Name.data();
+std::string_view EntryNameView(const TDirEntry& Entry) noexcept {
+  const char* name = Entry.Name.data();
   return {name, static_cast<std::size_t>(std::find(name, name + NameSize, '\0') - name)};
 }
 
-int CompareNames(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](char c) -> unsigned {
-    const unsigned u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
-  };
-  const std::size_t n = std::min(a.size(), b.size());
+namespace {
+
+unsigned LowerByte(char C) noexcept {
+  const unsigned u = static_cast<unsigned char>(C);
+  return u >= 'A' && u <= 'Z' ? u + unsigned{'a' - 'A'} : u;
+}
+
+}  // namespace
+
+int CompareNames(std::string_view A, std::string_view B) noexcept {
+  const std::size_t n = std::min(A.size(), B.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned x = lower(a[i]);
-    const unsigned y = lower(b[i]);
+    const unsigned x = LowerByte(A[i]);
+    const unsigned y = LowerByte(B[i]);
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
+std::size_t HashName(std::string_view Name) noexcept {
+  // FNV-1a over the name's bytes with A..Z read as a..z.
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : Name) h = (h ^ LowerByte(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h);
 }
 
 std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept {
@@ -128,16 +140,16 @@ std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept {
   return field;
 }
 
-std::string LowerAscii(std::string_view text) {
-  std::string result(text);
+std::string LowerAscii(std::string_view Text) {
+  std::string result(Text);
   for (char& c : result) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return result;
 }
 
-std::string UpperAscii(std::string_view text) {
-  std::string result(text);
+std::string UpperAscii(std::string_view Text) {
+  std::string result(Text);
   for (char& c : result) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -152,38 +164,6 @@ std::int32_t PaddingFor(std::int64_t Length) noexcept {
 
 std::int64_t SectorsFor(std::int64_t Length) noexcept {
   return (Length + PaddingFor(Length)) / SectorSize;
-}
-
-namespace {
-
-bool IsSeparator(char c) noexcept {
-#ifdef _WIN32
-  return c == '\\' || c == '/' || c == ':';
-#else
-  return c == '/';
-#endif
-}
-
-// Index just past the last separator (0 when there is none).
-std::size_t NameStart(std::string_view path) noexcept {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsSeparator(path[i - 1])) return i;
-  }
-  return 0;
-}
-
-}  // namespace
-
-std::string FileNamePart(std::string_view path) { return std::string(path.substr(NameStart(path))); }
-
-std::string FolderPart(std::string_view path) { return std::string(path.substr(0, NameStart(path))); }
-
-const char* PathSeparator() noexcept {
-#ifdef _WIN32
-  return "\\";
-#else
-  return "/";
-#endif
 }
 
 }  // namespace brisvane

@@ -3,6 +3,7 @@
 // All fields are little-endian 32-bit integers, decoded explicitly.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,11 +12,6 @@
 namespace brisvane {
 
 inline constexpr std::int32_t SectorSize = 2048;
-// Open modes of TAPIFileStream and TIMGArchive.
-inline constexpr std::uint16_t ModeRead = 0;          // an existing file, read only, shared with other readers
-inline constexpr std::uint16_t ModeOpen = 2;          // an existing file, read and write, exclusively
-inline constexpr std::uint16_t ModeCreate = 0xFFFF;   // created or emptied, read and write, exclusively
-inline constexpr std::uint16_t ModeCreateNew = 0xFFFE;  // created; fails when the name exists (temporary files)
 
 // "VER2" read as a little-endian word.
 inline constexpr std::uint32_t IMGMagic = 0x32524556u;
@@ -36,30 +32,50 @@ struct TDirEntry {
   std::array<char, NameSize> Name{};
 };
 
+// A slot with Offset 0 holds no entry: it was removed (its name may stay).
+// The game and the compaction skip it.
+constexpr bool IsRemoved(const TDirEntry& Entry) noexcept { return Entry.Offset == 0; }
+
 using THeaderBytes = std::array<std::uint8_t, HeaderSize>;
 using TEntryBytes = std::array<std::uint8_t, DirEntrySize>;
 
-std::uint32_t ReadLE32(const std::uint8_t* p) noexcept;
-void WriteLE32(std::uint8_t* p, std::uint32_t value) noexcept;
+std::uint32_t ReadLE32(const std::uint8_t* Bytes) noexcept;
+void WriteLE32(std::uint8_t* Bytes, std::uint32_t Value) noexcept;
 
-THeaderBytes EncodeHeader(const TIMGHeader& header) noexcept;
-TIMGHeader DecodeHeader(const std::uint8_t* bytes) noexcept;
-TEntryBytes EncodeEntry(const TDirEntry& entry) noexcept;
-TDirEntry DecodeEntry(const std::uint8_t* bytes) noexcept;
+THeaderBytes EncodeHeader(const TIMGHeader& Header) noexcept;
+TIMGHeader DecodeHeader(const std::uint8_t* Bytes) noexcept;
+TEntryBytes EncodeEntry(const TDirEntry& Entry) noexcept;
+TDirEntry DecodeEntry(const std::uint8_t* Bytes) noexcept;
 
 // The name held in a Name field: its bytes up to the first zero byte, or all 24.
-std::string EntryName(const TDirEntry& entry);
+std::string EntryName(const TDirEntry& Entry);
 // The same without a copy: a view into the entry's Name field.
-std::string_view EntryNameView(const TDirEntry& entry) noexcept;
+std::string_view EntryNameView(const TDirEntry& Entry) noexcept;
 // Orders two names as the game compares them, ASCII letter case aside:
-// negative, 0 or positive.
-int CompareNames(std::string_view a, std::string_view b) noexcept;
+// negative, 0 or positive. Every case-blind comparison of names goes through it.
+int CompareNames(std::string_view A, std::string_view B) noexcept;
+// A hash of a name that agrees with CompareNames: names it finds equal hash alike.
+std::size_t HashName(std::string_view Name) noexcept;
+// CompareNames as function objects for ordered and hashed containers keyed by
+// names (transparent: a std::string_view finds a std::string key).
+struct TNameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view A, std::string_view B) const noexcept { return CompareNames(A, B) < 0; }
+};
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view Name) const noexcept { return HashName(Name); }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view A, std::string_view B) const noexcept { return CompareNames(A, B) == 0; }
+};
 // A Name field: 24 zero bytes with the first min(length, 24) bytes of Name over its start.
 std::array<char, NameSize> MakeEntryName(std::string_view Name) noexcept;
 // Maps the ASCII letters A..Z to a..z; no other byte changes.
-std::string LowerAscii(std::string_view text);
+std::string LowerAscii(std::string_view Text);
 // Maps a..z to A..Z; no other byte changes.
-std::string UpperAscii(std::string_view text);
+std::string UpperAscii(std::string_view Text);
 
 // Zero bytes that complete a block of Length bytes to whole sectors, at least
 // one sector for an empty block: 0 -> 2048, 1 -> 2047, 2048 -> 0, 5000 -> 1144.
@@ -80,13 +96,5 @@ void CheckArchiveDirectory(const TIMGHeader& Header, const std::vector<TDirEntry
                            const std::string& File);
 // "entry 3 'name' at sector 5, 2 sectors", for messages.
 std::string DescribeEntry(std::size_t Index, const TDirEntry& Entry);
-
-// The file-name part of a path: the text after its last path separator
-// ("/" on POSIX; "\", "/" and ":" on Windows).
-std::string FileNamePart(std::string_view path);
-// The folder part of a path with its trailing separator ("" when there is none).
-std::string FolderPart(std::string_view path);
-// The platform's path separator as a string ("/" or "\").
-const char* PathSeparator() noexcept;
 
 }  // namespace brisvane

@@ -11,7 +11,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "archive/imgformat.h"
+#include "archive/fileops.h"
 #include "archive/native_io.h"
 
 namespace brisvane::native {
@@ -27,17 +27,17 @@ constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
 
 }  // namespace
 
-TNativeHandle Open(const std::string& path, std::uint16_t mode) {
-  if (mode != ModeRead && mode != ModeOpen && mode != ModeCreate && mode != ModeCreateNew)
+TNativeHandle Open(const std::string& path, TOpenMode mode) {
+  if (mode != TOpenMode::Read && mode != TOpenMode::Open && mode != TOpenMode::Create && mode != TOpenMode::CreateNew)
     throw std::invalid_argument("unknown file mode");
-  const bool create = mode == ModeCreate || mode == ModeCreateNew;
-  const bool readOnly = mode == ModeRead;
+  const bool create = mode == TOpenMode::Create || mode == TOpenMode::CreateNew;
+  const bool readOnly = mode == TOpenMode::Read;
   const TIMGOperation operation = create ? TIMGOperation::Create : TIMGOperation::Open;
   // No O_TRUNC: a file that someone else holds must not be emptied, so the
   // lock comes first and the truncation after it.
   int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create) flags |= O_CREAT;
-  if (mode == ModeCreateNew) flags |= O_EXCL;
+  if (mode == TOpenMode::CreateNew) flags |= O_EXCL;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -66,7 +66,7 @@ TNativeHandle Open(const std::string& path, std::uint16_t mode) {
     if (code == EWOULDBLOCK || code == EAGAIN) throw TIMGError(TIMGErrorKind::InUse, operation, path, code);
     Fail(operation, path, code);
   }
-  if (mode == ModeCreate && ::ftruncate(fd, 0) != 0) {
+  if (mode == TOpenMode::Create && ::ftruncate(fd, 0) != 0) {
     const int code = errno;
     ::close(fd);
     Fail(operation, path, code);

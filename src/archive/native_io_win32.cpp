@@ -68,11 +68,11 @@ std::wstring WidePath(const std::string& path) {
 
 }  // namespace
 
-TNativeHandle Open(const std::string& path, std::uint16_t mode) {
-  if (mode != ModeRead && mode != ModeOpen && mode != ModeCreate && mode != ModeCreateNew)
+TNativeHandle Open(const std::string& path, TOpenMode mode) {
+  if (mode != TOpenMode::Read && mode != TOpenMode::Open && mode != TOpenMode::Create && mode != TOpenMode::CreateNew)
     throw std::invalid_argument("unknown file mode");
-  const bool create = mode == ModeCreate || mode == ModeCreateNew;
-  const bool readOnly = mode == ModeRead;
+  const bool create = mode == TOpenMode::Create || mode == TOpenMode::CreateNew;
+  const bool readOnly = mode == TOpenMode::Read;
   const TIMGOperation operation = create ? TIMGOperation::Create : TIMGOperation::Open;
   // Read and write is all the stream does; GENERIC_ALL would also demand the
   // right to change the file's permissions and owner, which a user may lack
@@ -80,8 +80,8 @@ TNativeHandle Open(const std::string& path, std::uint16_t mode) {
   // because a held file fails to open, CREATE_ALWAYS never empties a file
   // someone else is using; readers share with other readers only.
   DWORD disposition = OPEN_EXISTING;
-  if (mode == ModeCreate) disposition = CREATE_ALWAYS;
-  if (mode == ModeCreateNew) disposition = CREATE_NEW;
+  if (mode == TOpenMode::Create) disposition = CREATE_ALWAYS;
+  if (mode == TOpenMode::CreateNew) disposition = CREATE_NEW;
   const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                       readOnly ? FILE_SHARE_READ : 0, nullptr, disposition, FILE_ATTRIBUTE_ARCHIVE,
                                       nullptr);

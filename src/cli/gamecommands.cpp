@@ -180,10 +180,10 @@ int RunInfoCommand(const std::string& GameDir) {
       state = "missing";
     } else {
       try {
-        TIMGArchive archive(*a.Path, ModeRead);
+        TIMGArchive archive(*a.Path, TOpenMode::Read);
         std::int64_t live = 0;
-        for (const TDirEntry& e : archive.Data.Entries) live += e.Offset != 0 ? 1 : 0;
-        state = std::to_string(live) + " entries, " + Mib(archive.Data.Stream->GetSize()) + ", " + *a.Path;
+        for (const TDirEntry& e : archive.Entries()) live += IsRemoved(e) ? 0 : 1;
+        state = std::to_string(live) + " entries, " + Mib(archive.SizeInBytes()) + ", " + *a.Path;
       } catch (const std::exception& e) {
         state = std::string("not readable: ") + e.what();
       }
@@ -201,14 +201,14 @@ int RunInfoCommand(const std::string& GameDir) {
   // What other tools may have left in gta3.img.
   if (archives.front().Path) {
     try {
-      TIMGArchive source(*archives.front().Path, ModeRead);
+      TIMGArchive source(*archives.front().Path, TOpenMode::Read);
       std::int64_t removed = 0;
-      std::map<std::string, int> names;
-      for (const TDirEntry& e : source.Data.Entries) {
-        if (e.Offset == 0) {
+      std::map<std::string, int, TNameLess> names;
+      for (const TDirEntry& e : source.Entries()) {
+        if (IsRemoved(e)) {
           ++removed;
         } else {
-          ++names[LowerAscii(EntryName(e))];
+          ++names[EntryName(e)];
         }
       }
       std::int64_t twice = 0;

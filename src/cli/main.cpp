@@ -18,9 +18,11 @@
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
 #include "archive/imgarchive.h"
+#include "archive/imglayout.h"
 #include "cli/gamecommands.h"
 #include "cli/output.h"
 #include "split/cp1251.h"
+#include "split/archivename.h"
 #include "split/split.h"
 
 #ifdef _WIN32
@@ -44,11 +46,12 @@ int RunListCommand(const std::string& path) {
   std::string out;
   try {
     // Read only, shared with other readers: the file is never written.
-    TIMGArchive archive(path, ModeRead);
-    out.reserve(archive.Data.Entries.size() * 48);
+    TIMGArchive archive(path, TOpenMode::Read);
+    const std::vector<TDirEntry>& entries = archive.Entries();
+    out.reserve(entries.size() * 48);
     char line[64];
-    for (std::size_t i = 0; i < archive.Data.Entries.size(); ++i) {
-      const TDirEntry& e = archive.Data.Entries[i];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const TDirEntry& e = entries[i];
       std::snprintf(line, sizeof line, "%6zu %8d %6d  ", i, e.Offset, e.Size);
       out += line;
       out += Cp1251ToUtf8(EntryName(e));
@@ -64,25 +67,19 @@ int RunListCommand(const std::string& path) {
 
 int RunCheckCommand(const std::string& path) {
   std::int64_t entries = 0;
-  std::int64_t live = 0;
   std::int64_t bytes = 0;
-  std::int64_t liveSectors = 0;
+  TCompaction rebuilt;  // what a rebuild would write
   try {
-    TIMGArchive archive(path, ModeRead);  // opening validates it
-    bytes = archive.Data.Stream->GetSize();
+    TIMGArchive archive(path, TOpenMode::Read);  // opening validates it
+    bytes = archive.SizeInBytes();
     entries = archive.EntryCount();
-    for (const TDirEntry& e : archive.Data.Entries) {
-      if (e.Offset == 0) continue;
-      ++live;
-      liveSectors += std::max(e.Size, 0);
-    }
+    rebuilt.Add(archive.Entries());
     archive.Close();
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  // A rebuild writes the smallest directory area for the live entries, then
-  // their data back to back.
-  const std::int64_t rebuiltSectors = SectorsFor(HeaderSize + DirEntrySize * live) + liveSectors;
+  const std::int64_t live = rebuilt.Live;
+  const std::int64_t rebuiltSectors = rebuilt.Sectors();
   const std::int64_t reclaimable = std::max<std::int64_t>(0, (bytes / SectorSize - rebuiltSectors) * SectorSize);
   std::printf("%s: valid, %lld entries (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
               static_cast<long long>(entries), static_cast<long long>(live), static_cast<long long>(bytes),

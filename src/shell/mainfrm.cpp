@@ -59,13 +59,13 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
   move(290, 143);
   LabeledEdit1->setFocus();
 
-  connect(Button1, &QPushButton::clicked, this, [this] { FLogic.Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { FLogic.Button2Click(); });
-  connect(N3, &QAction::triggered, this, [this] { FLogic.N3Click(); });
-  connect(N4, &QAction::triggered, this, [this] { FLogic.N4Click(); });
-  connect(N5, &QAction::triggered, this, [this] { FLogic.N5Click(); });
-  connect(N6, &QAction::triggered, this, [this] { FLogic.N6Click(); });
-  connect(N7, &QAction::triggered, this, [this] { FLogic.N7Click(); });
+  connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
+  connect(N3, &QAction::triggered, this, &TMainForm::N3Click);
+  connect(N4, &QAction::triggered, this, &TMainForm::N4Click);
+  connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
+  connect(N6, &QAction::triggered, this, &TMainForm::N6Click);
+  connect(N7, &QAction::triggered, this, &TMainForm::N7Click);
 
   FLogic.FormCreate();
 }
@@ -73,6 +73,14 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
+
+void TMainForm::Button1Click() { FLogic.Browse(); }
+void TMainForm::Button2Click() { FLogic.Start(); }
+void TMainForm::N3Click() { FLogic.ShowAbout(); }
+void TMainForm::N4Click() { FLogic.Exit(); }
+void TMainForm::N5Click() { FLogic.Start(); }
+void TMainForm::N6Click() { FLogic.Browse(); }
+void TMainForm::N7Click() { FLogic.Merge(); }
 
 std::string TMainForm::GameFolderText() const { return LabeledEdit1->text().toStdString(); }
 

@@ -31,8 +31,17 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   explicit TMainForm(QWidget* Parent = nullptr);
   ~TMainForm() override;
 
-  // What the window decides, with the handlers Button1Click, Button2Click, N3Click ...
+  // What the window decides: the actions its event handlers call.
   brisvane::TMainFormLogic& Logic() noexcept { return FLogic; }
+
+  // The event handlers of the form's controls.
+  void Button1Click();  // Browse
+  void Button2Click();  // Start
+  void N3Click();       // About
+  void N4Click();       // Exit
+  void N5Click();       // Start, from the menu
+  void N6Click();       // Browse, from the menu
+  void N7Click();       // The way back
 
   // IMainView
   std::string GameFolderText() const override;

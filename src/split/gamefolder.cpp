@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/apifilestream.h"
+#include "archive/fileops.h"
 #include "archive/imgformat.h"
 
 namespace brisvane {
@@ -48,12 +48,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, const std
   std::error_code ec;
   fs::directory_iterator it(ToPath(folder), ec);
   if (ec) return std::nullopt;
-  const std::string key = LowerAscii(part);
   std::vector<std::string> matches;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     const std::string name = FromPath(it->path().filename());
-    if (LowerAscii(name) != key) continue;
+    if (CompareNames(name, part) != 0) continue;
     if (IsKind(folder + name, want)) matches.push_back(name);
   }
   if (matches.empty()) return std::nullopt;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "archive/apifilestream.h"
+#include "archive/fileops.h"
 #include "archive/imgarchive.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
@@ -29,7 +29,7 @@ bool IsKeyword(const std::string& line, std::string_view keyword) {
 }
 
 // The text of a .dat file; a missing file names nothing.
-std::string ReadDatFile(const std::optional<std::string>& path) { return path ? ReadWholeFile(*path, ModeRead) : std::string(); }
+std::string ReadDatFile(const std::optional<std::string>& path) { return path ? ReadWholeFile(*path, TOpenMode::Read) : std::string(); }
 
 std::filesystem::path Utf8Path(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
@@ -96,15 +96,15 @@ std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_
   return archives;
 }
 
-std::map<std::string, TResolvedEntry> ResolveGameNames(const std::vector<TGameArchive>& archives) {
-  std::map<std::string, TResolvedEntry> names;
+TGameNames ResolveGameNames(const std::vector<TGameArchive>& archives) {
+  TGameNames names;
   for (std::size_t a = 0; a < archives.size(); ++a) {
     if (!archives[a].Loaded || !archives[a].Path) continue;
-    TIMGArchive archive(*archives[a].Path, ModeRead);
+    TIMGArchive archive(*archives[a].Path, TOpenMode::Read);
     for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
-      const TDirEntry& entry = archive.Data.Entries[static_cast<std::size_t>(i)];
-      if (entry.Offset == 0) continue;  // a removed slot is no entry
-      names.try_emplace(LowerAscii(EntryName(entry)), TResolvedEntry{a, i, entry});
+      const TDirEntry& entry = archive.Entries()[static_cast<std::size_t>(i)];
+      if (IsRemoved(entry)) continue;  // a removed slot is no entry
+      names.try_emplace(EntryName(entry), TResolvedEntry{a, i, entry});
     }
     archive.Close();
   }

@@ -65,10 +65,13 @@ struct TResolvedEntry {
   TDirEntry Entry;
 };
 
-// What the game finds for every name (lower-cased) the loaded archives hold.
+// Names, ASCII letter case aside, each spelt as where the game finds it.
+using TGameNames = std::map<std::string, TResolvedEntry, TNameLess>;
+
+// What the game finds for every name the loaded archives hold.
 // Reads each archive's directory, sharing it with other readers; raises
 // TIMGError for an archive that cannot be read or is not valid.
-std::map<std::string, TResolvedEntry> ResolveGameNames(const std::vector<TGameArchive>& archives);
+TGameNames ResolveGameNames(const std::vector<TGameArchive>& archives);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

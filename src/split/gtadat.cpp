@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/apifilestream.h"
+#include "archive/fileops.h"
 #include "archive/imgformat.h"
 #include "split/gameview.h"
-#include "split/split.h"
+#include "split/runerror.h"
 
 namespace brisvane {
 
@@ -56,11 +56,11 @@ std::string RegisterInText(std::string_view content, std::string_view line, bool
 }
 
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
-  if (!FileExists(GtaDatPath)) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath);
-  std::string content = ReadWholeFile(GtaDatPath, ForWriting ? ModeOpen : ModeRead);
-  if (content.find('\0') != std::string::npos) throw TSplitError(TSplitErrorKind::GtaDatHasZeroByte, GtaDatPath);
+  if (!FileExists(GtaDatPath)) throw TRunError(TRunErrorKind::GtaDatMissing, GtaDatPath);
+  std::string content = ReadWholeFile(GtaDatPath, ForWriting ? TOpenMode::Open : TOpenMode::Read);
+  if (content.find('\0') != std::string::npos) throw TRunError(TRunErrorKind::GtaDatHasZeroByte, GtaDatPath);
   // An empty file has no first line to compare with: refuse rather than guess.
-  if (GtaDatLines(content).empty()) throw TSplitError(TSplitErrorKind::GtaDatEmpty, GtaDatPath);
+  if (GtaDatLines(content).empty()) throw TRunError(TRunErrorKind::GtaDatEmpty, GtaDatPath);
   return content;
 }
 

@@ -29,7 +29,7 @@ std::string RegisterInText(std::string_view content, std::string_view line, bool
 // there, holds a line and no zero byte (its text would end there, and the
 // rest would be lost when it is written anew). ForWriting also proves that
 // it can be opened for reading and writing and no other program holds it.
-// Raises TSplitError, or TIMGError for a failed read.
+// Raises TRunError, or TIMGError for a failed read.
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting = true);
 
 // Rewrites the file at GtaDatPath as RegisterInText makes it: written to a

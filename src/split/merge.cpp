@@ -4,13 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "archive/apifilestream.h"
+#include "archive/fileops.h"
 #include "archive/imgarchive.h"
 #include "split/cp1251.h"
+#include "split/archivename.h"
 #include "split/gamefolder.h"
+#include "split/gamesetup.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
-#include "split/split.h"
+#include "split/runerror.h"
 
 namespace brisvane {
 
@@ -18,21 +20,10 @@ namespace {
 
 std::vector<TDirEntry> LiveEntries(const TIMGArchive& archive) {
   std::vector<TDirEntry> live;
-  for (const TDirEntry& entry : archive.Data.Entries) {
-    if (entry.Offset != 0) live.push_back(entry);
+  for (const TDirEntry& entry : archive.Entries()) {
+    if (!IsRemoved(entry)) live.push_back(entry);
   }
   return live;
-}
-
-// The bytes of an entry's sectors.
-std::vector<char> DataOf(TIMGArchive& archive, const TDirEntry& entry) {
-  std::vector<char> data(static_cast<std::size_t>(std::max(entry.Size, 0)) * SectorSize);
-  if (data.empty()) return data;
-  TAPIFileStream& stream = *archive.Data.Stream;
-  stream.Seek(std::int64_t{entry.Offset} * SectorSize);
-  const std::uint32_t got = stream.Read(data.data(), static_cast<std::uint32_t>(data.size()));
-  std::fill(data.begin() + got, data.end(), '\0');  // a ragged last sector reads as zeros
-  return data;
 }
 
 // Whether gta3.img ends with the archive's live entries already: the same
@@ -46,10 +37,10 @@ bool AlreadyMerged(TIMGArchive& source, TIMGArchive& archive) {
   for (std::size_t i = 0; i < theirs.size(); ++i) {
     const TDirEntry& a = ours[first + i];
     const TDirEntry& b = theirs[i];
-    if (LowerAscii(EntryName(a)) != LowerAscii(EntryName(b)) || std::max(a.Size, 0) != std::max(b.Size, 0)) return false;
+    if (CompareNames(EntryNameView(a), EntryNameView(b)) != 0 || std::max(a.Size, 0) != std::max(b.Size, 0)) return false;
   }
   for (std::size_t i = 0; i < theirs.size(); ++i) {
-    if (DataOf(source, ours[first + i]) != DataOf(archive, theirs[i])) return false;
+    if (source.ReadData(ours[first + i]) != archive.ReadData(theirs[i])) return false;
   }
   return true;
 }
@@ -59,53 +50,44 @@ bool AlreadyMerged(TIMGArchive& source, TIMGArchive& archive) {
 TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   const std::string gamePath = Request.GamePath;
   TMergeResult result;
-  const std::string name = Request.ArchiveName.empty() ? std::string(DefaultArchiveName) : Request.ArchiveName;
-  result.ArchiveName = name;
+  result.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
   const std::optional<std::string> source = FindSourceArchive(gamePath);
   if (!source) return result;
   result.SourcePath = *source;
 
   // Everything that can be seen up front is checked before any file is opened for writing.
-  CheckArchiveName(name);
-  const std::string sep = PathSeparator();
-  const std::optional<std::string> models = FindGameFolder(gamePath, "models");
-  if (!models) throw TSplitError(TSplitErrorKind::ModelsFolderMissing, gamePath + sep + "models");
-  const std::optional<std::string> archivePath = FindGameFile(*models, name);
-  if (!archivePath) throw TSplitError(TSplitErrorKind::ArchiveMissing, *models + sep + name);
-  if (SameFile(*archivePath, *source)) throw TSplitError(TSplitErrorKind::NameIsSource, name);
-  result.ArchivePath = *archivePath;
-  const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
-  if (!gtaDat) throw TSplitError(TSplitErrorKind::GtaDatMissing, GtaDatPath(gamePath));
-  const std::string content = ReadGtaDat(*gtaDat);
+  const TGameSetup setup = ReadGameSetup(gamePath, Request.ArchiveName, *source, TSetupPurpose::Merge);
+  const std::string& archivePath = setup.TargetPath;
+  result.ArchivePath = archivePath;
 
   // The IMG lines that name the archive: by its path, or as the file they lead to.
-  const std::string key = ImgPathKey("MODELS\\" + *Utf8ToCp1251(name));
+  const std::string key = ImgPathKey("MODELS\\" + setup.NameCp1251);
   const auto namesArchive = [&](std::string_view path) {
     if (ImgPathKey(path) == key) return true;
     const std::optional<std::string> file = FindImgFile(gamePath, path);
-    return file && SameFile(*file, *archivePath);
+    return file && SameFile(*file, archivePath);
   };
   std::size_t lines = 0;
-  const std::string without = WithoutImgLines(content, namesArchive, lines);
+  const std::string without = WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
 
   // What the game finds today, read before the archives are held for writing.
-  const std::vector<TGameArchive> archives = GameArchives(gamePath, content);
-  const auto found = ResolveGameNames(archives);
+  const std::vector<TGameArchive>& archives = setup.Archives;
+  const TGameNames found = ResolveGameNames(archives);
 
-  TIMGArchive src(*source, ModeOpen);
-  TIMGArchive arc(*archivePath, ModeOpen);
+  TIMGArchive src(*source, TOpenMode::Open);
+  TIMGArchive arc(archivePath, TOpenMode::Open);
   if (!AlreadyMerged(src, arc)) {
-    if (lines == 0) throw TSplitError(TSplitErrorKind::ArchiveNotRegistered, *archivePath);
+    if (lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, archivePath);
     // In gta3.img every name of the archive comes before every other
     // archive: a name the game finds today in one of those (loaded between
     // the two) would change hands.
     for (const TDirEntry& entry : LiveEntries(arc)) {
-      const auto where = found.find(LowerAscii(EntryName(entry)));
+      const auto where = found.find(EntryNameView(entry));
       if (where == found.end()) continue;
       const TGameArchive& holder = archives[where->second.Archive];
-      if (holder.Path && !SameFile(*holder.Path, *source) && !SameFile(*holder.Path, *archivePath))
-        throw TSplitError(TSplitErrorKind::MergeWouldHide, Cp1251ToUtf8(EntryName(entry)) + " (" +
-                                                               Cp1251ToUtf8(holder.Name) + ")");
+      if (holder.Path && !SameFile(*holder.Path, *source) && !SameFile(*holder.Path, archivePath))
+        throw TRunError(TRunErrorKind::MergeWouldHide, Cp1251ToUtf8(EntryName(entry)) + " (" +
+                                                           Cp1251ToUtf8(holder.Name) + ")");
     }
     result.Moved = static_cast<std::int32_t>(LiveEntries(arc).size());
     src.RebuildWith(arc, Feedback);
@@ -115,11 +97,11 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
 
   if (lines > 0) {
     bool committing = false;
-    WriteGtaDat(*gtaDat, without, committing);
+    WriteGtaDat(setup.GtaDatPath, without, committing);
     result.LinesRemoved = lines;
   }
   arc.Close();
-  RemoveFile(*archivePath);
+  RemoveFile(archivePath);
   result.Outcome = TMergeOutcome::Done;
   return result;
 }

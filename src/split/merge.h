@@ -37,7 +37,7 @@ struct TMergeResult {
   std::size_t LinesRemoved = 0;  // IMG lines taken out of gta.dat
 };
 
-// Raises TSplitError for a refusal (no such archive, one gta.dat does not
+// Raises TRunError for a refusal (no such archive, one gta.dat does not
 // name, one holding a name the game finds in an archive between the two),
 // TIMGError for a file that is held by another program, invalid, would reach
 // 2 GiB or fails to be read or written; nothing is changed by a refusal.

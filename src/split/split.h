@@ -2,19 +2,19 @@
 // The split run: moves every entry of the ticked kinds from models/gta3.img
 // into a second archive beside it, registers that archive in data/gta.dat,
 // compacts the source and measures both archives. No toolkit; it reports
-// through IFeedback and raises TIMGError / TSplitError on failure. The source
+// through IFeedback and raises TIMGError / TRunError on failure. The source
 // archive file changes only in the final compaction, after every move and the
 // registration have succeeded, so a failure loses no entry.
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/feedback.h"
+#include "split/splitrule.h"
 
 namespace brisvane {
 
@@ -23,59 +23,12 @@ enum class TFileKind { Txd = 0, Dff, Dat, Ipl, Col, Ifp };
 inline constexpr int FileKindCount = 6;
 inline constexpr std::array<const char*, FileKindCount> KindExtensions = {".txd", ".dff", ".dat",
                                                                           ".ipl", ".col", ".ifp"};
-inline constexpr const char* DefaultArchiveName = "gta3_2.img";
 
 // The extension of an entry name after lower-casing A..Z: from its last "."
 // to its end, empty when a "\" or ":" follows that dot or there is no dot.
 std::string EntryExtension(std::string_view name);
 // The kind whose extension equals Extension exactly; -1 when none.
 int KindOfExtension(std::string_view extension);
-
-// The size figure of the final message: sectors div 1024, times 2.
-std::int32_t SizeFigure(std::int32_t sectors) noexcept;
-
-enum class TSplitErrorKind {
-  NameBlank,            // nothing but blanks
-  NameIsSource,         // "gta3.img" in any letter case
-  NameHasSeparator,     // "/" or "\" in it
-  NameBadCharacter,     // a character the file system or gta.dat cannot hold
-  NameNotCp1251,        // a character Windows-1251 cannot hold
-  ModelsFolderMissing,  // GamePath/models is not there
-  GtaDatMissing,        // data/gta.dat is not there
-  GtaDatEmpty,          // gta.dat holds no line
-  NameReserved,         // "." / "..", or a device name of Windows (CON, NUL, COM1, ...)
-  NameBadEnding,        // ends in "." or a blank, which Windows drops from file names
-  NameTooLong,          // longer than a file name may be (255 bytes)
-  GtaDatHasZeroByte,    // gta.dat holds a zero byte: its text would be cut there
-  NameTooLongForGame,   // longer than the 32 bytes an IMG line of gta.dat can hold
-  NameIsGameArchive,    // player.img, which the game keeps for the player's clothes
-  NoFreeSlot,           // the game loads 8 archives at most, and all are named already
-  TargetWouldHide,      // the existing target holds a name the game now finds elsewhere
-  ArchiveMissing,       // the archive to merge back is not there
-  ArchiveNotRegistered, // gta.dat names no archive of that name: nothing to take back
-  MergeWouldHide,       // the archive holds a name the game finds in an archive loaded between it and gta3.img
-};
-
-class TSplitError : public std::runtime_error {
- public:
-  TSplitError(TSplitErrorKind kind, std::string subject);
-  TSplitErrorKind Kind() const noexcept { return FKind; }
-  // The name or path the error is about.
-  const std::string& Subject() const noexcept { return FSubject; }
-
- private:
-  TSplitErrorKind FKind;
-  std::string FSubject;
-};
-
-// Raises TSplitError when Name (UTF-8, as typed) cannot serve as the new
-// archive's file name: blank; "gta3.img" in any ASCII case (also with trailing
-// dots or blanks, which Windows drops); holding "/" or "\", a control
-// character or one of < > : " | ? *; not representable in Windows-1251;
-// longer than 255 bytes; "." or ".." or a Windows device name (CON, NUL,
-// COM1, ... with or without extension); ending in a dot or a blank; longer
-// than the 32 bytes an IMG line can hold; "player.img".
-void CheckArchiveName(const std::string& Name);
 
 struct TSplitRequest {
   std::string GamePath;     // as stored from the folder choice
@@ -86,18 +39,6 @@ struct TSplitRequest {
 };
 
 enum class TSplitOutcome { Done, SourceMissing, SourceEmpty };
-
-// Why an entry of a ticked kind stayed in the source archive.
-enum class TStayReason {
-  RemovedSlot,  // a directory slot with Offset 0: no entry, dropped by the compaction
-  Shadowed,     // an archive the game loads before the new one holds its name too
-};
-
-struct TStayedEntry {
-  std::string Name;        // as stored (Windows-1251)
-  TStayReason Reason = TStayReason::RemovedSlot;
-  std::string ShadowedBy;  // Shadowed: the game's path of that archive (Windows-1251)
-};
 
 struct TSplitResult {
   TSplitOutcome Outcome = TSplitOutcome::SourceMissing;
@@ -112,12 +53,7 @@ struct TSplitResult {
 };
 
 // Runs the whole split so that the game finds every name as before:
-// - a removed slot (Offset 0) is no entry and stays behind;
-// - once a name moved, later entries of that name move too, each beside the
-//   one before it, so the first stays the one the game finds; an entry
-//   the target held before under that name is replaced, its first slot;
-// - an entry whose name an archive loaded before the new one also holds
-//   stays, since the game would find that archive's entry instead;
+// - each entry moves or stays as TSplitRule decides;
 // - the new archive is registered at the top of gta.dat unless the game
 //   loads it already (an IMG line of default.dat or gta.dat names it).
 // Phases: Moving (one step per source entry), then the source's Compacting.

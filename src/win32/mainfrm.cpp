@@ -11,7 +11,6 @@
 #include "win32/logofrm.h"
 #include "win32/resource.h"
 
-using brisvane::TMainFormLogic;
 using brisvane::win32::Narrow;
 using brisvane::win32::Widen;
 using Microsoft::WRL::ComPtr;
@@ -25,17 +24,17 @@ namespace {
 // while a split runs.
 struct TCommand {
   int Id;
-  void (TMainFormLogic::*Handler)();
+  void (TMainForm::*Handler)();
   bool RunControl;
 };
 constexpr std::array Commands = {
-    TCommand{IDC_Button1, &TMainFormLogic::Button1Click, true},
-    TCommand{IDC_Button2, &TMainFormLogic::Button2Click, true},
-    TCommand{IDM_N6, &TMainFormLogic::N6Click, true},
-    TCommand{IDM_N5, &TMainFormLogic::N5Click, true},
-    TCommand{IDM_N7, &TMainFormLogic::N7Click, true},
-    TCommand{IDM_N4, &TMainFormLogic::N4Click, false},
-    TCommand{IDM_N3, &TMainFormLogic::N3Click, false},
+    TCommand{IDC_Button1, &TMainForm::Button1Click, true},
+    TCommand{IDC_Button2, &TMainForm::Button2Click, true},
+    TCommand{IDM_N6, &TMainForm::N6Click, true},
+    TCommand{IDM_N5, &TMainForm::N5Click, true},
+    TCommand{IDM_N7, &TMainForm::N7Click, true},
+    TCommand{IDM_N4, &TMainForm::N4Click, false},
+    TCommand{IDM_N3, &TMainForm::N3Click, false},
 };
 
 // The check boxes of the kinds, in the order of TFileKind.
@@ -86,6 +85,14 @@ TMainForm::TMainForm() : FLogic(*this) {
   if (MainForm == nullptr) MainForm = this;
   FLogic.FormCreate();
 }
+
+void TMainForm::Button1Click() { FLogic.Browse(); }
+void TMainForm::Button2Click() { FLogic.Start(); }
+void TMainForm::N3Click() { FLogic.ShowAbout(); }
+void TMainForm::N4Click() { FLogic.Exit(); }
+void TMainForm::N5Click() { FLogic.Start(); }
+void TMainForm::N6Click() { FLogic.Browse(); }
+void TMainForm::N7Click() { FLogic.Merge(); }
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
@@ -142,7 +149,7 @@ INT_PTR TMainForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARA
 bool TMainForm::Command(int Id) {
   for (const TCommand& Entry : Commands) {
     if (Entry.Id == Id) {
-      (FLogic.*Entry.Handler)();
+      (this->*Entry.Handler)();
       return true;
     }
   }

@@ -38,8 +38,17 @@ class TMainForm final : public brisvane::IMainView {
   HWND Handle() const noexcept { return FHandle; }
   // The control or menu item of that resource identifier (IDC_..., IDM_...).
   HWND Control(int Id) const noexcept { return GetDlgItem(FHandle, Id); }
-  // What the window decides, with the handlers Button1Click, Button2Click, N3Click ...
+  // What the window decides: the actions its event handlers call.
   brisvane::TMainFormLogic& Logic() noexcept { return FLogic; }
+
+  // The event handlers of the form's controls.
+  void Button1Click();  // Browse
+  void Button2Click();  // Start
+  void N3Click();       // About
+  void N4Click();       // Exit
+  void N5Click();       // Start, from the menu
+  void N6Click();       // Browse, from the menu
+  void N7Click();       // The way back
 
   // Runs the event loop until the program is asked to end; returns the exit code.
   int Run();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "archive/imgerror.h"
+#include "split/archivename.h"
 #include "split/gamefolder.h"
 #include "split/merge.h"
 #include "window/messages_ru.h"
@@ -62,36 +63,40 @@ void TMainFormLogic::Handle(const std::function<void()>& Body) noexcept {
   }
 }
 
-void TMainFormLogic::Button1Click() {
-  Handle([this] { Browse(); });
+void TMainFormLogic::Browse() {
+  Handle([this] { ChooseGameFolder(); });
 }
 
-void TMainFormLogic::N6Click() { Button1Click(); }
+void TMainFormLogic::Start() {
+  Handle([this] { SplitArchive(); });
+}
 
-void TMainFormLogic::Browse() {
+void TMainFormLogic::Merge() {
+  Handle([this] { MergeArchive(); });
+}
+
+void TMainFormLogic::ChooseGameFolder() {
   if (FRunning) return;  // the run keeps the folder it started with
   FGamePath = GetPathFolder(BrowsePromptRu);
   FView.SetStatus(FindSourceArchive(FGamePath) ? StatusFoundRu : StatusNotFoundRu);
   FView.SetGameFolderText(FGamePath);
 }
 
-void TMainFormLogic::Button2Click() {
-  Handle([this] { Start(); });
+std::string TMainFormLogic::ArchiveName() {
+  const std::string typed = FView.ArchiveNameText();
+  if (typed.empty()) FView.SetArchiveNameText(ArchiveNameOrDefault(typed));
+  return FView.ArchiveNameText();
 }
 
-void TMainFormLogic::N5Click() { Button2Click(); }
-
-void TMainFormLogic::Start() {
+void TMainFormLogic::SplitArchive() {
   if (FRunning) return;  // one run at a time
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(MsgSourceMissingRu);
     return;
   }
-  if (FView.ArchiveNameText().empty()) FView.SetArchiveNameText(DefaultArchiveName);
-
   TSplitRequest request;
   request.GamePath = FGamePath;
-  request.ArchiveName = FView.ArchiveNameText();
+  request.ArchiveName = ArchiveName();
   request.KindTicked = [this](TFileKind Kind) { return FView.KindTicked(Kind); };
 
   TSplitResult result;
@@ -113,18 +118,13 @@ void TMainFormLogic::Start() {
   }
 }
 
-void TMainFormLogic::N7Click() {
-  Handle([this] { Merge(); });
-}
-
-void TMainFormLogic::Merge() {
+void TMainFormLogic::MergeArchive() {
   if (FRunning) return;  // one run at a time
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(MsgSourceMissingRu);
     return;
   }
-  if (FView.ArchiveNameText().empty()) FView.SetArchiveNameText(DefaultArchiveName);
-  const TMergeRequest request{FGamePath, FView.ArchiveNameText()};
+  const TMergeRequest request{FGamePath, ArchiveName()};
   TMergeResult result;
   if (!RunGuarded([&] { result = RunMerge(request, *this); })) return;
   switch (result.Outcome) {
@@ -154,11 +154,11 @@ bool TMainFormLogic::RunGuarded(const std::function<void()>& Work) {
   return true;
 }
 
-void TMainFormLogic::N3Click() {
+void TMainFormLogic::ShowAbout() {
   Handle([this] { FView.ShowAbout(); });
 }
 
-void TMainFormLogic::N4Click() {
+void TMainFormLogic::Exit() {
   Handle([this] {
     if (FRunning) {
       // Ending inside the run would leave its files half-written: the run

@@ -1,7 +1,7 @@
 #pragma once
 // TMainFormLogic: everything the main window decides, without a toolkit.
-// The window forwards what the user did to the handlers below and shows what
-// it is told through IMainView. The handlers never throw: an error that
+// The window's event handlers call the actions below and the window shows
+// what it is told through IMainView. The actions never throw: an error that
 // escapes one is shown once in the error box, and the program goes on.
 
 #include <cstdint>
@@ -25,13 +25,16 @@ class TMainFormLogic final : private IFeedback {
   // current text when the dialog was cancelled.
   std::string GetPathFolder(const std::string& Prompt);
 
-  void Button1Click();  // Browse: choose the game folder
-  void Button2Click();  // Start: split the archive
-  void N3Click();       // About
-  void N4Click();       // Exit
-  void N5Click();       // Start, from the menu
-  void N6Click();       // Browse, from the menu
-  void N7Click();       // The way back: merge the named archive into gta3.img
+  // Chooses the game folder and tells whether the game's files are there.
+  void Browse();
+  // Splits gta3.img: moves the entries of the ticked kinds into the named archive.
+  void Start();
+  // The way back: merges the named archive into gta3.img.
+  void Merge();
+  // Shows the About window.
+  void ShowAbout();
+  // Ends the program; during a run, once the run has stopped and unwound.
+  void Exit();
 
   // The window asks before it closes. During a run the answer is no: the
   // close is kept and carried out once the run has ended.
@@ -47,9 +50,11 @@ class TMainFormLogic final : private IFeedback {
   // Runs a handler's body: shows an escaped error once, then carries out a
   // close that was asked for during a run that has now ended.
   void Handle(const std::function<void()>& Body) noexcept;
-  void Browse();
-  void Start();
-  void Merge();
+  void ChooseGameFolder();
+  void SplitArchive();
+  void MergeArchive();
+  // The name in the archive-name field, which gets the default name when empty.
+  std::string ArchiveName();
   // Runs Work with Browse and Start off; true when it ran to its end, false
   // when Exit stopped it (the program then ends).
   bool RunGuarded(const std::function<void()>& Work);

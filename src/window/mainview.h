@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "split/split.h"
+#include "split/split.h"  // TFileKind
 
 namespace brisvane {
 
@@ -15,15 +15,16 @@ class IMainView {
  public:
   virtual ~IMainView() = default;
 
-  // The read-only game-folder field (LabeledEdit1).
+  // The read-only field that shows the game folder.
   virtual std::string GameFolderText() const = 0;
   virtual void SetGameFolderText(const std::string& Text) = 0;
-  // The new archive's name (LabeledEdit2).
+  // The field where the user types the second archive's name.
   virtual std::string ArchiveNameText() const = 0;
   virtual void SetArchiveNameText(const std::string& Text) = 0;
   // Whether the check box of Kind is ticked at this moment.
   virtual bool KindTicked(TFileKind Kind) const = 0;
-  // Browse, Start, the way back and their menu items, together.
+  // The controls that browse, start a split or merge back (buttons and
+  // menu items), together.
   virtual void SetRunControlsEnabled(bool Enabled) = 0;
 
   // Status panel 0, and the progress bar (range 0..N, position I).

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "archive/imgerror.h"
+#include "split/runerror.h"
 
 namespace brisvane {
 
@@ -102,49 +103,49 @@ std::string DescribeImgErrorRu(const TIMGError& error) {
   return OperationRu(error.Operation()) + (" " + Quoted(error.File())) + ": " + ReasonRu(error);
 }
 
-std::string DescribeSplitErrorRu(const TSplitError& error) {
+std::string DescribeRunErrorRu(const TRunError& error) {
   const std::string bad = "Недопустимое имя нового архива: " + Quoted(error.Subject()) + ". ";
   switch (error.Kind()) {
-    case TSplitErrorKind::NameBlank: return "Имя нового архива не может состоять из одних пробелов";
-    case TSplitErrorKind::NameIsSource: return bad + "Так называется исходный архив, укажите другое имя";
-    case TSplitErrorKind::NameHasSeparator:
+    case TRunErrorKind::NameBlank: return "Имя нового архива не может состоять из одних пробелов";
+    case TRunErrorKind::NameIsSource: return bad + "Так называется исходный архив, укажите другое имя";
+    case TRunErrorKind::NameHasSeparator:
       return bad + "Укажите только имя файла: символы / и \\ в имени не допускаются";
-    case TSplitErrorKind::NameBadCharacter:
+    case TRunErrorKind::NameBadCharacter:
       return bad + "Имя не может содержать символы < > : \" | ? * и управляющие символы";
-    case TSplitErrorKind::NameNotCp1251:
+    case TRunErrorKind::NameNotCp1251:
       return bad + "Игра хранит имена в кодировке Windows-1251, а в ней нет некоторых символов этого имени";
-    case TSplitErrorKind::NameReserved: return bad + "Это имя зарезервировано системой Windows";
-    case TSplitErrorKind::NameBadEnding: return bad + "Имя не может оканчиваться точкой или пробелом";
-    case TSplitErrorKind::NameTooLong: return bad + "Имя слишком длинное, допустимо не более 255 байт";
-    case TSplitErrorKind::ModelsFolderMissing:
+    case TRunErrorKind::NameReserved: return bad + "Это имя зарезервировано системой Windows";
+    case TRunErrorKind::NameBadEnding: return bad + "Имя не может оканчиваться точкой или пробелом";
+    case TRunErrorKind::NameTooLong: return bad + "Имя слишком длинное, допустимо не более 255 байт";
+    case TRunErrorKind::ModelsFolderMissing:
       return "Не найдена папка " + Quoted(error.Subject()) + ". Проверьте, что указана папка игры GTA San Andreas";
-    case TSplitErrorKind::GtaDatMissing:
+    case TRunErrorKind::GtaDatMissing:
       return "Не найден файл " + Quoted(error.Subject()) +
              ". Без него игра не увидит новый архив, поэтому разбиение не начато";
-    case TSplitErrorKind::GtaDatEmpty:
+    case TRunErrorKind::GtaDatEmpty:
       return "Файл " + Quoted(error.Subject()) +
              " пуст: в нём нет ни одной строки, и новый архив некуда зарегистрировать";
-    case TSplitErrorKind::GtaDatHasZeroByte:
+    case TRunErrorKind::GtaDatHasZeroByte:
       return "В файле " + Quoted(error.Subject()) +
              " есть нулевой байт: игра не читает текст после него, и при перезаписи он был бы потерян. "
              "Файл не изменён, разбиение не начато";
-    case TSplitErrorKind::NameTooLongForGame:
+    case TRunErrorKind::NameTooLongForGame:
       return bad + "Игра хранит путь архива из gta.dat в 40 байтах, поэтому имя может занимать не более 32 байт";
-    case TSplitErrorKind::NameIsGameArchive:
+    case TRunErrorKind::NameIsGameArchive:
       return bad + "Этот архив игра использует для одежды персонажа";
-    case TSplitErrorKind::NoFreeSlot:
+    case TRunErrorKind::NoFreeSlot:
       return "Игра загружает не более 8 архивов, и все они уже заняты строками IMG в " + Quoted(error.Subject()) +
              " и default.dat. Новый архив игра не увидела бы, поэтому разбиение не начато";
-    case TSplitErrorKind::TargetWouldHide:
+    case TRunErrorKind::TargetWouldHide:
       return "Уже существующий новый архив содержит файл " + Quoted(error.Subject()) +
              ", который игра сейчас берёт из другого архива. После регистрации игра взяла бы его из нового архива, "
              "поэтому разбиение не начато. Укажите другое имя нового архива";
-    case TSplitErrorKind::ArchiveMissing:
+    case TRunErrorKind::ArchiveMissing:
       return "Не найден архив " + Quoted(error.Subject()) + ". Укажите его имя в поле «Имя нового архива»";
-    case TSplitErrorKind::ArchiveNotRegistered:
+    case TRunErrorKind::ArchiveNotRegistered:
       return "Архив " + Quoted(error.Subject()) +
              " не указан в gta.dat: игра его не загружает, и возвращать из него нечего. Ничего не изменено";
-    case TSplitErrorKind::MergeWouldHide:
+    case TRunErrorKind::MergeWouldHide:
       return "Архив содержит файл " + Quoted(error.Subject()) +
              ", который игра сейчас берёт из другого архива. В gta3.img он занял бы его место, поэтому файлы "
              "не возвращены. Ничего не изменено";
@@ -156,7 +157,7 @@ std::string DescribeSplitErrorRu(const TSplitError& error) {
 
 std::string DescribeErrorRu(const std::exception& error) {
   if (const auto* img = dynamic_cast<const TIMGError*>(&error)) return DescribeImgErrorRu(*img);
-  if (const auto* split = dynamic_cast<const TSplitError*>(&error)) return DescribeSplitErrorRu(*split);
+  if (const auto* split = dynamic_cast<const TRunError*>(&error)) return DescribeRunErrorRu(*split);
   if (dynamic_cast<const TOperationCancelled*>(&error) != nullptr)
     return "Операция прервана. Исходный архив gta3.img не изменён";
   if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "Недостаточно памяти для выполнения операции";
@@ -179,6 +180,8 @@ std::string ErrorBoxText(const std::string& message) {
     return message + ".";
   return message;
 }
+
+std::int32_t SizeFigure(std::int32_t sectors) noexcept { return sectors / 1024 * 2; }
 
 std::string SplitDoneMessageRu(const TSplitResult& result) {
   std::string text = std::string("Архив gta3.img успешно разбит на 2 части:") + "\r\r" + result.SourcePath + " - " +

@@ -2,6 +2,7 @@
 // The Russian texts of the windows: statuses, messages and the wording of
 // errors and of the run's phases. UTF-8; "\r" breaks a line in a message.
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 
 namespace brisvane {
 
-// A clear Russian message for an error (TIMGError, TSplitError or any other
+// A clear Russian message for an error (TIMGError, TRunError or any other
 // exception): what failed, on which file, and why.
 std::string DescribeErrorRu(const std::exception& error);
+
+// The size figure of the final messages: sectors div 1024, times 2.
+std::int32_t SizeFigure(std::int32_t sectors) noexcept;
 
 // The final message of a successful run ("Архив gta3.img успешно разбит на 2
 // части:" ...), with one more line when entries of ticked kinds stayed.

@@ -34,7 +34,7 @@ class AddTest : public ::testing::Test {
 TEST_F(AddTest, OneEntryArchiveByteForByte) {
   const TBytes file = Pattern(3000, 11);
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     Add(a, "Test.TXD", file);
   }
   TBytes expected(6144, 0);
@@ -55,7 +55,7 @@ TEST_P(DataBlockTest, FileIsStoredPaddedToWholeSectors) {
   const std::size_t length = GetParam();
   const TBytes file = Pattern(length, 3);
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     Add(a, "a.dff", file);
     TDirEntry e;
     a.GetEntry(0, e);
@@ -71,7 +71,7 @@ TEST_P(DataBlockTest, FileIsStoredPaddedToWholeSectors) {
 INSTANTIATE_TEST_SUITE_P(Lengths, DataBlockTest, ::testing::Values(0, 1, 2047, 2048, 2049, 5000, 3 * 1048576 + 1));
 
 TEST_F(AddTest, ReplaceOverwritesTheLastSlotOfTheKey) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   Add(a, "foo.txd", Pattern(100, 1));
   Add(a, "bar.txd", Pattern(100, 2));
   const TBytes before = FileBytes(a);
@@ -95,7 +95,7 @@ TEST_F(AddTest, ReplaceOverwritesTheLastSlotOfTheKey) {
 }
 
 TEST_F(AddTest, KeyComesFromTheFileNameAndIsLowerCasedInAsciiOnly) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   Add(a, "Foo.TXD", Pattern(10, 1));
   // Windows-1251 letters (0xC0) stay as they are; only A..Z are mapped.
   Add(a, "x", Pattern(10, 2), std::string("Bar\xC0.DFF", 8));
@@ -107,7 +107,7 @@ TEST_F(AddTest, KeyComesFromTheFileNameAndIsLowerCasedInAsciiOnly) {
 }
 
 TEST_F(AddTest, LongKeysAreCutAndThenNotFoundAgain) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   const std::string key = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30
   Add(a, "f", Pattern(10, 1), key);
   Add(a, "f", Pattern(10, 2), key);
@@ -118,7 +118,7 @@ TEST_F(AddTest, LongKeysAreCutAndThenNotFoundAgain) {
 }
 
 TEST_F(AddTest, ARemovedSlotIsRevivedByAReplacingAdd) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   Add(a, "a.txd", Pattern(10, 1));
   Add(a, "b.txd", Pattern(10, 2));
   a.RemoveEntry(0);
@@ -131,7 +131,7 @@ TEST_F(AddTest, ARemovedSlotIsRevivedByAReplacingAdd) {
 }
 
 TEST_F(AddTest, TheArchiveCannotBeAddedToItselfNorExtractedOverItself) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   Add(a, "a.txd", Pattern(3000, 1));
   const TBytes before = FileBytes(a);
   try {
@@ -148,14 +148,14 @@ TEST_F(AddTest, TheArchiveCannotBeAddedToItselfNorExtractedOverItself) {
 // A new archive: a 5000-byte file and 61 small ones fill sector 0's room;
 // the 63rd add moves the first file away, the 255th the second.
 TEST_F(AddTest, DirectoryGrowsByMovingTheLowestData) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   const TBytes first = Pattern(5000, 100);
   Add(a, "A.TXD", first);
   EXPECT_EQ(a.SizeInSectors(), 4);
-  EXPECT_EQ(a.FreeSlots(), 62);
+  EXPECT_EQ(TIMGArchiveTestAccess::FreeSlots(a), 62);
   for (int k = 2; k <= 62; ++k) {
     Add(a, "f" + std::to_string(k) + ".dff", Pattern(100, static_cast<std::uint32_t>(k)));
-    EXPECT_EQ(a.FreeSlots(), 63 - k) << k;
+    EXPECT_EQ(TIMGArchiveTestAccess::FreeSlots(a), 63 - k) << k;
   }
   EXPECT_EQ(a.SizeInSectors(), 65);
   TDirEntry e;
@@ -197,8 +197,8 @@ TEST_F(AddTest, FullDirectoryRelocatesBeforeTheNextSlot) {
   TBytes image = MakeImage(entries, 64);
   for (int i = 0; i < 63; ++i) FillEntry(image, 1 + i, 1, static_cast<std::uint32_t>(i));
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
-  EXPECT_EQ(a.FreeSlots(), 0);
+  TIMGArchive a(Img, TOpenMode::Open);
+  EXPECT_EQ(TIMGArchiveTestAccess::FreeSlots(a), 0);
   Add(a, "new", Pattern(10, 99));
   TDirEntry e;
   a.GetEntry(0, e);
@@ -221,7 +221,7 @@ TEST_F(AddTest, GrowthSkipsEmptyEntriesAndMovesSharersToo) {
   for (int s = 1; s < 62; ++s) FillEntry(image, s, 1, static_cast<std::uint32_t>(s));
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     Add(a, "new", Pattern(10, 99));
   }
   const TBytes file = ReadBytes(Img);
@@ -232,18 +232,18 @@ TEST_F(AddTest, GrowthSkipsEmptyEntriesAndMovesSharersToo) {
   EXPECT_EQ(DataOf(file, dir[0]), Slice(image, 2048, 2048));
   EXPECT_EQ(DataOf(file, dir[1]), Slice(image, 2048, 2048));
   EXPECT_EQ(file.size(), 65u * 2048);
-  TIMGArchive again(Img, ModeOpen);  // passes validation
+  TIMGArchive again(Img, TOpenMode::Open);  // passes validation
   EXPECT_EQ(again.EntryCount(), 64);
 }
 
 TEST_F(AddTest, DataOfSlotsRemovedInMemoryIsNotOverwritten) {
   const TBytes first = Pattern(3 * 2048, 7);
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     Add(a, "first", first);
     for (int k = 1; k < 62; ++k) Add(a, "f" + std::to_string(k), Pattern(10, static_cast<std::uint32_t>(k)));
     a.RemoveEntry(0);  // memory only: the file still lists it
-    EXPECT_EQ(a.FreeSlots(), 1);
+    EXPECT_EQ(TIMGArchiveTestAccess::FreeSlots(a), 1);
     Add(a, "more1", Pattern(10, 1000));
     Add(a, "more2", Pattern(10, 1001));
     TDirEntry e;
@@ -256,15 +256,15 @@ TEST_F(AddTest, DataOfSlotsRemovedInMemoryIsNotOverwritten) {
   const auto dir = DirectoryOf(file);
   EXPECT_GT(dir[0].Offset, 60);
   EXPECT_EQ(DataOf(file, dir[0]), first);
-  TIMGArchive again(Img, ModeOpen);
+  TIMGArchive again(Img, TOpenMode::Open);
   EXPECT_EQ(again.EntryCount(), 64);
 }
 
 TEST_F(AddTest, RelocateFirstFileWithNothingToMoveChangesNothing) {
   const TBytes image = MakeImage({{1, 0, "a"}, {0, 3, "b"}}, 2);
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
-  a.RelocateFirstFile();
+  TIMGArchive a(Img, TOpenMode::Open);
+  TIMGArchiveTestAccess::RelocateFirstFile(a);
   EXPECT_EQ(FileBytes(a), image);
 }
 
@@ -272,8 +272,8 @@ TEST_F(AddTest, CopySectorCopiesOneSector) {
   TBytes image = MakeImage({{1, 1, "a"}}, 3);
   FillEntry(image, 1, 1, 5);
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
-  EXPECT_EQ(a.CopySector(1, 3), 2048);
+  TIMGArchive a(Img, TOpenMode::Open);
+  EXPECT_EQ(TIMGArchiveTestAccess::CopySector(a, 1, 3), 2048);
   const TBytes file = FileBytes(a);
   EXPECT_EQ(file.size(), 4u * 2048);
   EXPECT_EQ(Slice(file, 3 * 2048, 2048), Pattern(2048, 5));
@@ -283,7 +283,7 @@ TEST_F(AddTest, RaggedArchiveIsPaddedBeforeAppending) {
   TBytes image = MakeImage({{1, 1, "a"}}, 1, 1000);
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     Add(a, "b", Pattern(10, 1));
     TDirEntry e;
     a.GetEntry(1, e);
@@ -310,9 +310,9 @@ TEST_P(AddFromTest, EqualsExtractThenAdd) {
   WriteBytes(sourcePath, image);
   const std::string viaFile = Dir.File("viafile.img");
   const std::string direct = Dir.File("direct.img");
-  TIMGArchive source(sourcePath, ModeOpen);
-  TIMGArchive a(viaFile, ModeCreate);
-  TIMGArchive b(direct, ModeCreate);
+  TIMGArchive source(sourcePath, TOpenMode::Open);
+  TIMGArchive a(viaFile, TOpenMode::Create);
+  TIMGArchive b(direct, TOpenMode::Create);
   for (TIMGArchive* t : {&a, &b}) {
     Add(*t, "mixed.col", Pattern(10, 50));  // a name to replace (or double)
     for (int k = 0; k < 60; ++k) Add(*t, "pad" + std::to_string(k), Pattern(10, 60));  // near the first relocation
@@ -338,7 +338,7 @@ TEST_P(AddFromTest, EqualsExtractThenAdd) {
 INSTANTIATE_TEST_SUITE_P(Replace, AddFromTest, ::testing::Bool());
 
 TEST_F(AddTest, AddFromItselfCopiesTheEntry) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   Add(a, "One.TXD", Pattern(5000, 1));
   a.AddFrom(a, 0, false);
   TDirEntry e;
@@ -372,7 +372,7 @@ class LimitTest : public AddTest {
 
 TEST_F(LimitTest, AddThatWouldReachTwoGibibytesIsRefusedBeforeWriting) {
   MakeSparse({{1, 1, "a"}}, MaxArchiveSectors - 4);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   Add(a, "fits", Pattern(3 * 2048, 1));  // ends at 1,048,575 sectors
   EXPECT_EQ(a.SizeInSectors(), MaxArchiveSectors - 1);
   const TBytes head = FileBytes(a, 0, 4096);
@@ -394,7 +394,7 @@ TEST_F(LimitTest, RelocationThatWouldReachTheLimitIsRefusedBeforeWriting) {
   for (int i = 1; i < 63; ++i) entries.push_back({10 + i, 1, "e" + std::to_string(i)});
   MakeSparse(entries, MaxArchiveSectors - 5);
   const std::uintmax_t size = std::filesystem::file_size(Img);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   try {
     Add(a, "small", Pattern(10, 1));  // fits, but the directory must move 10 sectors
     FAIL();
@@ -410,7 +410,7 @@ TEST_F(LimitTest, RebuildThatWouldReachTheLimitIsRefusedBeforeWriting) {
   // Two entries share 600,000 sectors: the rebuilt copy would hold both.
   MakeSparse({{1, 600000, "a"}, {1, 600000, "b"}}, 600001);
   const std::uintmax_t size = std::filesystem::file_size(Img);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   TRecordingFeedback feedback;
   try {
     a.Rebuild(feedback);

@@ -25,7 +25,7 @@ class ArchiveTest : public ::testing::Test {
 TEST_F(ArchiveTest, CreateWritesTheEmptyArchiveOverAnyContent) {
   WriteBytes(Img, Pattern(10000, 4));
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     EXPECT_EQ(a.EntryCount(), 0);
     EXPECT_EQ(a.SizeInSectors(), 1);
   }
@@ -35,12 +35,12 @@ TEST_F(ArchiveTest, CreateWritesTheEmptyArchiveOverAnyContent) {
   expected[2] = 'R';
   expected[3] = '2';
   EXPECT_EQ(ReadBytes(Img), expected);
-  TIMGArchive again(Img, ModeOpen);  // a valid, empty archive
+  TIMGArchive again(Img, TOpenMode::Open);  // a valid, empty archive
   EXPECT_EQ(again.EntryCount(), 0);
 }
 
 TEST_F(ArchiveTest, UnknownModeIsRefused) {
-  EXPECT_THROW(TIMGArchive(Img, 7), std::invalid_argument);
+  EXPECT_THROW(TIMGArchive(Img, static_cast<TOpenMode>(7)), std::invalid_argument);
   EXPECT_FALSE(FileExists(Img));
 }
 
@@ -57,7 +57,7 @@ TEST_F(ArchiveTest, OpenThenDestroyLeavesTheFileUnchanged) {
   const TBytes image = SampleImage();
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     EXPECT_EQ(a.EntryCount(), 3);
     TDirEntry e;
     a.GetEntry(1, e);
@@ -70,7 +70,7 @@ TEST_F(ArchiveTest, OpenThenDestroyLeavesTheFileUnchanged) {
 
 TEST_F(ArchiveTest, GetEntryOutsideTheDirectoryLeavesTheRecord) {
   WriteBytes(Img, SampleImage());
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   TDirEntry e;
   e.Offset = 77;
   e.Size = 88;
@@ -95,7 +95,7 @@ TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
                             {6, 1, "gone.ipl"}},
                            7);
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(5);
   EXPECT_EQ(a.IndexOf("TEST.TXD"), 0);
   EXPECT_EQ(a.IndexOf("dup.dff"), 2);
@@ -110,22 +110,22 @@ TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
 
 TEST_F(ArchiveTest, IndexOfFollowsSlotsRewrittenUnderAnotherName) {
   WriteBytes(Img, MakeImage({{1, 1, "dup.dff"}, {2, 1, "x.txd"}, {3, 1, "Dup.dff"}}, 4));
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   TDirEntry renamed;
   a.GetEntry(2, renamed);
   renamed.Name = MakeEntryName("other.col");
-  a.WriteEntry(2, renamed);
+  TIMGArchiveTestAccess::WriteEntry(a, 2, renamed);
   EXPECT_EQ(a.IndexOf("DUP.DFF"), 0);  // the earlier slot of the name is found again
   EXPECT_EQ(a.IndexOf("other.col"), 2);
   a.GetEntry(0, renamed);
   renamed.Name = MakeEntryName("x.txd");
-  a.WriteEntry(0, renamed);
+  TIMGArchiveTestAccess::WriteEntry(a, 0, renamed);
   EXPECT_EQ(a.IndexOf("dup.dff"), -1);
   EXPECT_EQ(a.IndexOf("x.txd"), 1);  // the last slot of a name still wins
 }
 
 TEST_F(ArchiveTest, IndexOfInAnEmptyArchive) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   EXPECT_EQ(a.IndexOf("a.txd"), -1);
 }
 
@@ -134,14 +134,14 @@ TEST_F(ArchiveTest, ExtractFileCopiesTheWholeSectors) {
   WriteBytes(Img, image);
   const std::string out = Dir.File("one.txd");
   WriteBytes(out, Pattern(50000, 9));  // replaced
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.ExtractFile(0, out);
   EXPECT_EQ(ReadBytes(out), Slice(image, 10240, 6144));
 }
 
 TEST_F(ArchiveTest, ExtractFileOfSizeZeroGivesAnEmptyFileAndBadIndexNoFile) {
   WriteBytes(Img, MakeImage({{1, 0, "empty.txd"}, {1, 1, "x"}}, 2));
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   const std::string out = Dir.File("empty.txd");
   WriteBytes(out, Pattern(100, 1));
   a.ExtractFile(0, out);
@@ -157,7 +157,7 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
   const TBytes image = SampleImage();
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     a.RemoveEntry(2);
     a.RemoveEntry(-1);
     a.RemoveEntry(3);
@@ -170,7 +170,7 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
     EXPECT_EQ(FileBytes(a), image);
   }
   EXPECT_EQ(ReadBytes(Img), image);
-  TIMGArchive again(Img, ModeOpen);
+  TIMGArchive again(Img, TOpenMode::Open);
   TDirEntry e;
   again.GetEntry(2, e);
   EXPECT_EQ(e.Offset, 8);
@@ -179,28 +179,28 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
 
 TEST_F(ArchiveTest, FirstFileIndexComparesAllSlots) {
   WriteBytes(Img, MakeImage({{5, 1, "a"}, {3, 1, "b"}, {3, 1, "c"}, {9, 1, "d"}}, 10));
-  TIMGArchive a(Img, ModeOpen);
-  EXPECT_EQ(a.FirstFileIndex(), 1);
+  TIMGArchive a(Img, TOpenMode::Open);
+  EXPECT_EQ(TIMGArchiveTestAccess::FirstFileIndex(a), 1);
   a.RemoveEntry(2);
-  EXPECT_EQ(a.FirstFileIndex(), 2);
+  EXPECT_EQ(TIMGArchiveTestAccess::FirstFileIndex(a), 2);
 }
 
 TEST_F(ArchiveTest, SizeInSectorsDropsARemainder) {
   WriteBytes(Img, MakeImage({{1, 2, "a"}}, 3));
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     EXPECT_EQ(a.SizeInSectors(), 3);
   }
   WriteBytes(Img, MakeImage({{1, 2, "a"}}, 3, 1));
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   EXPECT_EQ(a.SizeInSectors(), 3);
 }
 
 TEST_F(ArchiveTest, AHeldArchiveIsNotOpenedTwiceNorEmptied) {
   const TBytes image = SampleImage();
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
-  for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+  TIMGArchive a(Img, TOpenMode::Open);
+  for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
     try {
       TIMGArchive b(Img, mode);
       FAIL() << "opened twice";
@@ -221,16 +221,16 @@ TEST_F(ArchiveTest, ReadOnlyArchivesAreReadAndNeverWritten) {
   const auto stamp = std::filesystem::last_write_time(Img) - std::chrono::hours(1);
   std::filesystem::last_write_time(Img, stamp);
   {
-    TIMGArchive a(Img, ModeRead);
-    TIMGArchive b(Img, ModeRead);
+    TIMGArchive a(Img, TOpenMode::Read);
+    TIMGArchive b(Img, TOpenMode::Read);
     EXPECT_TRUE(a.ReadOnly());
     EXPECT_EQ(b.EntryCount(), 3);
     EXPECT_EQ(a.IndexOf("two.dff"), 1);
-    EXPECT_THROW(TIMGArchive(Img, ModeOpen), TIMGError);  // no writer while readers hold it
+    EXPECT_THROW(TIMGArchive(Img, TOpenMode::Open), TIMGError);  // no writer while readers hold it
     a.RemoveEntry(0);
-    a.Header.Count = 2;  // would be written back by a writer
+    TIMGArchiveTestAccess::SetCount(a, 2);  // would be written back by a writer
     EXPECT_THROW(a.AddFile(Img, "x.txd", true), std::logic_error);
-    EXPECT_THROW(a.AppendEntry(TDirEntry{}), std::logic_error);
+    EXPECT_THROW(TIMGArchiveTestAccess::AppendEntry(a, TDirEntry{}), std::logic_error);
     TNullFeedback none;
     EXPECT_THROW(a.Rebuild(none), std::logic_error);
     a.Close();
@@ -238,16 +238,17 @@ TEST_F(ArchiveTest, ReadOnlyArchivesAreReadAndNeverWritten) {
   EXPECT_EQ(ReadBytes(Img), image);
   EXPECT_EQ(std::filesystem::last_write_time(Img), stamp);
   WriteBytes(Img, TBytes(4096, 'x'));
-  EXPECT_THROW(TIMGArchive(Img, ModeRead), TIMGError);  // validated all the same
+  EXPECT_THROW(TIMGArchive(Img, TOpenMode::Read), TIMGError);  // validated all the same
 }
 
 TEST_F(ArchiveTest, CloseWritesTheHeaderOnceAndLaterCallsDoNothing) {
   WriteBytes(Img, SampleImage());
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.Close();
   EXPECT_NO_THROW(a.Close());
-  EXPECT_THROW(a.SizeInSectors(), TIMGError);
-  TIMGArchive b(Img, ModeOpen);  // released
+  // Using a closed archive is the caller's mistake, not a system error.
+  EXPECT_THROW(a.SizeInSectors(), std::logic_error);
+  TIMGArchive b(Img, TOpenMode::Open);  // released
   EXPECT_EQ(b.EntryCount(), 3);
 }
 
@@ -257,7 +258,7 @@ TEST_F(ArchiveTest, RaggedLengthIsReadAsZeroPadded) {
   const TBytes head = Pattern(2048 + 100, 5);
   std::copy(head.begin(), head.end(), image.begin() + 2048);
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.ExtractFile(0, Dir.File("a.txd"));
   TBytes expected = head;
   expected.resize(4096, 0);
@@ -299,7 +300,7 @@ TEST_P(InvalidArchiveTest, IsRefusedAndLeftUntouched) {
   const std::string img = Dir.File("bad.img");
   WriteBytes(img, GetParam().Image);
   try {
-    TIMGArchive a(img, ModeOpen);
+    TIMGArchive a(img, TOpenMode::Open);
     FAIL() << "an invalid archive was opened";
   } catch (const TIMGError& e) {
     EXPECT_EQ(e.Kind(), GetParam().Kind) << e.what();
@@ -309,7 +310,7 @@ TEST_P(InvalidArchiveTest, IsRefusedAndLeftUntouched) {
   }
   EXPECT_EQ(ReadBytes(img), GetParam().Image);
   // Nothing holds the file afterwards.
-  EXPECT_NO_THROW(TAPIFileStream(img, ModeOpen));
+  EXPECT_NO_THROW(TAPIFileStream(img, TOpenMode::Open));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidArchiveTest, ::testing::ValuesIn(InvalidCases()),
@@ -325,7 +326,7 @@ TEST_F(ArchiveTest, EdgeArchivesThatAreValid) {
   const TBytes image = MakeImage(entries, 4);
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     EXPECT_EQ(a.EntryCount(), 70);
   }
   EXPECT_EQ(ReadBytes(Img), image);
@@ -335,7 +336,7 @@ TEST_F(ArchiveTest, TooLargeFileIsRefused) {
   WriteBytes(Img, MakeImage({{1, 1, "a"}}, 2));
   std::filesystem::resize_file(Img, std::uintmax_t{1} << 31);  // sparse
   try {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     FAIL();
   } catch (const TIMGError& e) {
     EXPECT_EQ(e.Kind(), TIMGErrorKind::FileTooLarge);

@@ -9,6 +9,9 @@
 
 #include "archive/imgarchive.h"
 #include "archive/imgformat.h"
+#include "archive/fileops.h"
+#include "archive/iofaults.h"
+#include "common/archiveaccess.h"
 #include "common/testutil.h"
 
 namespace brisvane::test {
@@ -53,7 +56,7 @@ inline TBytes Slice(const TBytes& bytes, std::int64_t from, std::int64_t length)
 // is held exclusively, and on Windows no other handle may read it meanwhile.
 // Length -1: up to the end.
 inline TBytes FileBytes(TIMGArchive& archive, std::int64_t from = 0, std::int64_t length = -1) {
-  TAPIFileStream& s = *archive.Data.Stream;
+  TAPIFileStream& s = TIMGArchiveTestAccess::Stream(archive);
   const std::int64_t position = s.Position();
   if (length < 0) length = s.GetSize() - from;
   TBytes bytes(static_cast<std::size_t>(length));

@@ -53,7 +53,7 @@ class FaultTest : public ::testing::Test {
 
   // An archive of Count small entries (f0 .. f{Count-1}) plus its contents.
   void MakeArchive(int count) {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     for (int i = 0; i < count; ++i) {
       a.AddFile(Input("f" + std::to_string(i), Pattern(100 + 2100 * static_cast<std::size_t>(i % 3), static_cast<std::uint32_t>(i))), "", true);
     }
@@ -66,7 +66,7 @@ class FaultTest : public ::testing::Test {
     TBytes file = ReadBytes(Img);
     if (!wholeSectors) file.resize((file.size() + 2047) / 2048 * 2048, 0);
     EXPECT_TRUE(LayoutIsSound(file));
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     ASSERT_EQ(a.EntryCount(), count);
     const auto dir = DirectoryOf(file);
     for (int i = 0; i < count; ++i) {
@@ -82,7 +82,7 @@ TEST_F(FaultTest, FullDiskWhileAddingIsReportedAndNothingIsLost) {
   const std::string in = Input("new.txd", Pattern(5000, 9));
   for (int skip = 0; skip < 4; ++skip) {  // the data, the padding, the slot, the header
     {
-      TIMGArchive a(Img, ModeOpen);
+      TIMGArchive a(Img, TOpenMode::Open);
       {
         TFaultScope fault(FailOn(TIMGOperation::Write, Img, ENOSPC, skip));
         try {
@@ -102,7 +102,7 @@ TEST_F(FaultTest, FullDiskWhileAddingIsReportedAndNothingIsLost) {
     ExpectIntact(5, false);
   }
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     a.AddFile(Input("f5", Pattern(4300, 5)), "", true);
   }
   ExpectIntact(6);
@@ -110,7 +110,7 @@ TEST_F(FaultTest, FullDiskWhileAddingIsReportedAndNothingIsLost) {
 
 TEST_F(FaultTest, AFailedHeaderWriteRollsTheNewSlotBack) {
   MakeArchive(3);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   {
     TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO, 0, HeaderSize));
     EXPECT_THROW(a.AddFile(Input("x", Pattern(10, 1)), "", true), TIMGError);
@@ -122,7 +122,7 @@ TEST_F(FaultTest, AFailedHeaderWriteRollsTheNewSlotBack) {
   const TBytes file = ReadBytes(Img);
   EXPECT_EQ(HeaderOf(file).Count, 4);
   EXPECT_TRUE(LayoutIsSound(file));
-  TIMGArchive again(Img, ModeOpen);
+  TIMGArchive again(Img, TOpenMode::Open);
   TDirEntry e;
   again.GetEntry(3, e);
   EXPECT_EQ(DataOf(file, e), Padded(Pattern(100, 3)));
@@ -130,7 +130,7 @@ TEST_F(FaultTest, AFailedHeaderWriteRollsTheNewSlotBack) {
 
 TEST_F(FaultTest, AFailedRelocationLeavesTheMovedEntryWhereItWas) {
   MakeArchive(62);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   {
     // The first entry (100 bytes, one sector) is moved when the 63rd slot is added.
     TFaultScope fault(FailOn(TIMGOperation::Write, Img, ENOSPC, 0, 2048));
@@ -141,7 +141,7 @@ TEST_F(FaultTest, AFailedRelocationLeavesTheMovedEntryWhereItWas) {
   a.GetEntry(0, e);
   EXPECT_EQ(e.Offset, 1);
   a.Close();
-  TIMGArchive again(Img, ModeOpen);
+  TIMGArchive again(Img, TOpenMode::Open);
   EXPECT_EQ(again.EntryCount(), 62);
   again.GetEntry(0, e);
   EXPECT_EQ(e.Offset, 1);
@@ -151,7 +151,7 @@ TEST_F(FaultTest, AFailedRelocationLeavesTheMovedEntryWhereItWas) {
 TEST_F(FaultTest, AFailedSourceReadNamesTheSource) {
   MakeArchive(2);
   const std::string in = Input("in.dff", Pattern(9000, 1));
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   {
     TFaultScope fault(FailOn(TIMGOperation::Read, in, EIO));
     try {
@@ -169,7 +169,7 @@ TEST_F(FaultTest, AFailedSourceReadNamesTheSource) {
 TEST_F(FaultTest, AFailedExtractionLeavesNoHalfFile) {
   MakeArchive(3);
   const std::string out = Dir.File("out.bin");
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   {
     TFaultScope fault(FailOn(TIMGOperation::Write, out, ENOSPC));
     EXPECT_THROW(a.ExtractFile(1, out), TIMGError);
@@ -189,7 +189,7 @@ TEST_F(FaultTest, OpenAndCreateFailuresAreReported) {
   {
     TFaultScope fault(FailOn(TIMGOperation::Open, Img, EACCES));
     try {
-      TIMGArchive a(Img, ModeOpen);
+      TIMGArchive a(Img, TOpenMode::Open);
       FAIL();
     } catch (const TIMGError& e) {
       EXPECT_EQ(std::string(e.what()), "cannot open '" + Img + "': " + SystemReason(EACCES));
@@ -197,22 +197,22 @@ TEST_F(FaultTest, OpenAndCreateFailuresAreReported) {
   }
   {
     TFaultScope fault(FailOn(TIMGOperation::Read, Img, EIO, 1));  // the directory read
-    EXPECT_THROW(TIMGArchive(Img, ModeOpen), TIMGError);
+    EXPECT_THROW(TIMGArchive(Img, TOpenMode::Open), TIMGError);
   }
   EXPECT_EQ(ReadBytes(Img), before);
   const std::string fresh = Dir.File("new.img");
   {
     TFaultScope fault(FailOn(TIMGOperation::Write, fresh, ENOSPC));
-    EXPECT_THROW(TIMGArchive(fresh, ModeCreate), TIMGError);
+    EXPECT_THROW(TIMGArchive(fresh, TOpenMode::Create), TIMGError);
   }
-  TIMGArchive created(fresh, ModeCreate);  // not left held
+  TIMGArchive created(fresh, TOpenMode::Create);  // not left held
   EXPECT_EQ(created.SizeInSectors(), 1);
 }
 
 TEST_F(FaultTest, CloseWritesNothingWhenTheHeaderIsUnchanged) {
   MakeArchive(2);
   const TBytes before = ReadBytes(Img);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(0);  // in memory only
   TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
   EXPECT_NO_THROW(a.Close());
@@ -221,14 +221,14 @@ TEST_F(FaultTest, CloseWritesNothingWhenTheHeaderIsUnchanged) {
 
 TEST_F(FaultTest, CloseReportsAFailedHeaderWriteAndReleasesTheFile) {
   MakeArchive(1);
-  TIMGArchive a(Img, ModeOpen);
-  a.Header.Count = 0;  // differs from the file's: Close writes it back
+  TIMGArchive a(Img, TOpenMode::Open);
+  TIMGArchiveTestAccess::SetCount(a, 0);  // differs from the file's: Close writes it back
   {
     TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
     EXPECT_THROW(a.Close(), TIMGError);
   }
   EXPECT_NO_THROW(a.Close());
-  TIMGArchive again(Img, ModeOpen);
+  TIMGArchive again(Img, TOpenMode::Open);
   EXPECT_EQ(again.EntryCount(), 1);
 }
 
@@ -261,7 +261,7 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
   const std::set<std::string> FolderNamesBefore = FolderNames(Dir.Path());
   const std::string temp = Dir.File("IMGRebuild-") + "*";
   const TRebuildFault f = GetParam();
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(2);
   {
     TFaultScope fault(FailOn(f.Operation, f.OnTemp ? temp : Img, ENOSPC, f.Skip));
@@ -305,7 +305,7 @@ constexpr int ExistsCode = EEXIST;
 
 TEST_F(FaultTest, ATemporaryNameThatIsTakenIsSkipped) {
   MakeArchive(3);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(1);
   {
     // The first name tried exists by the time it is created.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "archive/fileops.h"
 #include "archive/imgformat.h"
 
 namespace brisvane {

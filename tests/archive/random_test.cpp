@@ -100,8 +100,8 @@ TEST_P(RandomTest, ArchiveAlwaysMatchesTheModel) {
 
   const std::vector<std::size_t> lengths{0, 1, 100, 2047, 2048, 2049, 5000, 3 * 2048 + 7};
   std::filesystem::create_directory(Dir.Path() / "in");
-  TIMGArchive sourceArchive(SourceImg, ModeOpen);
-  std::optional<TIMGArchive> a(std::in_place, Img, ModeOpen);
+  TIMGArchive sourceArchive(SourceImg, TOpenMode::Open);
+  std::optional<TIMGArchive> a(std::in_place, Img, TOpenMode::Open);
   TNullFeedback none;
   constexpr int Steps = 1500;
   for (int step = 0; step < Steps; ++step) {
@@ -149,7 +149,7 @@ TEST_P(RandomTest, ArchiveAlwaysMatchesTheModel) {
     } else {
       a->Close();
       a.reset();
-      a.emplace(Img, ModeOpen);
+      a.emplace(Img, TOpenMode::Open);
       for (TSlot& s : Slots) s.Memory = s.Disk;
     }
     Check(*a, step);

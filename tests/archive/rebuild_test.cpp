@@ -39,7 +39,7 @@ TEST_F(RebuildTest, DropsRemovedEntriesAndPacksInDirectoryOrder) {
 
   TRecordingFeedback feedback;
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     a.RemoveEntry(1);
     a.RemoveEntry(3);
     a.Rebuild(feedback);
@@ -74,7 +74,7 @@ TEST_P(DirectoryAreaTest, IsTheSmallestWholeNumberOfSectors) {
   const int n = GetParam().first;
   const int firstData = GetParam().second;
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     for (int i = 0; i < n; ++i) {
       const std::string path = Dir.File("f" + std::to_string(i));
       WriteBytes(path, Pattern(10, static_cast<std::uint32_t>(i)));
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, DirectoryAreaTest,
 TEST_F(RebuildTest, OnlyRemovedEntriesLeaveOneSector) {
   WriteBytes(Img, MakeImage({{1, 1, "a"}, {0, 4, "b"}, {2, 1, "c"}}, 3));  // b: Offset 0 counts as removed
   TRecordingFeedback feedback;
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(0);
   a.RemoveEntry(2);
   a.Rebuild(feedback);
@@ -117,7 +117,7 @@ TEST_F(RebuildTest, OnlyRemovedEntriesLeaveOneSector) {
 TEST_F(RebuildTest, EmptyArchiveStaysOneSectorWithoutProgress) {
   TRecordingFeedback feedback;
   {
-    TIMGArchive a(Img, ModeCreate);
+    TIMGArchive a(Img, TOpenMode::Create);
     a.Rebuild(feedback);
   }
   EXPECT_EQ(feedback.Calls, (std::vector<std::string>{"phase Compacting gta3.img 0"}));
@@ -130,7 +130,7 @@ TEST_F(RebuildTest, SharedSectorsAndEmptyEntries) {
   const TBytes c = FillEntry(image, 3, 1, 2);
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     TNullFeedback none;
     a.Rebuild(none);
   }
@@ -142,7 +142,7 @@ TEST_F(RebuildTest, SharedSectorsAndEmptyEntries) {
 }
 
 TEST_F(RebuildTest, DropsUnreferencedBytesAndStaysUsable) {
-  TIMGArchive a(Img, ModeCreate);
+  TIMGArchive a(Img, TOpenMode::Create);
   const std::string path = Dir.File("x.txd");
   WriteBytes(path, Pattern(5000, 1));
   a.AddFile(path, "", true);
@@ -169,7 +169,7 @@ TEST_F(RebuildTest, FilesBesideTheArchiveAreLeftAlone) {
   const std::vector<std::string> names = {"IMGRebuild.tmp", "IMGRebuild-.tmp", "gta3.img.tmp"};
   for (std::size_t i = 0; i < names.size(); ++i) WriteBytes(Dir.File(names[i]), Pattern(1000, static_cast<std::uint32_t>(i)));
   WriteBytes(Img, MakeImage({{1, 1, "a"}}, 2));
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   TRecordingFeedback feedback;
   std::size_t filesDuring = 0;
   feedback.OnPump = [&](int) { filesDuring = FolderNames(Dir.Path().string()).size(); };
@@ -187,7 +187,7 @@ TEST_F(RebuildTest, RaggedSourceIsCopiedWithZeros) {
   std::copy(tail.begin(), tail.end(), image.begin() + 2048);
   WriteBytes(Img, image);
   {
-    TIMGArchive a(Img, ModeOpen);
+    TIMGArchive a(Img, TOpenMode::Open);
     TNullFeedback none;
     a.Rebuild(none);
   }
@@ -200,7 +200,7 @@ TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
   TBytes image = MakeImage({{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"}}, 4);
   FillEntry(image, 1, 3, 1);
   WriteBytes(Img, image);
-  TIMGArchive a(Img, ModeOpen);
+  TIMGArchive a(Img, TOpenMode::Open);
   a.RemoveEntry(1);
   TRecordingFeedback feedback;
   feedback.OnPump = [](int pump) {
@@ -223,7 +223,7 @@ TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(Dir.Path());
   try {
-    TIMGArchive a("gta3.img", ModeOpen);
+    TIMGArchive a("gta3.img", TOpenMode::Open);
     a.RemoveEntry(0);
     TRecordingFeedback feedback;
     feedback.OnPump = [&](int) { EXPECT_EQ(FolderNames(".").size(), 2u); };  // the archive and the copy

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgerror.h"
+#include "archive/iofaults.h"
 #include "archive/imgformat.h"
 #include "common/testutil.h"
 
@@ -34,29 +37,29 @@ TEST_F(StreamTest, CreateTruncatesAndOpenKeepsContent) {
   const std::string path = Dir.File("a.bin");
   WriteBytes(path, Pattern(5000, 1));
   {
-    TAPIFileStream s(path, ModeOpen);
+    TAPIFileStream s(path, TOpenMode::Open);
     EXPECT_EQ(s.Position(), 0);
     EXPECT_EQ(s.GetSize(), 5000);
   }
   EXPECT_EQ(ReadBytes(path), Pattern(5000, 1));
   {
-    TAPIFileStream s(path, ModeCreate);
+    TAPIFileStream s(path, TOpenMode::Create);
     EXPECT_EQ(s.GetSize(), 0);
   }
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
 TEST_F(StreamTest, UnknownModeIsRefused) {
-  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 1), std::invalid_argument);
-  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 3), std::invalid_argument);
-  EXPECT_THROW(TAPIFileStream(Dir.File("x"), 0x1234), std::invalid_argument);
+  EXPECT_THROW(TAPIFileStream(Dir.File("x"), static_cast<TOpenMode>(4)), std::invalid_argument);
+  EXPECT_THROW(TAPIFileStream(Dir.File("x"), static_cast<TOpenMode>(0xFF)), std::invalid_argument);
+  EXPECT_THROW(TAPIFileStream(Dir.File("x"), static_cast<TOpenMode>(0x1234)), std::invalid_argument);
   EXPECT_FALSE(FileExists(Dir.File("x")));
 }
 
 TEST_F(StreamTest, OpeningAMissingFileNamesFileAndOperation) {
   const std::string path = Dir.File("missing.img");
   try {
-    TAPIFileStream s(path, ModeOpen);
+    TAPIFileStream s(path, TOpenMode::Open);
     FAIL() << "opened a missing file";
   } catch (const TIMGError& e) {
     EXPECT_EQ(e.Kind(), TIMGErrorKind::System);
@@ -70,7 +73,7 @@ TEST_F(StreamTest, OpeningAMissingFileNamesFileAndOperation) {
 
 TEST_F(StreamTest, ReadWriteSeekAndShortReads) {
   const std::string path = Dir.File("a.bin");
-  TAPIFileStream s(path, ModeCreate);
+  TAPIFileStream s(path, TOpenMode::Create);
   const TBytes data = Pattern(3000, 2);
   EXPECT_EQ(s.Write(data.data(), 3000), 3000u);
   EXPECT_EQ(s.Position(), 3000);
@@ -90,7 +93,7 @@ TEST_F(StreamTest, ReadWriteSeekAndShortReads) {
 }
 
 TEST_F(StreamTest, SeekBeyondTwoGibibytesIsAllowed) {
-  TAPIFileStream s(Dir.File("a.bin"), ModeCreate);
+  TAPIFileStream s(Dir.File("a.bin"), TOpenMode::Create);
   const std::int64_t far = (std::int64_t{1} << 32) + 5;
   s.Seek(far);
   EXPECT_EQ(s.Position(), far);
@@ -98,7 +101,7 @@ TEST_F(StreamTest, SeekBeyondTwoGibibytesIsAllowed) {
 }
 
 TEST_F(StreamTest, WriteZerosWritesExactlyTheCount) {
-  TAPIFileStream s(Dir.File("a.bin"), ModeCreate);
+  TAPIFileStream s(Dir.File("a.bin"), TOpenMode::Create);
   s.WriteZeros(0);
   s.WriteZeros(-5);
   EXPECT_EQ(s.GetSize(), 0);
@@ -126,8 +129,8 @@ TEST_P(CopyFromTest, CopiesTheCountFromTheRightPlace) {
   const TCopyCase c = GetParam();
   const TBytes source = Pattern(static_cast<std::size_t>(c.SourceLength), 7);
   WriteBytes(Dir.File("src"), source);
-  TAPIFileStream from(Dir.File("src"), ModeOpen);
-  TAPIFileStream to(Dir.File("dst"), ModeCreate);
+  TAPIFileStream from(Dir.File("src"), TOpenMode::Open);
+  TAPIFileStream to(Dir.File("dst"), TOpenMode::Create);
   const TBytes prefix = Pattern(10, 9);
   to.Write(prefix.data(), 10);
   from.Seek(c.SourcePosition);
@@ -156,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TCopyCase{2 * 1048576 + 10, 1048576, 3 * 1048576, 3 * 1048576}));
 
 TEST_F(StreamTest, CopyFromRefusesNegativeCountAndItself) {
-  TAPIFileStream s(Dir.File("a"), ModeCreate);
-  TAPIFileStream t(Dir.File("b"), ModeCreate);
+  TAPIFileStream s(Dir.File("a"), TOpenMode::Create);
+  TAPIFileStream t(Dir.File("b"), TOpenMode::Create);
   EXPECT_THROW(s.CopyFrom(t, -1), std::invalid_argument);
   EXPECT_THROW(s.CopyFrom(s, 10), std::invalid_argument);
 }
@@ -165,8 +168,8 @@ TEST_F(StreamTest, CopyFromRefusesNegativeCountAndItself) {
 TEST_F(StreamTest, SecondOpenerOfAHeldFileIsRefused) {
   const std::string path = Dir.File("held.img");
   WriteBytes(path, Pattern(4096, 3));
-  TAPIFileStream holder(path, ModeOpen);
-  for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+  TAPIFileStream holder(path, TOpenMode::Open);
+  for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
     try {
       TAPIFileStream second(path, mode);
       FAIL() << "a held file was opened again";
@@ -177,9 +180,9 @@ TEST_F(StreamTest, SecondOpenerOfAHeldFileIsRefused) {
     }
   }
   holder.Close();
-  // ModeCreate must not have emptied the held file.
+  // TOpenMode::Create must not have emptied the held file.
   EXPECT_EQ(ReadBytes(path), Pattern(4096, 3));
-  TAPIFileStream again(path, ModeOpen);  // free again after Close
+  TAPIFileStream again(path, TOpenMode::Open);  // free again after Close
   EXPECT_EQ(again.GetSize(), 4096);
 }
 
@@ -188,11 +191,11 @@ TEST_F(StreamTest, ReadersShareAndAWriterExcludesThem) {
   const std::string path = Dir.File("shared.img");
   WriteBytes(path, Pattern(4096, 3));
   {
-    TAPIFileStream first(path, ModeRead);
-    TAPIFileStream second(path, ModeRead);
+    TAPIFileStream first(path, TOpenMode::Read);
+    TAPIFileStream second(path, TOpenMode::Read);
     std::uint8_t b = 0;
     EXPECT_EQ(second.Read(&b, 1), 1u);
-    for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+    for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
       try {
         TAPIFileStream writer(path, mode);
         ADD_FAILURE() << "a writer got a file readers hold";
@@ -203,9 +206,9 @@ TEST_F(StreamTest, ReadersShareAndAWriterExcludesThem) {
     EXPECT_THROW(first.Write(&b, 1), TIMGError);  // a reader cannot write
   }
   {
-    TAPIFileStream writer(path, ModeOpen);
+    TAPIFileStream writer(path, TOpenMode::Open);
     try {
-      TAPIFileStream reader(path, ModeRead);
+      TAPIFileStream reader(path, TOpenMode::Read);
       ADD_FAILURE() << "a reader got a file a writer holds";
     } catch (const TIMGError& e) {
       EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
@@ -217,9 +220,9 @@ TEST_F(StreamTest, ReadersShareAndAWriterExcludesThem) {
 TEST_F(StreamTest, CreateNewRefusesAnExistingName) {
   const std::string path = Dir.File("taken");
   WriteBytes(path, Pattern(10, 1));
-  EXPECT_THROW(TAPIFileStream(path, ModeCreateNew), TIMGError);
+  EXPECT_THROW(TAPIFileStream(path, TOpenMode::CreateNew), TIMGError);
   EXPECT_EQ(ReadBytes(path), Pattern(10, 1));
-  TAPIFileStream fresh(Dir.File("fresh"), ModeCreateNew);
+  TAPIFileStream fresh(Dir.File("fresh"), TOpenMode::CreateNew);
   EXPECT_EQ(fresh.GetSize(), 0);
 }
 
@@ -272,18 +275,18 @@ TEST_F(StreamTest, LockIsVisibleToOtherDescriptors) {
   const int fd = ::open(path.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   {
-    TAPIFileStream holder(path, ModeOpen);
+    TAPIFileStream holder(path, TOpenMode::Open);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
   }
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   // And a file locked by someone else cannot be opened.
-  EXPECT_THROW(TAPIFileStream(path, ModeOpen), TIMGError);
+  EXPECT_THROW(TAPIFileStream(path, TOpenMode::Open), TIMGError);
   ::close(fd);
 }
 #endif
 
 TEST_F(StreamTest, CloseReportsOnceAndLaterUseFails) {
-  TAPIFileStream s(Dir.File("a"), ModeCreate);
+  TAPIFileStream s(Dir.File("a"), TOpenMode::Create);
   s.Close();
   EXPECT_FALSE(s.IsOpen());
   EXPECT_NO_THROW(s.Close());
@@ -310,7 +313,7 @@ TEST_F(StreamTest, FileSystemHelpers) {
   EXPECT_EQ(ReadBytes(file), Pattern(20, 2));
   RemoveFile(file);
   EXPECT_FALSE(FileExists(file));
-  EXPECT_THROW(TAPIFileStream(Dir.File("folder"), ModeOpen), TIMGError);
+  EXPECT_THROW(TAPIFileStream(Dir.File("folder"), TOpenMode::Open), TIMGError);
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgerror.h"
+#include "archive/iofaults.h"
 #include "archive/imgarchive.h"
 #include "archive/imgformat.h"
 #include "common/testutil.h"
@@ -58,7 +61,7 @@ TEST_F(Win32Test, AHeldFileKeepsEveryOtherOpenerOut) {
   const fs::path path = Dir.Path() / "gta3.img";
   WriteWide(path, Pattern(4096, 1));
   {
-    TAPIFileStream holder(Utf8(path), ModeOpen);
+    TAPIFileStream holder(Utf8(path), TOpenMode::Open);
     for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}, DWORD{DELETE}}) {
       const HANDLE other = ForeignOpen(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
       EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "access " << access;
@@ -76,7 +79,7 @@ TEST_F(Win32Test, AFileAnotherProgramHoldsIsReportedInUseAndLeftAlone) {
   WriteWide(path, Pattern(2048, 2));
   const HANDLE other = ForeignOpen(path, GENERIC_READ, 0);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  for (const std::uint16_t mode : {ModeOpen, ModeCreate}) {
+  for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
     try {
       TIMGArchive archive(Utf8(path), mode);
       ADD_FAILURE() << "opened a file another program holds, mode " << mode;
@@ -94,7 +97,7 @@ TEST_F(Win32Test, AFileAnotherProgramHoldsIsReportedInUseAndLeftAlone) {
     EXPECT_EQ(e.Operation(), TIMGOperation::Delete);
   }
   ::CloseHandle(other);
-  EXPECT_EQ(ReadWide(path), Pattern(2048, 2));  // ModeCreate did not empty it
+  EXPECT_EQ(ReadWide(path), Pattern(2048, 2));  // TOpenMode::Create did not empty it
 }
 
 TEST_F(Win32Test, ReplaceFileReplacesAnExistingFile) {
@@ -113,7 +116,7 @@ TEST_F(Win32Test, ReplaceFileOverAHeldFileFailsAndKeepsBoth) {
   WriteWide(from, Pattern(300, 1));
   WriteWide(to, Pattern(5000, 2));
   {
-    TAPIFileStream holder(Utf8(to), ModeOpen);
+    TAPIFileStream holder(Utf8(to), TOpenMode::Open);
     try {
       ReplaceFile(Utf8(from), Utf8(to));
       ADD_FAILURE() << "replaced a held file";
@@ -140,7 +143,7 @@ TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
 
   TRecordingFeedback feedback;
   {
-    TIMGArchive archive(Utf8(img), ModeCreate);
+    TIMGArchive archive(Utf8(img), TOpenMode::Create);
     archive.AddFile(Utf8(source), "car.dff", true);
     archive.AddFile(Utf8(source), "old.dff", true);
     archive.RemoveEntry(1);
@@ -150,7 +153,7 @@ TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
   EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
   EXPECT_FALSE(fs::exists(folder / "IMGRebuild.tmp"));
 
-  TIMGArchive reopened(Utf8(img), ModeOpen);
+  TIMGArchive reopened(Utf8(img), TOpenMode::Open);
   ASSERT_EQ(reopened.EntryCount(), 1);
   const fs::path extracted = folder / fs::path(u8"Извлечено.dff");
   reopened.ExtractFile(0, Utf8(extracted));
@@ -185,7 +188,7 @@ TEST_F(Win32Test, NamesInTheAnsiCodePageAreAccepted) {
   WriteWide(file, Pattern(10, 1));
   const std::string path = Utf8(Dir.Path()) + "\\" + narrow;
   EXPECT_TRUE(FileExists(path)) << "code page " << ::GetACP();
-  TAPIFileStream stream(path, ModeOpen);
+  TAPIFileStream stream(path, TOpenMode::Open);
   EXPECT_EQ(stream.GetSize(), 10);
 }
 
@@ -197,7 +200,7 @@ TEST_F(Win32Test, ADoubledSeparatorNamesTheSameFile) {
   const std::string doubled = Utf8(Dir.Path()) + "\\\\models\\gta3.img";
   EXPECT_TRUE(FileExists(doubled));
   EXPECT_TRUE(FolderExists(Utf8(Dir.Path()) + "\\\\models"));
-  TAPIFileStream stream(doubled, ModeOpen);
+  TAPIFileStream stream(doubled, TOpenMode::Open);
   EXPECT_EQ(stream.GetSize(), 100);
 }
 

@@ -196,7 +196,7 @@ class TLogoFormTest : public TWindowFixture {
       stayedOpen = Logo()->isVisible();
       Logo()->close();
     };
-    Main()->Logic().N3Click();
+    Main()->Logic().ShowAbout();
     QVERIFY(stayedOpen);
     QVERIFY(!Logo()->isVisible());
   }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "archive/imgarchive.h"
+#include "common/archiveaccess.h"
 
 namespace shelltest {
 
@@ -95,7 +96,7 @@ void MakeGameFolder(const QString& root, const std::vector<TFixtureEntry>& entri
   QDir(root).mkpath(QStringLiteral("data"));
   QDir(root).mkpath(QStringLiteral("staging"));
   {
-    brisvane::TIMGArchive archive((root + QStringLiteral("/models/gta3.img")).toStdString(), brisvane::ModeCreate);
+    brisvane::TIMGArchive archive((root + QStringLiteral("/models/gta3.img")).toStdString(), brisvane::TOpenMode::Create);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const TFixtureEntry& entry = entries[i];
       const QString file = root + QStringLiteral("/staging/") + QString::fromStdString(entry.Name);
@@ -108,7 +109,7 @@ void MakeGameFolder(const QString& root, const std::vector<TFixtureEntry>& entri
       brisvane::TDirEntry slot;
       archive.GetEntry(static_cast<std::int32_t>(i), slot);
       slot.Name = brisvane::MakeEntryName(entry.Name);
-      archive.WriteEntry(static_cast<std::int32_t>(i), slot);
+      brisvane::TIMGArchiveTestAccess::WriteEntry(archive, static_cast<std::int32_t>(i), slot);
     }
     archive.Close();
   }
@@ -120,9 +121,9 @@ void MakeGameFolder(const QString& root, const std::vector<TFixtureEntry>& entri
 
 std::vector<TArchiveEntry> ReadArchive(const QString& path) {
   std::vector<TArchiveEntry> result;
-  brisvane::TIMGArchive archive(path.toStdString(), brisvane::ModeOpen);
+  brisvane::TIMGArchive archive(path.toStdString(), brisvane::TOpenMode::Open);
   const QByteArray bytes = [&] {
-    brisvane::TAPIFileStream& stream = *archive.Data.Stream;
+    brisvane::TAPIFileStream& stream = brisvane::TIMGArchiveTestAccess::Stream(archive);
     QByteArray all(static_cast<qsizetype>(stream.GetSize()), '\0');
     stream.Seek(0);
     stream.ReadExact(all.data(), static_cast<std::uint32_t>(all.size()));

@@ -36,7 +36,7 @@ inline std::map<std::string, TBytes> GameView(const std::string& gamePath) {
     if (file == files.end()) file = files.emplace(found.Archive, ReadBytes(*archives[found.Archive].Path)).first;
     const auto from = std::min(file->second.size(), static_cast<std::size_t>(found.Entry.Offset) * SectorSize);
     const auto to = std::min(file->second.size(), from + static_cast<std::size_t>(found.Entry.Size) * SectorSize);
-    view[name] = Content(TBytes(file->second.begin() + static_cast<std::ptrdiff_t>(from),
+    view[LowerAscii(name)] = Content(TBytes(file->second.begin() + static_cast<std::ptrdiff_t>(from),
                                 file->second.begin() + static_cast<std::ptrdiff_t>(to)));
   }
   return view;

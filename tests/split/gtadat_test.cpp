@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgerror.h"
+#include "archive/iofaults.h"
 #include "split/gtadat.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -88,8 +91,8 @@ TEST_F(RegisterFileTest, AMissingFileIsReportedAndNotCreated) {
   try {
     RegisterArchive(Path, Line);
     FAIL() << "no error raised";
-  } catch (const TSplitError& e) {
-    EXPECT_EQ(e.Kind(), TSplitErrorKind::GtaDatMissing);
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::GtaDatMissing);
     EXPECT_EQ(e.Subject(), Path);
   }
   EXPECT_TRUE(FolderNames(Dir.Path().string()).empty());
@@ -98,20 +101,20 @@ TEST_F(RegisterFileTest, AMissingFileIsReportedAndNotCreated) {
 // An empty file has no first line; a zero byte ends the text the game reads,
 // and writing the file anew would lose what follows it.
 TEST_F(RegisterFileTest, AFileWithoutALineOrWithAZeroByteIsRefusedAndKept) {
-  const std::vector<std::pair<TBytes, TSplitErrorKind>> table = {
-      {TBytes{}, TSplitErrorKind::GtaDatEmpty},
-      {TBytes{0}, TSplitErrorKind::GtaDatHasZeroByte},
-      {TBytes{0, 'A', '\r', '\n'}, TSplitErrorKind::GtaDatHasZeroByte},
-      {AsBytes(std::string("IMG A\r\n") + '\0' + "IPL B\r\n"), TSplitErrorKind::GtaDatHasZeroByte}};
+  const std::vector<std::pair<TBytes, TRunErrorKind>> table = {
+      {TBytes{}, TRunErrorKind::GtaDatEmpty},
+      {TBytes{0}, TRunErrorKind::GtaDatHasZeroByte},
+      {TBytes{0, 'A', '\r', '\n'}, TRunErrorKind::GtaDatHasZeroByte},
+      {AsBytes(std::string("IMG A\r\n") + '\0' + "IPL B\r\n"), TRunErrorKind::GtaDatHasZeroByte}};
   for (const auto& [content, kind] : table) {
     WriteBytes(Path, content);
     try {
       RegisterArchive(Path, Line);
       ADD_FAILURE() << "no error raised";
-    } catch (const TSplitError& e) {
+    } catch (const TRunError& e) {
       EXPECT_EQ(e.Kind(), kind);
     }
-    EXPECT_THROW(ReadGtaDat(Path), TSplitError);
+    EXPECT_THROW(ReadGtaDat(Path), TRunError);
     EXPECT_EQ(ReadBytes(Path), content);
     EXPECT_EQ(FolderNames(Dir.Path().string()).size(), 1u);
   }
@@ -141,7 +144,7 @@ TEST_F(RegisterFileTest, AUsersFileOfTheTemporaryNameIsLeftAlone) {
 
 TEST_F(RegisterFileTest, AFileHeldByAnotherOpenerIsReportedUpFront) {
   WriteBytes(Path, AsBytes(StockGtaDat));
-  TAPIFileStream held(Path, ModeOpen);
+  TAPIFileStream held(Path, TOpenMode::Open);
   try {
     ReadGtaDat(Path);
     FAIL() << "no error raised";

@@ -123,7 +123,7 @@ struct TMergeRefusal {
   const char* Label;
   std::function<void(const TGame&)> Arrange;  // after a split of the game
   std::string Name;
-  bool SplitError;  // a TSplitError, else a TIMGError
+  bool SplitError;  // a TRunError, else a TIMGError
 };
 
 class MergeRefusalTest : public ::testing::TestWithParam<TMergeRefusal> {};
@@ -139,7 +139,7 @@ TEST_P(MergeRefusalTest, ChangesNothing) {
   try {
     Merge(game, c.Name);
     ADD_FAILURE() << "not refused";
-  } catch (const TSplitError&) {
+  } catch (const TRunError&) {
     EXPECT_TRUE(c.SplitError);
   } catch (const TIMGError& e) {
     EXPECT_FALSE(c.SplitError) << e.what();
@@ -168,7 +168,7 @@ TEST(Merge, AFileHeldByAnotherProgramIsRefused) {
   AgeTree(game.Path);
   const auto before = TreeState(game.Path);
   for (const std::string& held : {game.Source(), game.Target()}) {
-    TAPIFileStream holder(held, ModeOpen);
+    TAPIFileStream holder(held, TOpenMode::Open);
     try {
       Merge(game);
       ADD_FAILURE() << "not refused";

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "split/cp1251.h"
+#include "split/archivename.h"
+#include "split/runerror.h"
 #include "split/split.h"
 
 namespace brisvane::test {
@@ -41,7 +43,7 @@ TEST(Cp1251, RefusesWhatTheCodePageCannotHoldAndBrokenUtf8) {
 
 struct TNameCase {
   const char* Name;
-  int Kind;  // -1: accepted; else a TSplitErrorKind
+  int Kind;  // -1: accepted; else a TRunErrorKind
 };
 
 class NameTest : public ::testing::TestWithParam<TNameCase> {};
@@ -55,13 +57,13 @@ TEST_P(NameTest, IsJudgedAsExpected) {
   try {
     CheckArchiveName(c.Name);
     FAIL() << "accepted";
-  } catch (const TSplitError& e) {
+  } catch (const TRunError& e) {
     EXPECT_EQ(static_cast<int>(e.Kind()), c.Kind);
     EXPECT_EQ(e.Subject(), c.Name);
   }
 }
 
-constexpr int K(TSplitErrorKind kind) { return static_cast<int>(kind); }
+constexpr int K(TRunErrorKind kind) { return static_cast<int>(kind); }
 
 INSTANTIATE_TEST_SUITE_P(
     Split, NameTest,
@@ -69,31 +71,31 @@ INSTANTIATE_TEST_SUITE_P(
         TNameCase{"gta3_2.img", -1}, TNameCase{"gta3_2", -1}, TNameCase{"мой архив.IMG", -1},
         TNameCase{" lead.img", -1}, TNameCase{"gta3.img.bak", -1}, TNameCase{"gta3_img", -1},
         TNameCase{"console.img", -1}, TNameCase{"com10.img", -1},
-        TNameCase{"", K(TSplitErrorKind::NameBlank)}, TNameCase{"   ", K(TSplitErrorKind::NameBlank)},
-        TNameCase{"gta3.img", K(TSplitErrorKind::NameIsSource)}, TNameCase{"GTA3.IMG", K(TSplitErrorKind::NameIsSource)},
-        TNameCase{"Gta3.Img", K(TSplitErrorKind::NameIsSource)},
-        TNameCase{"gta3.img.", K(TSplitErrorKind::NameIsSource)},
-        TNameCase{"gta3.img ", K(TSplitErrorKind::NameIsSource)},
-        TNameCase{"a/b.img", K(TSplitErrorKind::NameHasSeparator)},
-        TNameCase{"a\\b.img", K(TSplitErrorKind::NameHasSeparator)},
-        TNameCase{"../gta3_2.img", K(TSplitErrorKind::NameHasSeparator)},
-        TNameCase{"c:x.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a<b.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a>b.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a\"b.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a|b.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a?.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"*.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a\tb.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"a\rb.img", K(TSplitErrorKind::NameBadCharacter)},
-        TNameCase{"日本.img", K(TSplitErrorKind::NameNotCp1251)},
-        TNameCase{"\xFF.img", K(TSplitErrorKind::NameNotCp1251)},
-        TNameCase{".", K(TSplitErrorKind::NameReserved)}, TNameCase{"..", K(TSplitErrorKind::NameReserved)},
-        TNameCase{"NUL.img", K(TSplitErrorKind::NameReserved)}, TNameCase{"con", K(TSplitErrorKind::NameReserved)},
-        TNameCase{"Com1.img", K(TSplitErrorKind::NameReserved)},
-        TNameCase{"lpt9.x.img", K(TSplitErrorKind::NameReserved)},
-        TNameCase{"gta3_2.img.", K(TSplitErrorKind::NameBadEnding)},
-        TNameCase{"gta3_2.img ", K(TSplitErrorKind::NameBadEnding)}));
+        TNameCase{"", K(TRunErrorKind::NameBlank)}, TNameCase{"   ", K(TRunErrorKind::NameBlank)},
+        TNameCase{"gta3.img", K(TRunErrorKind::NameIsSource)}, TNameCase{"GTA3.IMG", K(TRunErrorKind::NameIsSource)},
+        TNameCase{"Gta3.Img", K(TRunErrorKind::NameIsSource)},
+        TNameCase{"gta3.img.", K(TRunErrorKind::NameIsSource)},
+        TNameCase{"gta3.img ", K(TRunErrorKind::NameIsSource)},
+        TNameCase{"a/b.img", K(TRunErrorKind::NameHasSeparator)},
+        TNameCase{"a\\b.img", K(TRunErrorKind::NameHasSeparator)},
+        TNameCase{"../gta3_2.img", K(TRunErrorKind::NameHasSeparator)},
+        TNameCase{"c:x.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a<b.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a>b.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a\"b.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a|b.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a?.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"*.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a\tb.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"a\rb.img", K(TRunErrorKind::NameBadCharacter)},
+        TNameCase{"日本.img", K(TRunErrorKind::NameNotCp1251)},
+        TNameCase{"\xFF.img", K(TRunErrorKind::NameNotCp1251)},
+        TNameCase{".", K(TRunErrorKind::NameReserved)}, TNameCase{"..", K(TRunErrorKind::NameReserved)},
+        TNameCase{"NUL.img", K(TRunErrorKind::NameReserved)}, TNameCase{"con", K(TRunErrorKind::NameReserved)},
+        TNameCase{"Com1.img", K(TRunErrorKind::NameReserved)},
+        TNameCase{"lpt9.x.img", K(TRunErrorKind::NameReserved)},
+        TNameCase{"gta3_2.img.", K(TRunErrorKind::NameBadEnding)},
+        TNameCase{"gta3_2.img ", K(TRunErrorKind::NameBadEnding)}));
 
 // The game keeps "MODELS\" + the name in 40 bytes with the terminator: a
 // name of more than 32 bytes of Windows-1251 would run past them. Longer
@@ -102,19 +104,19 @@ TEST(SplitNames, ANameLongerThanAnImgLineHoldsIsRefused) {
   const auto kind = [](const std::string& name) {
     try {
       CheckArchiveName(name);
-    } catch (const TSplitError& e) {
+    } catch (const TRunError& e) {
       return static_cast<int>(e.Kind());
     }
     return -1;
   };
   EXPECT_EQ(kind(std::string(28, 'a') + ".img"), -1);
-  EXPECT_EQ(kind(std::string(29, 'a') + ".img"), static_cast<int>(TSplitErrorKind::NameTooLongForGame));
-  EXPECT_EQ(kind(std::string(252, 'a') + ".img"), static_cast<int>(TSplitErrorKind::NameTooLong));
+  EXPECT_EQ(kind(std::string(29, 'a') + ".img"), static_cast<int>(TRunErrorKind::NameTooLongForGame));
+  EXPECT_EQ(kind(std::string(252, 'a') + ".img"), static_cast<int>(TRunErrorKind::NameTooLong));
   // A Cyrillic letter is two bytes of UTF-8 but one of Windows-1251.
   std::string cyrillic;
   for (int i = 0; i < 28; ++i) cyrillic += "я";
   EXPECT_EQ(kind(cyrillic + ".img"), -1);
-  EXPECT_EQ(kind(cyrillic + "я.img"), static_cast<int>(TSplitErrorKind::NameTooLongForGame));
+  EXPECT_EQ(kind(cyrillic + "я.img"), static_cast<int>(TRunErrorKind::NameTooLongForGame));
 }
 
 TEST(SplitNames, TheGamesPlayerArchiveIsRefused) {
@@ -122,8 +124,8 @@ TEST(SplitNames, TheGamesPlayerArchiveIsRefused) {
     try {
       CheckArchiveName(name);
       ADD_FAILURE() << name;
-    } catch (const TSplitError& e) {
-      EXPECT_EQ(e.Kind(), TSplitErrorKind::NameIsGameArchive);
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Kind(), TRunErrorKind::NameIsGameArchive);
     }
   }
   EXPECT_NO_THROW(CheckArchiveName("player2.img"));
@@ -153,12 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TExtensionCase{"m.dff:s", "", -1}, TExtensionCase{".txd", ".txd", 0},
                       TExtensionCase{"end.", ".", -1}, TExtensionCase{"a.txd ", ".txd ", -1},
                       TExtensionCase{"\xC0.TXD", ".txd", 0}, TExtensionCase{"a.\xD2XD", ".\xD2xd", -1}));
-
-TEST(SplitSizes, FigureIsWholeMebibytesRoundedDownToEven) {
-  const std::pair<std::int32_t, std::int32_t> table[] = {
-      {0, 0}, {1023, 0}, {1024, 2}, {2047, 2}, {2048, 4}, {3071, 4}, {1048575, 2046}};
-  for (const auto& [sectors, figure] : table) EXPECT_EQ(SizeFigure(sectors), figure) << sectors;
-}
 
 }  // namespace
 }  // namespace brisvane::test

@@ -50,7 +50,7 @@ TEST_P(PlanTest, WritesNothingAndSaysWhatTheRunThenDoes) {
   const TSplitPlan plan = PlanSplit(request);
   EXPECT_EQ(TreeState(game.Path), before);
   // No lock is left: a writer gets every file.
-  for (const auto& [file, state] : before) EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), ModeOpen));
+  for (const auto& [file, state] : before) EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), TOpenMode::Open));
 
   TNullFeedback quiet;
   const TSplitResult result = RunSplit(request, quiet);

@@ -168,8 +168,8 @@ TEST(SplitPromise, WithoutAFreeArchiveSlotTheRunIsRefusedAndNothingChanges) {
   try {
     Split(game);
     FAIL() << "not refused";
-  } catch (const TSplitError& e) {
-    EXPECT_EQ(e.Kind(), TSplitErrorKind::NoFreeSlot);
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::NoFreeSlot);
   }
   EXPECT_EQ(TreeState(game.Path), before);
 
@@ -180,7 +180,7 @@ TEST(SplitPromise, WithoutAFreeArchiveSlotTheRunIsRefusedAndNothingChanges) {
   EXPECT_FALSE(result.LineAdded);
   // One whose line lies past the eighth slot would not be loaded at all.
   WriteBytes(game.GtaDat(), AsBytes(ImgLines("G", 4) + "IMG MODELS\\LATE.IMG\r\n"));
-  EXPECT_THROW(Split(game, {TFileKind::Txd}, "late.img"), TSplitError);
+  EXPECT_THROW(Split(game, {TFileKind::Txd}, "late.img"), TRunError);
 }
 
 TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) {
@@ -195,8 +195,8 @@ TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) 
   try {
     Split(game);
     FAIL() << "not refused";
-  } catch (const TSplitError& e) {
-    EXPECT_EQ(e.Kind(), TSplitErrorKind::TargetWouldHide);
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::TargetWouldHide);
     EXPECT_EQ(e.Subject(), "CAR.TXD");  // shared.dff is in gta3.img, which the game reads first anyway
   }
   EXPECT_EQ(TreeState(game.Path), before);  // gta3.img was opened but not written, not even its header

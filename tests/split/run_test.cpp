@@ -32,8 +32,8 @@ struct TReferenceCase {
 };
 
 void ReferenceSplit(const TGame& game, const TReferenceCase& c, const std::string& staging) {
-  TIMGArchive src(game.Source(), ModeOpen);
-  TIMGArchive tgt(game.Target(), c.OldTarget.empty() ? ModeCreate : ModeOpen);
+  TIMGArchive src(game.Source(), TOpenMode::Open);
+  TIMGArchive tgt(game.Target(), c.OldTarget.empty() ? TOpenMode::Create : TOpenMode::Open);
   for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
     if (!c.Moved[static_cast<std::size_t>(i)]) continue;
     TDirEntry e;
@@ -235,7 +235,7 @@ struct TEarlyCase {
   const char* Label;
   std::string ArchiveName;
   std::function<void(const TGame&)> Spoil;
-  TSplitErrorKind Kind;
+  TRunErrorKind Kind;
 };
 
 class EarlyRefusalTest : public ::testing::TestWithParam<TEarlyCase> {};
@@ -252,7 +252,7 @@ TEST_P(EarlyRefusalTest, IsRaisedBeforeAnyFileChanges) {
   try {
     RunSplit(Request(game, {TFileKind::Txd}, c.ArchiveName), feedback);
     FAIL() << "no error raised";
-  } catch (const TSplitError& e) {
+  } catch (const TRunError& e) {
     EXPECT_EQ(e.Kind(), c.Kind);
   }
   EXPECT_TRUE(feedback.Calls.empty());
@@ -267,21 +267,21 @@ TEST_P(EarlyRefusalTest, IsRaisedBeforeAnyFileChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Split, EarlyRefusalTest,
     ::testing::Values(
-        TEarlyCase{"NameIsSource", "GTA3.img", [](const TGame&) {}, TSplitErrorKind::NameIsSource},
-        TEarlyCase{"NameWithFolder", "../gta3_2.img", [](const TGame&) {}, TSplitErrorKind::NameHasSeparator},
-        TEarlyCase{"BlankName", "   ", [](const TGame&) {}, TSplitErrorKind::NameBlank},
+        TEarlyCase{"NameIsSource", "GTA3.img", [](const TGame&) {}, TRunErrorKind::NameIsSource},
+        TEarlyCase{"NameWithFolder", "../gta3_2.img", [](const TGame&) {}, TRunErrorKind::NameHasSeparator},
+        TEarlyCase{"BlankName", "   ", [](const TGame&) {}, TRunErrorKind::NameBlank},
         TEarlyCase{"GtaDatMissing", "",
                    [](const TGame& g) { std::filesystem::remove(std::filesystem::path(g.GtaDat())); },
-                   TSplitErrorKind::GtaDatMissing},
+                   TRunErrorKind::GtaDatMissing},
         TEarlyCase{"GtaDatEmpty", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {}); },
-                   TSplitErrorKind::GtaDatEmpty},
+                   TRunErrorKind::GtaDatEmpty},
         TEarlyCase{"GtaDatStartsWithZero", "", [](const TGame& g) { WriteBytes(g.GtaDat(), {0, 'I', 'M', 'G'}); },
-                   TSplitErrorKind::GtaDatHasZeroByte},
+                   TRunErrorKind::GtaDatHasZeroByte},
         TEarlyCase{"GtaDatWithAZeroByteInside", "",
                    [](const TGame& g) { WriteBytes(g.GtaDat(), AsBytes(std::string(StockGtaDat) + '\0' + "IPL X")); },
-                   TSplitErrorKind::GtaDatHasZeroByte},
+                   TRunErrorKind::GtaDatHasZeroByte},
         TEarlyCase{"NameTooLongForAnImgLine", std::string(29, 'n') + ".img", [](const TGame&) {},
-                   TSplitErrorKind::NameTooLongForGame}),
+                   TRunErrorKind::NameTooLongForGame}),
     TLabelName());
 
 // ---------------------------------------------------------------------------
@@ -338,7 +338,7 @@ TEST(Split, ATargetHeldElsewhereStopsTheRunWithTheSourceUnchanged) {
   WriteBytes(game.Target(), BuildImage({}));
   const TBytes source = ReadBytes(game.Source());
   {
-    TIMGArchive held(game.Target(), ModeOpen);
+    TIMGArchive held(game.Target(), TOpenMode::Open);
     TNullFeedback quiet;
     try {
       RunSplit(Request(game), quiet);

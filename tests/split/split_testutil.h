@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgerror.h"
+#include "archive/iofaults.h"
 #include "archive/imgformat.h"
 #include "common/testutil.h"
 #include "split/images.h"
+#include "split/archivename.h"
+#include "split/runerror.h"
 #include "split/split.h"
 
 namespace brisvane::test {

@@ -133,7 +133,7 @@ class MainFormLogicTest : public ::testing::Test {
 
   void ChooseGame() {
     View.Answers.push_back(Game.Path);
-    Logic.Button1Click();
+    Logic.Browse();
     ASSERT_EQ(View.Status, Found);
     View.Log.clear();
   }
@@ -160,10 +160,10 @@ struct TBrowseCase {
   bool Found;
 };
 
-class BrowseTest : public MainFormLogicTest, public ::testing::WithParamInterface<std::tuple<TBrowseCase, bool>> {};
+class BrowseTest : public MainFormLogicTest, public ::testing::WithParamInterface<TBrowseCase> {};
 
 TEST_P(BrowseTest, StoresTheFolderAndTestsForTheArchive) {
-  const auto& [c, viaMenu] = GetParam();
+  const TBrowseCase& c = GetParam();
   const std::filesystem::path folder = Dir.Path() / "Game Folder";
   std::filesystem::create_directories(folder);
   if (*c.Archive != '\0') {
@@ -172,7 +172,7 @@ TEST_P(BrowseTest, StoresTheFolderAndTestsForTheArchive) {
     if (!c.AsFolder) WriteBytes(archive.string(), {});
   }
   View.Answers.push_back(folder.string());
-  viaMenu ? Logic.N6Click() : Logic.Button1Click();
+  Logic.Browse();
   EXPECT_EQ(View.Prompts, std::vector<std::string>{"Укажите директорию расположения игры GTA SA"});
   EXPECT_EQ(View.Folder, folder.string());
   EXPECT_EQ(Logic.GamePath(), folder.string());
@@ -182,26 +182,23 @@ TEST_P(BrowseTest, StoresTheFolderAndTestsForTheArchive) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainFormLogic, BrowseTest,
-    ::testing::Combine(::testing::Values(TBrowseCase{"ArchiveThere", "models/gta3.img", false, true},
-                                         TBrowseCase{"OtherLetterCase", "Models/GTA3.IMG", false, true},
-                                         TBrowseCase{"NoArchive", "", false, false},
-                                         TBrowseCase{"ArchiveIsAFolder", "models/gta3.img", true, false},
-                                         TBrowseCase{"AnotherName", "models/gta3.im", false, false}),
-                       ::testing::Bool()),
-    [](const ::testing::TestParamInfo<BrowseTest::ParamType>& param) {
-      return std::string(std::get<0>(param.param).Label) + (std::get<1>(param.param) ? "ViaMenu" : "ViaButton");
-    });
+    ::testing::Values(TBrowseCase{"ArchiveThere", "models/gta3.img", false, true},
+                      TBrowseCase{"OtherLetterCase", "Models/GTA3.IMG", false, true},
+                      TBrowseCase{"NoArchive", "", false, false},
+                      TBrowseCase{"ArchiveIsAFolder", "models/gta3.img", true, false},
+                      TBrowseCase{"AnotherName", "models/gta3.im", false, false}),
+    [](const ::testing::TestParamInfo<BrowseTest::ParamType>& param) { return std::string(param.param.Label); });
 
 TEST_F(MainFormLogicTest, ACancelKeepsTheFolderAndTestsItAgain) {
   View.Answers = {std::nullopt, Game.Path, std::nullopt};
-  Logic.Button1Click();  // cancelled before any choice
+  Logic.Browse();  // cancelled before any choice
   EXPECT_TRUE(View.Folder.empty());
   EXPECT_TRUE(Logic.GamePath().empty());
   EXPECT_EQ(View.Status, NotFound);
-  Logic.Button1Click();
+  Logic.Browse();
   EXPECT_EQ(View.Status, Found);
   std::filesystem::remove(Game.Source());
-  Logic.N6Click();  // cancelled: the same folder, tested afresh
+  Logic.Browse();  // cancelled: the same folder, tested afresh
   EXPECT_EQ(View.Folder, Game.Path);
   EXPECT_EQ(Logic.GamePath(), Game.Path);
   EXPECT_EQ(View.Status, NotFound);
@@ -214,7 +211,7 @@ TEST_F(MainFormLogicTest, AChosenPathOfTwoCharactersGetsASeparator) {
       {"D:", "D:" + sep}, {"/g", "/g" + sep}, {"/gm", "/gm"}, {"/", "/"}, {"/games/gta/", "/games/gta/"}};
   for (const auto& [chosen, stored] : table) {
     View.Answers.push_back(chosen);
-    Logic.Button1Click();
+    Logic.Browse();
     EXPECT_EQ(View.Folder, stored) << chosen;
     EXPECT_EQ(Logic.GamePath(), stored) << chosen;
   }
@@ -227,13 +224,13 @@ TEST_F(MainFormLogicTest, StartWithoutTheArchiveIsRefusedBeforeAnythingElse) {
   for (const bool folderChosen : {false, true}) {
     if (folderChosen) {
       View.Answers.push_back(Dir.Path().string());  // a folder without models/gta3.img
-      Logic.Button1Click();
+      Logic.Browse();
     }
     View.Name.clear();
     View.SetStatus("текст до старта");
     View.Log.clear();
-    Logic.Button2Click();
-    Logic.N5Click();
+    Logic.Start();
+    Logic.Start();
     EXPECT_EQ(View.Log, (std::vector<std::string>{"box Не найден GTA3.IMG файл", "box Не найден GTA3.IMG файл"}));
     EXPECT_TRUE(View.Name.empty());
     EXPECT_EQ(View.Status, "текст до старта");
@@ -245,7 +242,7 @@ TEST_F(MainFormLogicTest, AnEmptySourceIsRefusedWithItsStatusAndMessage) {
   WriteBytes(Game.Source(), BuildImage({}));
   ChooseGame();
   View.Name.clear();
-  Logic.Button2Click();
+  Logic.Start();
   EXPECT_EQ(View.Name, "gta3_2.img");  // the default went into the empty field
   EXPECT_EQ(View.Log, (std::vector<std::string>{
                           "controls off", "controls on", "status В архиве gta3.img нет ни одного файла...",
@@ -267,7 +264,7 @@ TEST_P(FailedStartTest, ShowsOneErrorBoxChangesNothingAndTheWindowGoesOn) {
   const TBytes gtaDat = ReadBytes(Game.GtaDat());
   ChooseGame();
   View.Name = GetParam().Name;
-  Logic.Button2Click();
+  Logic.Start();
   ASSERT_EQ(View.Errors.size(), 1u);
   EXPECT_TRUE(View.Boxes.empty());
   EXPECT_FALSE(View.Errors[0].empty());
@@ -278,7 +275,7 @@ TEST_P(FailedStartTest, ShowsOneErrorBoxChangesNothingAndTheWindowGoesOn) {
   EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
   EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
   // A second try says the same.
-  Logic.N5Click();
+  Logic.Start();
   ASSERT_EQ(View.Errors.size(), 2u);
   EXPECT_EQ(View.Errors[1], View.Errors[0]);
 }
@@ -294,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainFormLogicTest, TheErrorBoxSaysWhatFailed) {
   ChooseGame();
   View.Name = "GTA3.IMG";
-  Logic.Button2Click();
+  Logic.Start();
   ASSERT_EQ(View.Errors.size(), 1u);
-  EXPECT_EQ(View.Errors[0], ErrorBoxText(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG"))));
+  EXPECT_EQ(View.Errors[0], ErrorBoxText(DescribeErrorRu(TRunError(TRunErrorKind::NameIsSource, "GTA3.IMG"))));
 }
 
 TEST_F(MainFormLogicTest, AnErrorOutsideTheLibraryIsShownToo) {
@@ -304,7 +301,7 @@ TEST_F(MainFormLogicTest, AnErrorOutsideTheLibraryIsShownToo) {
     std::optional<std::string> ChooseFolder(const std::string&) override { throw 42; }
   } view;
   TMainFormLogic logic(view);
-  logic.Button1Click();
+  logic.Browse();
   EXPECT_EQ(view.Errors, std::vector<std::string>{"Непредвиденная ошибка."});
 }
 
@@ -315,7 +312,7 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   ChooseGame();
   View.Name.clear();
   View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
-  Logic.Button2Click();
+  Logic.Start();
 
   TSplitResult expected;
   expected.SourcePath = SourceArchivePath(Game.Path);
@@ -345,7 +342,7 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
 TEST_F(MainFormLogicTest, AnArchiveOfOneEntryGivesAMaximumOfZero) {
   WriteBytes(Game.Source(), BuildImage({{"a.dff", 1}}));
   ChooseGame();
-  Logic.Button2Click();
+  Logic.Start();
   ASSERT_EQ(View.Boxes.size(), 1u);
   EXPECT_EQ(View.Log.at(1), "max 0");
   EXPECT_EQ(View.Position, 0);
@@ -359,7 +356,7 @@ TEST_F(MainFormLogicTest, ProgressThatFillsNoFurtherPixelIsNotDrawn) {
   std::vector<std::int32_t> seen;
   View.OnPump = [&](int) { seen.push_back(View.Position); };
   ChooseGame();
-  Logic.Button2Click();
+  Logic.Start();
   ASSERT_EQ(View.Boxes.size(), 1u);
   // About one drawing per pixel in each loop instead of one per entry: 50 in
   // the moving loop, 51 in the compaction (it starts by emptying the full
@@ -388,12 +385,10 @@ TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindCounts) {
     enabled.push_back(View.ControlsEnabled);
     View.Ticked[static_cast<std::size_t>(TFileKind::Col)] = true;  // counts for hoop.col, entry 3
     View.Answers.push_back(Dir.Path().string());
-    Logic.Button1Click();
-    Logic.N6Click();
-    Logic.Button2Click();
-    Logic.N5Click();
+    Logic.Browse();
+    Logic.Start();
   };
-  Logic.Button2Click();
+  Logic.Start();
   EXPECT_TRUE(running);
   EXPECT_EQ(enabled, std::vector<bool>{false});
   EXPECT_TRUE(View.Prompts.size() == 1u);  // only the choice before the run
@@ -421,10 +416,10 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpKeepsEveryEntryAndQuitsWithZero) {
   View.OnPump = [&](int) {
     if (chosen || View.Status.rfind(phaseStatus, 0) != 0) return;
     chosen = true;
-    Logic.N4Click();
+    Logic.Exit();
     EXPECT_TRUE(View.Quits.empty());  // not inside the run
   };
-  Logic.Button2Click();
+  Logic.Start();
   ASSERT_TRUE(chosen);
   EXPECT_EQ(View.Quits, std::vector<int>{0});
   EXPECT_TRUE(View.Boxes.empty());
@@ -449,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(MainFormLogic, ExitDuringARunTest,
                          TLabelName());
 
 TEST_F(MainFormLogicTest, ExitWhenIdleQuitsAtOnceAndAsksNothing) {
-  Logic.N4Click();
+  Logic.Exit();
   EXPECT_EQ(View.Log, (std::vector<std::string>{"status " + NotFound, "quit 0"}));
 }
 
@@ -459,7 +454,7 @@ TEST_F(MainFormLogicTest, ClosingDuringARunLetsItFinishFirst) {
   View.OnPump = [&](int pump) {
     if (pump == 0) answers.push_back(Logic.CloseRequested());
   };
-  Logic.Button2Click();
+  Logic.Start();
   EXPECT_EQ(answers, std::vector<bool>{false});
   ASSERT_EQ(View.Boxes.size(), 1u);
   // The close is carried out once the run and its message are over.
@@ -471,13 +466,13 @@ TEST_F(MainFormLogicTest, ClosingDuringARunLetsItFinishFirst) {
 }
 
 TEST_F(MainFormLogicTest, AboutShowsTheAboutWindowAlsoDuringARun) {
-  Logic.N3Click();
+  Logic.ShowAbout();
   EXPECT_EQ(View.Count("about"), 1);
   ChooseGame();
   View.OnPump = [&](int pump) {
-    if (pump == 0) Logic.N3Click();
+    if (pump == 0) Logic.ShowAbout();
   };
-  Logic.Button2Click();
+  Logic.Start();
   EXPECT_EQ(View.Count("about"), 1);  // the log was cleared by ChooseGame
   EXPECT_EQ(View.Boxes.size(), 1u);
 }

@@ -78,17 +78,17 @@ TEST(MessagesRu, EveryArchiveErrorKindHasItsOwnReason) {
 
 TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
   std::set<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(TSplitErrorKind::MergeWouldHide); ++k) {
-    const auto kind = static_cast<TSplitErrorKind>(k);
-    const std::string text = DescribeErrorRu(TSplitError(kind, "subject-" + std::to_string(k)));
-    if (kind != TSplitErrorKind::NameBlank) {
+  for (int k = 0; k <= static_cast<int>(TRunErrorKind::MergeWouldHide); ++k) {
+    const auto kind = static_cast<TRunErrorKind>(k);
+    const std::string text = DescribeErrorRu(TRunError(kind, "subject-" + std::to_string(k)));
+    if (kind != TRunErrorKind::NameBlank) {
       EXPECT_TRUE(Contains(text, "«subject-" + std::to_string(k) + "»")) << text;
     }
     ExpectEndsReadably(text);
     texts.insert(text);
   }
-  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TSplitErrorKind::MergeWouldHide) + 1);
-  EXPECT_EQ(DescribeErrorRu(TSplitError(TSplitErrorKind::NameIsSource, "GTA3.IMG")).rfind(
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TRunErrorKind::MergeWouldHide) + 1);
+  EXPECT_EQ(DescribeErrorRu(TRunError(TRunErrorKind::NameIsSource, "GTA3.IMG")).rfind(
                 "Недопустимое имя нового архива: «GTA3.IMG»", 0),
             0u);
 }
@@ -158,6 +158,12 @@ TEST(MessagesRu, TheFinalMessageSaysHowManyEntriesStayedAndWhy) {
 TEST(MessagesRu, PhasesAreWordedForTheStatusLine) {
   EXPECT_EQ(PhaseStatusRu(TPhase::Moving, "gta3_2.img"), "Создание архива... gta3_2.img");
   EXPECT_EQ(PhaseStatusRu(TPhase::Compacting, "gta3.img"), "Ребилд архива... gta3.img");
+}
+
+TEST(SplitSizes, FigureIsWholeMebibytesRoundedDownToEven) {
+  const std::pair<std::int32_t, std::int32_t> table[] = {
+      {0, 0}, {1023, 0}, {1024, 2}, {2047, 2}, {2048, 4}, {3071, 4}, {1048575, 2046}};
+  for (const auto& [sectors, figure] : table) EXPECT_EQ(SizeFigure(sectors), figure) << sectors;
 }
 
 }  // namespace

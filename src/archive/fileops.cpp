@@ -1,0 +1,144 @@
+#include "archive/fileops.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <random>
+
+#include "archive/iofaults.h"
+#include "archive/native_io.h"
+
+namespace brisvane {
+
+std::string ReadWholeFile(const std::string& Path, TOpenMode Mode) {
+  TAPIFileStream stream(Path, Mode);
+  std::string content(static_cast<std::size_t>(stream.GetSize()), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(content.size() - done, 1u << 20));
+    stream.ReadExact(content.data() + done, chunk);
+    done += chunk;
+  }
+  stream.Close();
+  return content;
+}
+
+bool FileExists(const std::string& Path) { return native::FileExists(Path); }
+
+bool FolderExists(const std::string& Path) { return native::FolderExists(Path); }
+
+void RemoveFile(const std::string& Path) {
+  CheckFault(TIMGOperation::Delete, Path, 0);
+  native::RemoveFile(Path);
+}
+
+void ReplaceFile(const std::string& From, const std::string& To) {
+  CheckFault(TIMGOperation::Rename, From, 0);
+  native::ReplaceFile(From, To);
+}
+
+namespace {
+
+// A name no file is likely to have: a random part drawn once per process,
+// and a counter.
+std::string UniqueSuffix() {
+  static const std::uint64_t Base = [] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+  }();
+  static std::atomic<std::uint64_t> Counter{0};
+  std::uint64_t x = Base + 0x9E3779B97F4A7C15ull * ++Counter;
+  char text[17];
+  for (int i = 15; i >= 0; --i, x >>= 4) text[i] = "0123456789abcdef"[x & 15];
+  text[16] = '\0';
+  return text;
+}
+
+bool AlreadyExists(const TIMGError& error) noexcept {
+#ifdef _WIN32
+  return error.Kind() == TIMGErrorKind::System && (error.SystemCode() == 80 || error.SystemCode() == 183);
+#else
+  return error.Kind() == TIMGErrorKind::System && error.SystemCode() == EEXIST;
+#endif
+}
+
+}  // namespace
+
+TReplacement::TReplacement(const std::string& Target, const std::string& Prefix)
+    : FTarget(native::ResolveLinks(Target)) {
+  const std::string folder = FolderPart(FTarget);
+  for (int attempt = 0;; ++attempt) {
+    FTemporary = folder + Prefix + UniqueSuffix() + ".tmp";
+    try {
+      FStream = std::make_unique<TAPIFileStream>(FTemporary, TOpenMode::CreateNew);
+      return;
+    } catch (const TIMGError& error) {
+      if (!AlreadyExists(error) || attempt >= 100) throw;
+    }
+  }
+}
+
+TReplacement::~TReplacement() {
+  if (FRenamed) return;
+  try {
+    FStream.reset();
+    RemoveFile(FTemporary);
+  } catch (...) {
+    // The failure being reported matters more than a leftover temporary file.
+  }
+}
+
+void TReplacement::Finish() {
+  if (FFinished) return;
+  FStream->Sync();
+  FStream->CopyPermissionsFrom(FTarget);
+  FStream->Close();
+  FFinished = true;
+}
+
+void TReplacement::Commit() {
+  Finish();
+  try {
+    ReplaceFile(FTemporary, FTarget);
+  } catch (const TIMGError& error) {
+    // The rename itself may have happened before a later step failed.
+    FRenamed = error.Operation() != TIMGOperation::Rename && !FileExists(FTemporary);
+    throw;
+  }
+  FRenamed = true;
+}
+
+namespace {
+
+bool IsSeparator(char C) noexcept {
+#ifdef _WIN32
+  return C == '\\' || C == '/' || C == ':';
+#else
+  return C == '/';
+#endif
+}
+
+// Index just past the last separator (0 when there is none).
+std::size_t NameStart(std::string_view path) noexcept {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsSeparator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string FileNamePart(std::string_view Path) { return std::string(Path.substr(NameStart(Path))); }
+
+std::string FolderPart(std::string_view Path) { return std::string(Path.substr(0, NameStart(Path))); }
+
+const char* PathSeparator() noexcept {
+#ifdef _WIN32
+  return "\\";
+#else
+  return "/";
+#endif
+}
+
+}  // namespace brisvane

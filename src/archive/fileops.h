@@ -1,0 +1,67 @@
+#pragma once
+// File-system operations outside a stream, and the path helpers. Each
+// operation raises TIMGError naming the file, the operation and the system's
+// reason on failure.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "archive/apifilestream.h"
+
+namespace brisvane {
+
+// The whole of a small file (gta.dat, default.dat), read through a stream of Mode.
+std::string ReadWholeFile(const std::string& Path, TOpenMode Mode);
+
+bool FileExists(const std::string& Path);  // a file, not a folder
+bool FolderExists(const std::string& Path);
+void RemoveFile(const std::string& Path);  // missing file: no error
+// Puts From in the place of To in one atomic step (rename over it; MoveFileEx
+// with replace and write-through on Windows) and makes the change durable.
+void ReplaceFile(const std::string& From, const std::string& To);
+
+// A new version of a file: written under a unique temporary name beside it
+// and then put in its place in one atomic step, so that the file is always
+// either wholly old or wholly new. A symbolic link is followed: the file it
+// names is replaced and the link stays. The temporary file is created
+// exclusively, so no existing file is ever truncated or deleted; until
+// Commit it is removed again when the object goes.
+class TReplacement {
+ public:
+  // Target: the file to replace. Prefix starts the temporary file's name.
+  TReplacement(const std::string& Target, const std::string& Prefix);
+  ~TReplacement();  // never throws
+  TReplacement(const TReplacement&) = delete;
+  TReplacement& operator=(const TReplacement&) = delete;
+
+  TAPIFileStream& Stream() noexcept { return *FStream; }
+  const std::string& TemporaryPath() const noexcept { return FTemporary; }
+  // The file that is replaced, links followed.
+  const std::string& TargetPath() const noexcept { return FTarget; }
+  // Makes the new content durable, gives it the target's permissions and
+  // closes it. Commit calls it when it has not run yet.
+  void Finish();
+  // Renames the new file over the target and makes that durable. On Windows
+  // the target must not be open. Renamed() tells afterwards whether the
+  // rename took place, also when a later step failed.
+  void Commit();
+  bool Renamed() const noexcept { return FRenamed; }
+
+ private:
+  std::string FTarget;
+  std::string FTemporary;
+  std::unique_ptr<TAPIFileStream> FStream;
+  bool FFinished = false;
+  bool FRenamed = false;
+};
+
+// The file-name part of a path: the text after its last path separator
+// ("/" on POSIX; "\", "/" and ":" on Windows).
+std::string FileNamePart(std::string_view Path);
+// The folder part of a path with its trailing separator ("" when there is none).
+std::string FolderPart(std::string_view Path);
+// The platform's path separator as a string ("/" or "\").
+const char* PathSeparator() noexcept;
+
+}  // namespace brisvane

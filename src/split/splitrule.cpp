@@ -1,0 +1,60 @@
+#include "split/splitrule.h"
+
+#include <algorithm>
+
+namespace brisvane {
+
+TNameOrder::TNameOrder(const std::vector<TDirEntry>& Entries) : FEntries(Entries), FOrder(Entries.size()) {
+  for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<std::int32_t>(i);
+  std::sort(FOrder.begin(), FOrder.end(), [this](std::int32_t x, std::int32_t y) {
+    const int c = CompareNames(Name(x), Name(y));
+    return c != 0 ? c < 0 : x < y;
+  });
+}
+
+std::string_view TNameOrder::Name(std::int32_t Slot) const {
+  return EntryNameView(FEntries[static_cast<std::size_t>(Slot)]);
+}
+
+std::int32_t TNameOrder::First(std::string_view Key) const {
+  const auto at = std::lower_bound(FOrder.begin(), FOrder.end(), Key, [this](std::int32_t slot, std::string_view k) {
+    return CompareNames(Name(slot), k) < 0;
+  });
+  return at != FOrder.end() && CompareNames(Name(*at), Key) == 0 ? *at : -1;
+}
+
+std::vector<std::int32_t> TNameOrder::FirstSlots() const {
+  std::vector<std::int32_t> first(FOrder.size());
+  for (std::size_t k = 0; k < FOrder.size(); ++k) {
+    const bool starts = k == 0 || CompareNames(Name(FOrder[k - 1]), Name(FOrder[k])) != 0;
+    first[static_cast<std::size_t>(FOrder[k])] = starts ? FOrder[k] : first[static_cast<std::size_t>(FOrder[k - 1])];
+  }
+  return first;
+}
+
+TSplitRule::TSplitRule(const TEarlierNames& Earlier, const std::vector<TDirEntry>& Source,
+                       const std::vector<TDirEntry>& Target)
+    : FEarlier(Earlier), FFirst(TNameOrder(Source).FirstSlots()), FMoved(Source.size()), FTarget(Target) {}
+
+std::optional<std::int32_t> TSplitRule::Decide(std::int32_t Index, const TDirEntry& Entry, bool Ticked,
+                                               std::vector<TStayedEntry>& Stayed) {
+  if (IsRemoved(Entry)) {
+    if (Ticked) Stayed.push_back({EntryName(Entry), TStayReason::RemovedSlot, {}});
+    return std::nullopt;
+  }
+  // Once a name moved, the later entries of it follow, beside the earlier
+  // one, which the game keeps finding first.
+  const auto first = static_cast<std::size_t>(FFirst[static_cast<std::size_t>(Index)]);
+  if (FMoved[first]) return -1;
+  if (!Ticked) return std::nullopt;
+  const auto shadow = FEarlier.find(EntryNameView(Entry));
+  if (shadow != FEarlier.end()) {
+    Stayed.push_back({EntryName(Entry), TStayReason::Shadowed, shadow->second});
+    return std::nullopt;
+  }
+  FMoved[first] = true;
+  // A name the target held before the run: its first slot, where the game looks first.
+  return FTarget.First(EntryNameView(Entry));
+}
+
+}  // namespace brisvane

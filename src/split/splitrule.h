@@ -1,0 +1,76 @@
+#pragma once
+// What happens to each entry of a split, decided in directory order. The run
+// and its preview decide alike through TSplitRule.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/imgformat.h"
+
+namespace brisvane {
+
+// Why an entry of a ticked kind stayed in the source archive.
+enum class TStayReason {
+  RemovedSlot,  // a directory slot with Offset 0: no entry, dropped by the compaction
+  Shadowed,     // an archive the game loads before the new one holds its name too
+};
+
+struct TStayedEntry {
+  std::string Name;        // as stored (Windows-1251)
+  TStayReason Reason = TStayReason::RemovedSlot;
+  std::string ShadowedBy;  // Shadowed: the game's path of that archive (Windows-1251)
+};
+
+// Names (ASCII letter case aside) the game finds in archives it loads before
+// the new one, each with the game's path of the first such archive.
+using TEarlierNames = std::unordered_map<std::string, std::string, TNameHash, TNameEqual>;
+
+// The slots of a directory sorted by name, then by slot: the slots of one
+// name lie together, its first slot first. Four bytes a slot, where a map of
+// the names would take a hundred (tens of thousands of entries in modded
+// archives).
+class TNameOrder {
+ public:
+  explicit TNameOrder(const std::vector<TDirEntry>& Entries);
+  // The first slot named Key; -1 when none.
+  std::int32_t First(std::string_view Key) const;
+  // For every slot, the first slot of its name.
+  std::vector<std::int32_t> FirstSlots() const;
+
+ private:
+  std::string_view Name(std::int32_t Slot) const;
+  const std::vector<TDirEntry>& FEntries;
+  std::vector<std::int32_t> FOrder;
+};
+
+// The split's rule for each entry of the source:
+// - a removed slot is no entry and stays behind;
+// - once a name moved, later entries of that name move too, each beside the
+//   one before it, so the first stays the one the game finds;
+// - an entry whose name an archive loaded before the new one also holds
+//   stays, since the game would find that archive's entry instead;
+// - a name the target held before the run goes to its first slot there.
+class TSplitRule {
+ public:
+  // Earlier: the names of the archives loaded before the new one. Source and
+  // Target: the two directories before the run.
+  TSplitRule(const TEarlierNames& Earlier, const std::vector<TDirEntry>& Source, const std::vector<TDirEntry>& Target);
+
+  // The target slot entry Index of the source goes to (-1: a new slot), or
+  // nothing when it stays; an entry of a ticked kind that stays is added to
+  // Stayed.
+  std::optional<std::int32_t> Decide(std::int32_t Index, const TDirEntry& Entry, bool Ticked,
+                                     std::vector<TStayedEntry>& Stayed);
+
+ private:
+  const TEarlierNames& FEarlier;
+  std::vector<std::int32_t> FFirst;  // the first source slot of each slot's name
+  std::vector<bool> FMoved;          // by first slot: that name moved
+  TNameOrder FTarget;                // the target's slots before the run
+};
+
+}  // namespace brisvane
