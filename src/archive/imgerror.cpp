@@ -64,17 +64,17 @@ std::string Describe(TIMGErrorKind kind, TIMGOperation operation, const std::str
 
 }  // namespace
 
-TIMGError::TIMGError(TIMGErrorKind kind, TIMGOperation operation, std::string file, int systemCode,
-                     std::string detail)
-    : std::runtime_error(Describe(kind, operation, file, systemCode, detail)),
-      FKind(kind),
-      FOperation(operation),
-      FFile(std::move(file)),
-      FSystemCode(systemCode),
-      FDetail(std::move(detail)) {}
+TIMGError::TIMGError(TIMGErrorKind Kind, TIMGOperation Operation, std::string File, int SystemCode,
+                     std::string Detail)
+    : std::runtime_error(Describe(Kind, Operation, File, SystemCode, Detail)),
+      FKind(Kind),
+      FOperation(Operation),
+      FFile(std::move(File)),
+      FSystemCode(SystemCode),
+      FDetail(std::move(Detail)) {}
 
-const char* OperationVerb(TIMGOperation operation) noexcept {
-  switch (operation) {
+const char* OperationVerb(TIMGOperation Operation) noexcept {
+  switch (Operation) {
     case TIMGOperation::Open: return "open";
     case TIMGOperation::Create: return "create";
     case TIMGOperation::Read: return "read";
@@ -92,13 +92,13 @@ const char* OperationVerb(TIMGOperation operation) noexcept {
   return "access";
 }
 
-std::string SystemReason(int systemCode) {
+std::string SystemReason(int SystemCode) {
 #ifdef _WIN32
   // The system's text for the code, in English where Windows has it and in
   // the user's language otherwise, as UTF-8 like every string of the program
   // (std::system_category would give it in the ANSI code page).
   const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER;
-  const auto code = static_cast<DWORD>(systemCode);
+  const auto code = static_cast<DWORD>(SystemCode);
   wchar_t* text = nullptr;
   DWORD length = ::FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
                                   reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -115,9 +115,9 @@ std::string SystemReason(int systemCode) {
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.')) {
     reason.pop_back();
   }
-  return reason.empty() ? "system error " + std::to_string(systemCode) : reason;
+  return reason.empty() ? "system error " + std::to_string(SystemCode) : reason;
 #else
-  return std::system_category().message(systemCode);
+  return std::system_category().message(SystemCode);
 #endif
 }
 

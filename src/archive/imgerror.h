@@ -27,8 +27,8 @@ enum class TIMGOperation {
 
 class TIMGError : public std::runtime_error {
  public:
-  TIMGError(TIMGErrorKind kind, TIMGOperation operation, std::string file, int systemCode = 0,
-            std::string detail = {});
+  TIMGError(TIMGErrorKind Kind, TIMGOperation Operation, std::string File, int SystemCode = 0,
+            std::string Detail = {});
 
   TIMGErrorKind Kind() const noexcept { return FKind; }
   TIMGOperation Operation() const noexcept { return FOperation; }
@@ -46,9 +46,9 @@ class TIMGError : public std::runtime_error {
 };
 
 // English verb for an operation ("open", "write", ...).
-const char* OperationVerb(TIMGOperation operation) noexcept;
+const char* OperationVerb(TIMGOperation Operation) noexcept;
 // The system's own English text for an error code (strerror / FormatMessage).
-std::string SystemReason(int systemCode);
+std::string SystemReason(int SystemCode);
 
 // Thrown out of IFeedback::PumpEvents when the user asked to stop; every
 // operation unwinds without leaving partial results behind.

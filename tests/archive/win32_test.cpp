@@ -82,7 +82,7 @@ TEST_F(Win32Test, AFileAnotherProgramHoldsIsReportedInUseAndLeftAlone) {
   for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
     try {
       TIMGArchive archive(Utf8(path), mode);
-      ADD_FAILURE() << "opened a file another program holds, mode " << mode;
+      ADD_FAILURE() << "opened a file another program holds, mode " << static_cast<int>(mode);
     } catch (const TIMGError& e) {
       EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
       EXPECT_EQ(e.SystemCode(), ERROR_SHARING_VIOLATION);
