@@ -23,7 +23,7 @@ namespace {
 std::vector<std::pair<std::string, TBytes>> Live(const std::string& path) {
   std::vector<std::pair<std::string, TBytes>> live;
   for (const TStoredEntry& e : EntriesOf(path)) {
-    if (IsRemoved(e)) continue;
+    if (e.Offset == 0) continue;
     TBytes content = e.Data;
     while (!content.empty() && content.back() == 0) content.pop_back();
     live.emplace_back(LowerAscii(e.Name), content);
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::pair<std::string, TBytes>> expected;
   const std::vector<TStoredEntry> before = EntriesOfImage(input);
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (IsRemoved(before[i]) || i % 3 == 0) continue;
+    if (before[i].Offset == 0 || i % 3 == 0) continue;
     TBytes content = before[i].Data;
     while (!content.empty() && content.back() == 0) content.pop_back();
     expected.emplace_back(LowerAscii(before[i].Name), content);
