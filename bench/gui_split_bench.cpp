@@ -13,6 +13,7 @@
 
 #include "shell/formutil.h"
 #include "shell/mainfrm.h"
+#include "window/settings.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int main(int argc, char* argv[]) {
   InitShell();
   const QString GameDir = QString::fromLocal8Bit(argv[1]);
 
-  TMainForm Window;
+  brisvane::TMemorySettings Settings;
+  TMainForm Window(Settings);
   Window.show();
   QCoreApplication::processEvents();
   TMainForm::FolderChooser = [GameDir](QWidget*, const QString&) { return GameDir; };

@@ -1,10 +1,12 @@
 #include "shell/formutil.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 #include <QStringList>
 #include <QtGlobal>
@@ -32,14 +34,30 @@ void InitShell() {
   (void)Done;
 }
 
-bool InstallRussianTranslations(QCoreApplication& App) {
-  auto* Translator = new QTranslator(&App);
-  if (!Translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    delete Translator;
-    return false;
+bool InstallLanguage(brisvane::TLanguage Language) {
+  static QPointer<QTranslator> Program;
+  static QPointer<QTranslator> Toolkit;
+  for (QPointer<QTranslator>* Old : {&Program, &Toolkit}) {
+    if (*Old == nullptr) continue;
+    QCoreApplication::removeTranslator(*Old);
+    delete *Old;
   }
-  return QCoreApplication::installTranslator(Translator);
+  QCoreApplication* App = QCoreApplication::instance();
+  const bool English = Language == brisvane::TLanguage::English;
+  if (English) {
+    Program = new QTranslator(App);
+    if (Program->load(QStringLiteral(":/brisvane/translations/brisvane_en.qm"))) {
+      QCoreApplication::installTranslator(Program);
+    }
+  }
+  Toolkit = new QTranslator(App);
+  const bool Found = Toolkit->load(QLocale(English ? QLocale::English : QLocale::Russian), QStringLiteral("qtbase"),
+                                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (Found) QCoreApplication::installTranslator(Toolkit);
+  // Each change posts the windows a LanguageChange: handled here, so that
+  // they speak the new language as soon as this returns.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+  return Found;
 }
 
 void FitLabelToText(QLabel* Label) {

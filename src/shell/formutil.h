@@ -1,7 +1,8 @@
 #pragma once
 // Helpers the two windows share.
 
-class QCoreApplication;
+#include "window/language.h"
+
 class QLabel;
 class QWidget;
 
@@ -14,10 +15,13 @@ inline constexpr char ApplicationTitle[] = "Brisvane";
 // stand-ins for the window font where the system lacks it.
 void InitShell();
 
-// Loads Qt's own Russian texts (the folder dialog, the buttons of message
-// boxes) so that they speak the program's language. False when the
-// translations are not installed; Qt then keeps its English.
-bool InstallRussianTranslations(QCoreApplication& App);
+// Shows the windows' own texts and Qt's (the folder dialog, the buttons of
+// message boxes) in Language: Russian is the layouts' own language, English
+// comes from the program's translation (compiled in), and Qt's texts from
+// its qtbase_ru or qtbase_en. The windows are translated again before it
+// returns. False when Qt's own translations are not installed: Qt then
+// keeps its English.
+bool InstallLanguage(brisvane::TLanguage Language);
 
 // Labels take the size of their text: the designed size fits the designed
 // font, and a stand-in font may be wider or taller.

@@ -1,8 +1,10 @@
 #include "shell/logofrm.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 
 #include "shell/formutil.h"
+#include "window/version.h"
 
 TLogoForm* LogoForm = nullptr;
 
@@ -17,7 +19,20 @@ TLogoForm::TLogoForm(QWidget* Parent) : QDialog(Parent) {
   setFixedSize(197, 105);
   // A moved window keeps its place when shown again instead of being centred.
   move(451, 362);
-  for (QLabel* Label : {Label11, Label15, Label14, Label1, Label2}) FitLabelToText(Label);
+  Label3->setText(QStringLiteral("v") + QString::fromUtf8(brisvane::ProgramVersion()));
+  FitToTexts();
+}
+
+void TLogoForm::FitToTexts() {
+  for (QLabel* Label : {Label11, Label15, Label14, Label1, Label2, Label3}) FitLabelToText(Label);
+}
+
+void TLogoForm::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::LanguageChange) {
+    retranslateUi(this);
+    FitToTexts();
+  }
+  QDialog::changeEvent(Event);
 }
 
 TLogoForm::~TLogoForm() {

@@ -6,6 +6,7 @@
 #include "shell/formutil.h"
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
+#include "shell/qtsettings.h"
 
 int main(int argc, char* argv[]) {
   QApplication App(argc, argv);
@@ -14,13 +15,13 @@ int main(int argc, char* argv[]) {
   // The installed desktop entry (packaging/), so that a Wayland desktop shows its icon and name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.brisvane.Brisvane"));
   InitShell();
-  InstallRussianTranslations(App);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
 
   // Destroyed in reverse order when main returns: the About window, then the
-  // main window. The About window belongs to the main window, so it stays
-  // above it and takes no task-bar button of its own.
-  TMainForm MainWindow;
+  // main window, then the settings. The About window belongs to the main
+  // window, so it stays above it and takes no task-bar button of its own.
+  TQtSettings Settings;
+  TMainForm MainWindow(Settings);
   TLogoForm AboutWindow(&MainWindow);
   MainWindow.show();
   return QApplication::exec();

@@ -1,11 +1,13 @@
 #include "shell/mainfrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 
@@ -39,7 +41,8 @@ QString TMainForm::ChooseFolderDialog(QWidget* Parent, const QString& Prompt) {
   return QFileDialog::getExistingDirectory(Parent, Prompt, QString(), QFileDialog::ShowDirsOnly);
 }
 
-TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
+TMainForm::TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent)
+    : QMainWindow(Parent), FLogic(*this, Settings) {
   InitShell();
   setupUi(this);
   if (MainForm == nullptr) MainForm = this;
@@ -49,9 +52,7 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   StatusBar1->setFont(QApplication::font("QStatusBar"));
-  FitLabelAbove(LabeledEdit1Label, LabeledEdit1);
-  FitLabelAbove(LabeledEdit2Label, LabeledEdit2);
-  for (QWidget* Box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}) FitWidthToText(Box);
+  FitToTexts();
   // The client area below the menu bar keeps its designed size (the central
   // widget's minimum and maximum); the window takes whatever the menu bar
   // needs on top, none when the desktop shows the menu elsewhere.
@@ -66,8 +67,20 @@ TMainForm::TMainForm(QWidget* Parent) : QMainWindow(Parent), FLogic(*this) {
   connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
   connect(N6, &QAction::triggered, this, &TMainForm::N6Click);
   connect(N7, &QAction::triggered, this, &TMainForm::N7Click);
+  // Help -> Language: one of the two ticked at a time.
+  FLanguages = new QActionGroup(this);
+  FLanguages->addAction(N9);
+  FLanguages->addAction(N10);
+  connect(N9, &QAction::triggered, this, &TMainForm::N9Click);
+  connect(N10, &QAction::triggered, this, &TMainForm::N10Click);
 
   FLogic.FormCreate();
+}
+
+void TMainForm::FitToTexts() {
+  FitLabelAbove(LabeledEdit1Label, LabeledEdit1);
+  FitLabelAbove(LabeledEdit2Label, LabeledEdit2);
+  for (QWidget* Box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6}) FitWidthToText(Box);
 }
 
 TMainForm::~TMainForm() {
@@ -81,6 +94,8 @@ void TMainForm::N4Click() { FLogic.Exit(); }
 void TMainForm::N5Click() { FLogic.Start(); }
 void TMainForm::N6Click() { FLogic.Browse(); }
 void TMainForm::N7Click() { FLogic.Merge(); }
+void TMainForm::N9Click() { FLogic.ChooseLanguage(brisvane::TLanguage::Russian); }
+void TMainForm::N10Click() { FLogic.ChooseLanguage(brisvane::TLanguage::English); }
 
 std::string TMainForm::GameFolderText() const { return LabeledEdit1->text().toStdString(); }
 
@@ -135,6 +150,24 @@ std::optional<std::string> TMainForm::ChooseFolder(const std::string& Prompt) {
 
 void TMainForm::ShowAbout() {
   if (LogoForm != nullptr) LogoForm->exec();
+}
+
+std::string TMainForm::SystemLanguage() const {
+  const QStringList Languages = QLocale::system().uiLanguages();
+  return (Languages.isEmpty() ? QLocale::system().name() : Languages.first()).toStdString();
+}
+
+void TMainForm::ApplyLanguage(brisvane::TLanguage Language) {
+  InstallLanguage(Language);
+  (Language == brisvane::TLanguage::Russian ? N9 : N10)->setChecked(true);
+}
+
+void TMainForm::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::LanguageChange) {
+    retranslateUi(this);
+    FitToTexts();
+  }
+  QMainWindow::changeEvent(Event);
 }
 
 void TMainForm::Quit(int ExitCode) { QApplication::exit(ExitCode); }

@@ -15,7 +15,9 @@
 #include "window/mainformlogic.h"
 #include "window/mainview.h"
 
+class QActionGroup;
 class QCloseEvent;
+class QEvent;
 
 class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TMainForm {
   Q_OBJECT
@@ -28,7 +30,8 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   // The system's folder dialog: folders only, no folder preselected.
   static QString ChooseFolderDialog(QWidget* Parent, const QString& Prompt);
 
-  explicit TMainForm(QWidget* Parent = nullptr);
+  // Settings keeps the user's choices (the language) and outlives the window.
+  explicit TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent = nullptr);
   ~TMainForm() override;
 
   // What the window decides: the actions its event handlers call.
@@ -42,6 +45,8 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void N5Click();       // Start, from the menu
   void N6Click();       // Browse, from the menu
   void N7Click();       // The way back
+  void N9Click();       // Help -> Language -> Русский
+  void N10Click();      // Help -> Language -> English
 
   // IMainView
   std::string GameFolderText() const override;
@@ -60,14 +65,22 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void ShowErrorBox(const std::string& Text) override;
   std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
   void ShowAbout() override;
+  // The first of the user's UI languages ("ru-RU"; LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+  std::string SystemLanguage() const override;
+  void ApplyLanguage(brisvane::TLanguage Language) override;
   void Quit(int ExitCode) override;
   void CloseWindow() override;
 
  protected:
   // The behaviour decides whether a close request is carried out now.
   void closeEvent(QCloseEvent* Event) override;
+  // A new language: the layout's texts again, and the labels fitted to them.
+  void changeEvent(QEvent* Event) override;
 
  private:
+  void FitToTexts();
+
+  QActionGroup* FLanguages = nullptr;
   brisvane::TMainFormLogic FLogic;
 };
 

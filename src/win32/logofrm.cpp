@@ -2,10 +2,13 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "win32/formutil.h"
 #include "win32/picture.h"
 #include "win32/resource.h"
+#include "win32/resourcelanguage.h"
+#include "window/version.h"
 
 TLogoForm* LogoForm = nullptr;
 
@@ -34,9 +37,9 @@ constexpr int DesignedTop = 362;
 
 }  // namespace
 
-TLogoForm::TLogoForm(HWND Owner) {
-  FHandle = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_LogoForm), Owner,
-                               &brisvane::win32::FormDialogProc<TLogoForm>, reinterpret_cast<LPARAM>(this));
+TLogoForm::TLogoForm(HWND Owner, brisvane::TLanguage Language) {
+  FHandle = brisvane::win32::CreateDialogIn(IDD_LogoForm, Language, Owner, &brisvane::win32::FormDialogProc<TLogoForm>,
+                                            reinterpret_cast<LPARAM>(this));
   if (FHandle == nullptr) throw std::runtime_error("cannot create the About window");
   if (LogoForm == nullptr) LogoForm = this;
 }
@@ -58,11 +61,21 @@ void TLogoForm::InitDialog() {
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Look.Face);
     SendMessageW(Control(Look.Id), WM_SETFONT, reinterpret_cast<WPARAM>(FFonts[i]), FALSE);
   }
+  SetWindowTextW(Control(IDC_Label3), brisvane::win32::Widen(std::string("v") + brisvane::ProgramVersion()).c_str());
+  FitLabels();
+  brisvane::win32::MoveToDesignedPlace(FHandle, DesignedLeft, DesignedTop);
+}
+
+void TLogoForm::FitLabels() {
   // Each label takes the size of its text; a missing font ("Forte") gives
   // the system's nearest, and the label the size of its text in that.
-  for (int Label : {IDC_Label11, IDC_Label15, IDC_Label14, IDC_Label1, IDC_Label2})
+  for (int Label : {IDC_Label11, IDC_Label15, IDC_Label14, IDC_Label1, IDC_Label2, IDC_Label3})
     brisvane::win32::FitLabelToText(Control(Label));
-  brisvane::win32::MoveToDesignedPlace(FHandle, DesignedLeft, DesignedTop);
+}
+
+void TLogoForm::ApplyLanguage(brisvane::TLanguage Language) {
+  brisvane::win32::ApplyDialogTexts(FHandle, IDD_LogoForm, Language);
+  FitLabels();
 }
 
 INT_PTR TLogoForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {

@@ -1,7 +1,7 @@
 #pragma once
 // TLogoForm: the About window on Windows, made from the IDD_LogoForm
-// template of brisvane.rc. The program's name as a two-colour logo, a
-// picture, the credit line, the author line and the web address. Created
+// template of brisvane.rc. The program's name as a two-colour logo and its
+// version, a picture, the credit line, the author line and the web address. Created
 // hidden; shown modally again and again as the same window; closed only
 // through its title bar.
 
@@ -9,9 +9,11 @@
 
 #include <array>
 
+#include "window/language.h"
+
 class TLogoForm final {
  public:
-  explicit TLogoForm(HWND Owner);
+  explicit TLogoForm(HWND Owner, brisvane::TLanguage Language = brisvane::TLanguage::Russian);
   ~TLogoForm();
   TLogoForm(const TLogoForm&) = delete;
   TLogoForm& operator=(const TLogoForm&) = delete;
@@ -25,11 +27,15 @@ class TLogoForm final {
   // The picture as decoded for drawing; none until it was first drawn.
   HBITMAP Picture() const noexcept { return FPicture; }
 
+  // The caption and texts of the layout in Language.
+  void ApplyLanguage(brisvane::TLanguage Language);
+
   // The window's messages, from its dialog procedure.
   INT_PTR HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
  private:
   void InitDialog();
+  void FitLabels();
   void DrawPicture(const DRAWITEMSTRUCT& Item);
 
   HWND FHandle = nullptr;

@@ -6,6 +6,7 @@
 
 #include "win32/logofrm.h"
 #include "win32/mainfrm.h"
+#include "win32/registrysettings.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int ShowCommand) {
   // COM for the folder picker and the picture decoder; the common controls
@@ -17,9 +18,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int ShowCommand) {
 
   int ExitCode = 0;
   {
-    // Destroyed in reverse order: the About window, then the main window.
-    TMainForm MainWindow;
-    TLogoForm AboutWindow(MainWindow.Handle());
+    // Destroyed in reverse order: the About window, the main window, the settings.
+    brisvane::win32::TRegistrySettings Settings;
+    TMainForm MainWindow(Settings);
+    TLogoForm AboutWindow(MainWindow.Handle(), MainWindow.Logic().Language());
     // Maximised or minimised when the system asks for it.
     ShowWindow(MainWindow.Handle(), ShowCommand);
     ExitCode = MainWindow.Run();

@@ -10,7 +10,9 @@
 #include "win32/formutil.h"
 #include "win32/logofrm.h"
 #include "win32/resource.h"
+#include "win32/resourcelanguage.h"
 
+using brisvane::TLanguage;
 using brisvane::win32::Narrow;
 using brisvane::win32::Widen;
 using Microsoft::WRL::ComPtr;
@@ -20,8 +22,8 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 // What each button and menu item runs. A new command is one line here, one
-// identifier in resource.h and one item in brisvane.rc. Run controls are off
-// while a split runs.
+// identifier in resource.h and one item in each language's menu of
+// brisvane.rc. Run controls are off while a split runs.
 struct TCommand {
   int Id;
   void (TMainForm::*Handler)();
@@ -35,6 +37,8 @@ constexpr std::array Commands = {
     TCommand{IDM_N7, &TMainForm::N7Click, true},
     TCommand{IDM_N4, &TMainForm::N4Click, false},
     TCommand{IDM_N3, &TMainForm::N3Click, false},
+    TCommand{IDM_N9, &TMainForm::N9Click, false},
+    TCommand{IDM_N10, &TMainForm::N10Click, false},
 };
 
 // The check boxes of the kinds, in the order of TFileKind.
@@ -77,10 +81,11 @@ void TMainForm::ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error) 
   MessageBoxW(Owner, Text.c_str(), brisvane::win32::ApplicationTitle, MB_OK | (Error ? MB_ICONERROR : 0u));
 }
 
-TMainForm::TMainForm() : FLogic(*this) {
-  FHandle = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(IDD_MainForm), nullptr,
-                               &brisvane::win32::FormDialogProc<TMainForm>,
-                               reinterpret_cast<LPARAM>(this));
+TMainForm::TMainForm(brisvane::ISettingsStore& Settings) : FLogic(*this, Settings) {
+  // Made in the program's own language; FormCreate gives it the user's.
+  FHandle = brisvane::win32::CreateDialogIn(IDD_MainForm, TLanguage::Russian, nullptr,
+                                            &brisvane::win32::FormDialogProc<TMainForm>,
+                                            reinterpret_cast<LPARAM>(this));
   if (FHandle == nullptr) throw std::runtime_error("cannot create the main window");
   if (MainForm == nullptr) MainForm = this;
   FLogic.FormCreate();
@@ -93,6 +98,8 @@ void TMainForm::N4Click() { FLogic.Exit(); }
 void TMainForm::N5Click() { FLogic.Start(); }
 void TMainForm::N6Click() { FLogic.Browse(); }
 void TMainForm::N7Click() { FLogic.Merge(); }
+void TMainForm::N9Click() { FLogic.ChooseLanguage(TLanguage::Russian); }
+void TMainForm::N10Click() { FLogic.ChooseLanguage(TLanguage::English); }
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
@@ -198,6 +205,7 @@ bool TMainForm::KindTicked(brisvane::TFileKind Kind) const {
 }
 
 void TMainForm::SetRunControlsEnabled(bool Enabled) {
+  FRunControlsEnabled = Enabled;
   const HWND Focus = GetFocus();
   bool FocusLost = false;
   const HMENU Menu = GetMenu(FHandle);
@@ -271,6 +279,23 @@ std::optional<std::string> TMainForm::ChooseFolder(const std::string& Prompt) {
 
 void TMainForm::ShowAbout() {
   if (LogoForm != nullptr) LogoForm->ShowModal();
+}
+
+std::string TMainForm::SystemLanguage() const { return brisvane::win32::UserLanguage(); }
+
+void TMainForm::ApplyLanguage(TLanguage Language) {
+  brisvane::win32::ApplyDialogTexts(FHandle, IDD_MainForm, Language);
+  for (int Label : {IDC_LabeledEdit1Label, IDC_LabeledEdit2Label}) brisvane::win32::FitLabelToText(Control(Label));
+  // The language's own menu in place of the one shown, with the same items
+  // off during a run and the language ticked.
+  const HMENU Old = GetMenu(FHandle);
+  SetMenu(FHandle, brisvane::win32::LoadMenuIn(IDR_MainMenu1, Language));
+  if (Old != nullptr) DestroyMenu(Old);
+  SetRunControlsEnabled(FRunControlsEnabled);
+  CheckMenuRadioItem(GetMenu(FHandle), IDM_N9, IDM_N10, Language == TLanguage::Russian ? IDM_N9 : IDM_N10,
+                     MF_BYCOMMAND);
+  DrawMenuBar(FHandle);
+  if (LogoForm != nullptr) LogoForm->ApplyLanguage(Language);
 }
 
 void TMainForm::Quit(int ExitCode) { RequestQuit(ExitCode); }

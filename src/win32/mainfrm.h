@@ -13,6 +13,7 @@
 
 #include "window/mainformlogic.h"
 #include "window/mainview.h"
+#include "window/settings.h"
 
 class TMainForm final : public brisvane::IMainView {
  public:
@@ -30,7 +31,8 @@ class TMainForm final : public brisvane::IMainView {
   static void ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error);
 
   // Creates the window hidden, with its start-up values (FormCreate).
-  TMainForm();
+  // Settings keeps the user's choices (the language) and outlives the window.
+  explicit TMainForm(brisvane::ISettingsStore& Settings);
   ~TMainForm() override;
   TMainForm(const TMainForm&) = delete;
   TMainForm& operator=(const TMainForm&) = delete;
@@ -49,6 +51,8 @@ class TMainForm final : public brisvane::IMainView {
   void N5Click();       // Start, from the menu
   void N6Click();       // Browse, from the menu
   void N7Click();       // The way back
+  void N9Click();       // Help -> Language -> Русский
+  void N10Click();      // Help -> Language -> English
 
   // Runs the event loop until the program is asked to end; returns the exit code.
   int Run();
@@ -71,6 +75,11 @@ class TMainForm final : public brisvane::IMainView {
   void ShowErrorBox(const std::string& Text) override;
   std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
   void ShowAbout() override;
+  // The user's UI language ("ru-RU").
+  std::string SystemLanguage() const override;
+  // The caption, the controls' texts and the menu of the layouts in
+  // Language, and the About window's.
+  void ApplyLanguage(brisvane::TLanguage Language) override;
   void Quit(int ExitCode) override;
   void CloseWindow() override;
 
@@ -84,6 +93,7 @@ class TMainForm final : public brisvane::IMainView {
   void RequestQuit(int ExitCode) noexcept;
 
   HWND FHandle = nullptr;
+  bool FRunControlsEnabled = true;
   HICON FIconBig = nullptr;
   HICON FIconSmall = nullptr;
   bool FQuitRequested = false;

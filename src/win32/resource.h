@@ -33,6 +33,9 @@
 #define IDM_N5 2005
 #define IDM_N6 2006
 #define IDM_N7 2007
+// Help -> Language: Russian, English.
+#define IDM_N9 2009
+#define IDM_N10 2010
 
 // The About window's parts.
 #define IDC_Label11 3011
@@ -41,3 +44,4 @@
 #define IDC_Label1 3001
 #define IDC_Image1 3020
 #define IDC_Label2 3002
+#define IDC_Label3 3003

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "archive/imgerror.h"
 #include "split/archivename.h"
 #include "split/gamefolder.h"
 #include "split/merge.h"
-#include "window/messages_ru.h"
 
 namespace brisvane {
 
@@ -31,11 +31,32 @@ class TMainFormLogic::TRunScope {
   TMainFormLogic& FLogic;
 };
 
-TMainFormLogic::TMainFormLogic(IMainView& View) : FView(View) {}
+TMainFormLogic::TMainFormLogic(IMainView& View, ISettingsStore& Settings, const char* LanguageOverride)
+    : FView(View), FSettings(Settings) {
+  if (LanguageOverride != nullptr) FLanguageOverride = LanguageOverride;
+}
 
 void TMainFormLogic::FormCreate() {
-  FView.SetStatus(StatusNotFoundRu);
+  FLanguage = StartLanguage(FLanguageOverride ? FLanguageOverride->c_str() : nullptr, FSettings,
+                            FView.SystemLanguage());
+  FView.ApplyLanguage(FLanguage);
+  SetStatus(TMsg::StatusNotFound);
   FView.SetArchiveNameText(DefaultArchiveName);
+}
+
+void TMainFormLogic::ChooseLanguage(TLanguage Language) {
+  Handle([this, Language] {
+    FLanguage = Language;
+    FSettings.Write(LanguageSetting, LanguageCode(Language));
+    FView.ApplyLanguage(Language);
+    SetStatus(FStatus, FStatusSubject);
+  });
+}
+
+void TMainFormLogic::SetStatus(TMsg Key, std::string Subject) {
+  FStatus = Key;
+  FStatusSubject = std::move(Subject);
+  FView.SetStatus(Messages().Format(Key, {FStatusSubject}));
 }
 
 std::string TMainFormLogic::GetPathFolder(const std::string& Prompt) {
@@ -49,9 +70,9 @@ void TMainFormLogic::Handle(const std::function<void()>& Body) noexcept {
     try {
       Body();
     } catch (const std::exception& Error) {
-      FView.ShowErrorBox(ErrorBoxText(DescribeErrorRu(Error)));
+      FView.ShowErrorBox(ErrorBoxText(Messages().DescribeError(Error)));
     } catch (...) {
-      FView.ShowErrorBox(ErrorBoxText(MsgUnknownErrorRu));
+      FView.ShowErrorBox(ErrorBoxText(Messages().Text(TMsg::UnknownError)));
     }
     if (FCloseRequested && !FRunning) {
       FCloseRequested = false;
@@ -77,8 +98,8 @@ void TMainFormLogic::Merge() {
 
 void TMainFormLogic::ChooseGameFolder() {
   if (FRunning) return;  // the run keeps the folder it started with
-  FGamePath = GetPathFolder(BrowsePromptRu);
-  FView.SetStatus(FindSourceArchive(FGamePath) ? StatusFoundRu : StatusNotFoundRu);
+  FGamePath = GetPathFolder(Messages().Text(TMsg::BrowsePrompt));
+  SetStatus(FindSourceArchive(FGamePath) ? TMsg::StatusFound : TMsg::StatusNotFound);
   FView.SetGameFolderText(FGamePath);
 }
 
@@ -91,7 +112,7 @@ std::string TMainFormLogic::ArchiveName() {
 void TMainFormLogic::SplitArchive() {
   if (FRunning) return;  // one run at a time
   if (!FindSourceArchive(FGamePath)) {
-    FView.ShowMessageBox(MsgSourceMissingRu);
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;
   }
   TSplitRequest request;
@@ -104,16 +125,16 @@ void TMainFormLogic::SplitArchive() {
 
   switch (result.Outcome) {
     case TSplitOutcome::SourceMissing:
-      FView.ShowMessageBox(MsgSourceMissingRu);
+      FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
       break;
     case TSplitOutcome::SourceEmpty:
-      FView.SetStatus(StatusSourceEmptyRu);
-      FView.ShowMessageBox(MsgSourceEmptyRu);
+      SetStatus(TMsg::StatusSourceEmpty);
+      FView.ShowMessageBox(Messages().Text(TMsg::SourceEmpty));
       break;
     case TSplitOutcome::Done:
       SetProgress(0);
-      FView.SetStatus(StatusDoneRu);
-      FView.ShowMessageBox(SplitDoneMessageRu(result));
+      SetStatus(TMsg::StatusDone);
+      FView.ShowMessageBox(Messages().SplitDone(result));
       break;
   }
 }
@@ -121,7 +142,7 @@ void TMainFormLogic::SplitArchive() {
 void TMainFormLogic::MergeArchive() {
   if (FRunning) return;  // one run at a time
   if (!FindSourceArchive(FGamePath)) {
-    FView.ShowMessageBox(MsgSourceMissingRu);
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;
   }
   const TMergeRequest request{FGamePath, ArchiveName()};
@@ -129,12 +150,12 @@ void TMainFormLogic::MergeArchive() {
   if (!RunGuarded([&] { result = RunMerge(request, *this); })) return;
   switch (result.Outcome) {
     case TMergeOutcome::SourceMissing:
-      FView.ShowMessageBox(MsgSourceMissingRu);
+      FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
       break;
     case TMergeOutcome::Done:
       SetProgress(0);
-      FView.SetStatus(StatusDoneRu);
-      FView.ShowMessageBox(MergeDoneMessageRu(result));
+      SetStatus(TMsg::StatusDone);
+      FView.ShowMessageBox(Messages().MergeDone(result));
       break;
   }
 }
@@ -182,7 +203,11 @@ void TMainFormLogic::BeginPhase(TPhase Phase, const std::string& Subject, std::i
   // far out of all it copies.
   FDoneOffset = Phase == TPhase::Moving ? 1 : 0;
   SetProgressMax(std::max(Total - FDoneOffset, 0));
-  FView.SetStatus(PhaseStatusRu(Phase, Subject));
+  switch (Phase) {
+    case TPhase::Moving: SetStatus(TMsg::StatusCreating, Subject); break;
+    case TPhase::Compacting: SetStatus(TMsg::StatusRebuilding, Subject); break;
+    case TPhase::Merging: SetStatus(TMsg::StatusMerging, Subject); break;
+  }
 }
 
 void TMainFormLogic::SetDone(std::int32_t Done) {

@@ -6,20 +6,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "archive/feedback.h"
+#include "window/language.h"
 #include "window/mainview.h"
+#include "window/messages.h"
+#include "window/settings.h"
 
 namespace brisvane {
 
 class TMainFormLogic final : private IFeedback {
  public:
-  explicit TMainFormLogic(IMainView& View);
+  // Settings keeps the user's choices (the language). LanguageOverride is
+  // BRISVANE_LANG's value, or null.
+  TMainFormLogic(IMainView& View, ISettingsStore& Settings, const char* LanguageOverride = brisvane::LanguageOverride());
   TMainFormLogic(const TMainFormLogic&) = delete;
   TMainFormLogic& operator=(const TMainFormLogic&) = delete;
 
-  // Once, after the window's controls exist: the start-up status and name.
+  // Once, after the window's controls exist: the language, the start-up
+  // status and name.
   void FormCreate();
   // The folder the user chose as a game path, or the game-folder field's
   // current text when the dialog was cancelled.
@@ -35,12 +42,18 @@ class TMainFormLogic final : private IFeedback {
   void ShowAbout();
   // Ends the program; during a run, once the run has stopped and unwound.
   void Exit();
+  // Help -> Language: the windows speak Language from now on, and at the
+  // next start too. Also during a run.
+  void ChooseLanguage(TLanguage Language);
 
   // The window asks before it closes. During a run the answer is no: the
   // close is kept and carried out once the run has ended.
   bool CloseRequested();
 
   bool Running() const noexcept { return FRunning; }
+  TLanguage Language() const noexcept { return FLanguage; }
+  // The texts in the window's language.
+  const TMessages& Messages() const { return TMessages::Of(FLanguage); }
   // The game folder as stored by Browse; empty until the first choice.
   const std::string& GamePath() const noexcept { return FGamePath; }
 
@@ -59,15 +72,23 @@ class TMainFormLogic final : private IFeedback {
   // when Exit stopped it (the program then ends).
   bool RunGuarded(const std::function<void()>& Work);
 
-  // IFeedback of the runs: phases worded in Russian on the status line, and
+  // IFeedback of the runs: phases worded on the status line, and
   // the bar moved only when its picture changes.
   void BeginPhase(TPhase Phase, const std::string& Subject, std::int32_t Total) override;
   void SetDone(std::int32_t Done) override;
   void PumpEvents() override;
   void SetProgressMax(std::int32_t N);
   void SetProgress(std::int32_t I);
+  // Shows a status text, kept as its key so that a change of language shows
+  // it again in the new one.
+  void SetStatus(TMsg Key, std::string Subject = {});
 
   IMainView& FView;
+  ISettingsStore& FSettings;
+  std::optional<std::string> FLanguageOverride;
+  TLanguage FLanguage = TLanguage::Russian;
+  TMsg FStatus = TMsg::StatusNotFound;
+  std::string FStatusSubject;
   std::string FGamePath;
   bool FRunning = false;
   bool FExitRequested = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "split/split.h"  // TFileKind
+#include "window/language.h"
 
 namespace brisvane {
 
@@ -46,6 +47,12 @@ class IMainView {
   virtual std::optional<std::string> ChooseFolder(const std::string& Prompt) = 0;
   // Shows the About window modally and returns when it is closed.
   virtual void ShowAbout() = 0;
+
+  // The user's UI language as the system names it ("ru_RU", "en-US").
+  virtual std::string SystemLanguage() const = 0;
+  // Shows the window's own texts (layouts, menus, the About window, the
+  // toolkit's dialogs) in Language, and marks it in the Language menu.
+  virtual void ApplyLanguage(TLanguage Language) = 0;
 
   // Ends the event loop; the program then ends with ExitCode.
   virtual void Quit(int ExitCode) = 0;

@@ -15,6 +15,7 @@
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
 #include "shelltestutil.h"
+#include "window/version.h"
 
 using namespace shelltest;
 
@@ -79,6 +80,7 @@ class TLogoFormTest : public TWindowFixture {
     QTest::newRow("web address") << "Label11" << QColor(0, 0, 255);
     QTest::newRow("credit line") << "Label1" << QColor(0, 0, 0);
     QTest::newRow("author line") << "Label2" << QColor();
+    QTest::newRow("version") << "Label3" << QColor();
   }
 
   void labelsShowTheirTextsInTheirColours() {
@@ -94,6 +96,12 @@ class TLogoFormTest : public TWindowFixture {
       QCOMPARE(label->palette().color(QPalette::WindowText), colour);
       QVERIFY2(ShowsColour(label, colour), "the text is not drawn in its colour");
     }
+  }
+
+  void showsTheVersionBesideTheLogo() {
+    QCOMPARE(Label("Label3")->text(), QStringLiteral("v") + QString::fromUtf8(brisvane::ProgramVersion()));
+    QVERIFY(Label("Label3")->x() > Label("Label15")->geometry().right());
+    QCOMPARE(Label("Label2")->text(), InLanguage("Команда Brisvane", "The Brisvane team"));
   }
 
   void logoReadsBrisOverVane() {

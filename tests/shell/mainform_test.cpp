@@ -23,16 +23,19 @@
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
 #include "shell/formutil.h"
+#include "shell/qtsettings.h"
 #include "shelltestutil.h"
-#include "window/messages_ru.h"
+#include "window/messages.h"
 
 using namespace shelltest;
+using brisvane::TLanguage;
+using brisvane::TMsg;
 
 namespace {
 
-const QString BrowsePrompt = QStringLiteral("Укажите директорию расположения игры GTA SA");
-const QString Found = QStringLiteral("Файлы игры найдены...");
-const QString NotFound = QStringLiteral("Файлы игры не найдены...");
+const QString BrowsePrompt = Message(TMsg::BrowsePrompt);
+const QString Found = Message(TMsg::StatusFound);
+const QString NotFound = Message(TMsg::StatusNotFound);
 
 }  // namespace
 
@@ -114,8 +117,10 @@ class TMainFormTest : public TWindowFixture {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::newRow("game folder") << "LabeledEdit1Label" << "LabeledEdit1" << "Путь к игре GTA San Andreas";
-    QTest::newRow("archive name") << "LabeledEdit2Label" << "LabeledEdit2" << "Имя нового архива";
+    QTest::newRow("game folder") << "LabeledEdit1Label" << "LabeledEdit1"
+                                 << InLanguage("Путь к игре GTA San Andreas", "Path to GTA San Andreas");
+    QTest::newRow("archive name") << "LabeledEdit2Label" << "LabeledEdit2"
+                                  << InLanguage("Имя нового архива", "Name of the new archive");
   }
 
   void labelsStandAboveTheirFields() {
@@ -137,23 +142,93 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(top.size(), 2);
     QCOMPARE(top[0]->menu(), Find<QMenu>("N1"));
     QCOMPARE(top[1]->menu(), Find<QMenu>("N2"));
-    QCOMPARE(Find<QMenu>("N1")->title(), QStringLiteral("Файл"));
-    QCOMPARE(Find<QMenu>("N2")->title(), QStringLiteral("Справка"));
+    QCOMPARE(Find<QMenu>("N1")->title(), InLanguage("Файл", "File"));
+    QCOMPARE(Find<QMenu>("N2")->title(), InLanguage("Справка", "Help"));
+    QCOMPARE(Find<QMenu>("N8")->title(), InLanguage("Язык", "Language"));
     const QList<QAction*> file = Find<QMenu>("N1")->actions();
     QCOMPARE(file, (QList<QAction*>{Find<QAction>("N6"), Find<QAction>("N5"), Find<QAction>("N7"), Find<QAction>("N4")}));
-    QCOMPARE(Find<QMenu>("N2")->actions(), QList<QAction*>{Find<QAction>("N3")});
-    QCOMPARE(Find<QAction>("N6")->text(), QStringLiteral("Указать папку игры"));
-    QCOMPARE(Find<QAction>("N5")->text(), QStringLiteral("Старт"));
-    QCOMPARE(Find<QAction>("N7")->text(), QStringLiteral("Вернуть файлы в gta3.img"));
-    QCOMPARE(Find<QAction>("N4")->text(), QStringLiteral("Выход"));
-    QCOMPARE(Find<QAction>("N3")->text(), QStringLiteral("О программе"));
-    for (QAction* action : file + Find<QMenu>("N2")->actions() + top) {
+    QCOMPARE(Find<QMenu>("N2")->actions(), (QList<QAction*>{Find<QAction>("N3"), Find<QMenu>("N8")->menuAction()}));
+    QCOMPARE(Find<QMenu>("N8")->actions(), (QList<QAction*>{Find<QAction>("N9"), Find<QAction>("N10")}));
+    QCOMPARE(Find<QAction>("N6")->text(), InLanguage("Указать папку игры", "Choose the game folder"));
+    QCOMPARE(Find<QAction>("N5")->text(), InLanguage("Старт", "Start"));
+    QCOMPARE(Find<QAction>("N7")->text(), InLanguage("Вернуть файлы в gta3.img", "Move files back into gta3.img"));
+    QCOMPARE(Find<QAction>("N4")->text(), InLanguage("Выход", "Exit"));
+    QCOMPARE(Find<QAction>("N3")->text(), InLanguage("О программе", "About"));
+    // Each language by its own name, the one in use ticked.
+    QCOMPARE(Find<QAction>("N9")->text(), QStringLiteral("Русский"));
+    QCOMPARE(Find<QAction>("N10")->text(), QStringLiteral("English"));
+    QCOMPARE(Find<QAction>("N9")->isChecked(), TestLanguage() == TLanguage::Russian);
+    QCOMPARE(Find<QAction>("N10")->isChecked(), TestLanguage() == TLanguage::English);
+    for (QAction* action : file + Find<QMenu>("N2")->actions() + Find<QMenu>("N8")->actions() + top) {
       QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
       QVERIFY(!action->text().contains(QLatin1Char('&')));
-      QVERIFY(!action->isCheckable());
+      QCOMPARE(action->isCheckable(), action == Find<QAction>("N9") || action == Find<QAction>("N10"));
       QVERIFY(!action->isSeparator());
       QVERIFY(action->isEnabled());
     }
+  }
+
+  // Help -> Language: every text of both windows, Qt's own and the status
+  // line change at once; what the user entered stays; the choice is kept.
+  void languageMenuChangesEveryTextAtOnce() {
+    Find<QLineEdit>("LabeledEdit1")->setText(QStringLiteral("C:\\Games\\GTA"));
+    Find<QLineEdit>("LabeledEdit2")->setText(QStringLiteral("my.img"));
+    const struct {
+      const char* Action;
+      TLanguage Language;
+      const char* Code;
+    } steps[] = {{"N10", TLanguage::English, "en"}, {"N9", TLanguage::Russian, "ru"}, {"N10", TLanguage::English, "en"}};
+    for (const auto& step : steps) {
+      Find<QAction>(step.Action)->trigger();
+      const bool english = step.Language == TLanguage::English;
+      const auto text = [english](const char* russian, const char* inEnglish) {
+        return QString::fromUtf8(english ? inEnglish : russian);
+      };
+      QCOMPARE(Find<QPushButton>("Button1")->text(), text("Обзор...", "Browse…"));
+      QCOMPARE(Find<QPushButton>("Button2")->text(), text("Старт", "Start"));
+      QCOMPARE(Find<QLabel>("LabeledEdit1Label")->text(), text("Путь к игре GTA San Andreas", "Path to GTA San Andreas"));
+      QCOMPARE(Find<QLabel>("LabeledEdit2Label")->text(), text("Имя нового архива", "Name of the new archive"));
+      QCOMPARE(Find<QGroupBox>("GroupBox1")->title(),
+               text(" Типы файлов которые будут перемещены в новый архив ", " Files to move to the new archive "));
+      QCOMPARE(Find<QMenu>("N1")->title(), text("Файл", "File"));
+      QCOMPARE(Find<QAction>("N7")->text(), text("Вернуть файлы в gta3.img", "Move files back into gta3.img"));
+      QCOMPARE(Find<QMenu>("N8")->title(), text("Язык", "Language"));
+      QCOMPARE(Find<QCheckBox>("CheckBox1")->text(), QStringLiteral("*.TXD"));
+      QCOMPARE(Status(), QString::fromStdString(brisvane::TMessages::Of(step.Language).Text(TMsg::StatusNotFound)));
+      QCOMPARE(Logo()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), text("Команда Brisvane", "The Brisvane team"));
+      QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), text("Отмена", "Cancel"));
+      QVERIFY(Find<QAction>(step.Action)->isChecked());
+      QCOMPARE(Find<QLineEdit>("LabeledEdit1")->text(), QStringLiteral("C:\\Games\\GTA"));
+      QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), QStringLiteral("my.img"));
+      QCOMPARE(QString::fromStdString(Settings().Values.at(brisvane::LanguageSetting)), QLatin1String(step.Code));
+      // The labels fit their new texts.
+      auto* label = Find<QLabel>("LabeledEdit1Label");
+      QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    }
+  }
+
+  // The settings of the program live in a QSettings file; one that is
+  // broken or holds no language reads as nothing, and a write that cannot
+  // be made is dropped.
+  void settingsAreKeptInAQSettingsFile() {
+    const QString path = TempPath() + QStringLiteral("/Brisvane.conf");
+    {
+      TQtSettings settings(path);
+      QCOMPARE(settings.Read("Language"), std::optional<std::string>());
+      settings.Write("Language", "en");
+    }
+    QVERIFY(ReadFile(path).contains("Language=en"));
+    QCOMPARE(TQtSettings(path).Read("Language"), std::optional<std::string>("en"));
+
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray("\xff\xfe[\x00garbage\n=\n[General\nLanguage", 30));
+    broken.close();
+    TQtSettings settings(path);
+    QCOMPARE(settings.Read("Language"), std::optional<std::string>());
+
+    TQtSettings nowhere(TempPath() + QStringLiteral("/no such folder/\0/Brisvane.conf"));
+    nowhere.Write("Language", "ru");  // no exception, nothing kept
   }
 
   void tabFollowsTheDesignedOrder() {
@@ -222,7 +297,7 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(watcher.Boxes.size(), 1);
     const TBoxSeen& box = watcher.Boxes[0];
     QCOMPARE(box.Title, QStringLiteral("Brisvane"));
-    QCOMPARE(box.Text, QStringLiteral("Не найден GTA3.IMG файл"));
+    QCOMPARE(box.Text, Message(TMsg::SourceMissing));
     QCOMPARE(box.Icon, QMessageBox::NoIcon);
     QCOMPARE(box.ButtonCount, 1);
     QVERIFY(box.OkIsDefault);
@@ -333,10 +408,10 @@ class TMainFormTest : public TWindowFixture {
     QVERIFY(Find<QWidget>("Button2")->isEnabled());
   }
 
-  // Qt's own folder dialog speaks Russian like the rest of the program.
-  void qtsOwnDialogsAreInRussian() {
-    QVERIFY(InstallRussianTranslations(*QCoreApplication::instance()));
-    QFileDialog dialog(Main(), QString::fromStdString(brisvane::BrowsePromptRu));
+  // Qt's own folder dialog speaks the program's language.
+  void qtsOwnDialogsSpeakTheWindowsLanguage() {
+    QVERIFY(InstallLanguage(TestLanguage()));
+    QFileDialog dialog(Main(), BrowsePrompt);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -345,16 +420,30 @@ class TMainFormTest : public TWindowFixture {
     for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
     QVERIFY(!texts.isEmpty());
     const QString shown = texts.join(u'|').remove(QLatin1Char('&'));
-    for (const char* english : {"Choose", "Cancel", "Look in:", "Directory:"}) {
-      QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown));
+    if (TestLanguage() == TLanguage::Russian) {
+      for (const char* english : {"Choose", "Cancel", "Look in:", "Directory:"}) {
+        QVERIFY2(!shown.contains(QLatin1String(english)), qPrintable(shown));
+      }
+      QVERIFY2(shown.contains(QStringLiteral("Отмена")), qPrintable(shown));
+    } else {
+      QVERIFY2(shown.contains(QStringLiteral("Cancel")), qPrintable(shown));
+      QVERIFY2(!shown.contains(QStringLiteral("Отмена")), qPrintable(shown));
     }
-    QVERIFY2(texts.join(u'|').contains(QStringLiteral("Отмена")), qPrintable(texts.join(u'|')));
   }
 
+  // Also over a settings file that is not one: the setting is passed over.
   void programStartsAndKeepsRunning() {
+    const QString config = TempPath() + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(config + QStringLiteral("/Brisvane")));
+    QFile broken(config + QStringLiteral("/Brisvane/Brisvane.conf"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("[General]\nLanguage=@Variant(\\0\\0\\0\\x7f)\n\xff\xfe");
+    broken.close();
+    const QByteArray settingsBefore = ReadFile(broken.fileName());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(TempPath());
     program.start(QStringLiteral(BRISVANE_EXE), QStringList());
@@ -363,6 +452,7 @@ class TMainFormTest : public TWindowFixture {
     QVERIFY(!program.waitForFinished(1500));
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(FilesIn(TempPath()).isEmpty());
+    QCOMPARE(ReadFile(broken.fileName()), settingsBefore);
     program.kill();
     QVERIFY(program.waitForFinished(10000));
   }

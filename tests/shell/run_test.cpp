@@ -47,7 +47,7 @@ class TRunTest : public TWindowFixture {
   void ChooseGame() {
     TFolderAnswers answers({Game()});
     QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
-    QCOMPARE(Status(), QStringLiteral("Файлы игры найдены..."));
+    QCOMPARE(Status(), Message(brisvane::TMsg::StatusFound));
   }
   void Start(bool viaMenu = false) {
     if (viaMenu) {
@@ -112,9 +112,10 @@ class TRunTest : public TWindowFixture {
     const TBoxSeen& box = watcher.Boxes[0];
     QCOMPARE(box.Title, QStringLiteral("Brisvane"));
     QCOMPARE(box.Icon, QMessageBox::NoIcon);
-    const QString expectedStart = QStringLiteral("Архив gta3.img успешно разбит на 2 части:\n\n") +
-                                  Models(QStringLiteral("gta3.img")) + QStringLiteral(" - 0 Mb\n") +
-                                  Models(targetName) + QStringLiteral(" - 0 Mb");
+    const QString expectedStart =
+        InLanguage("Архив gta3.img успешно разбит на 2 части:\n\n", "gta3.img was split into 2 parts:\n\n") +
+        Models(QStringLiteral("gta3.img")) + InLanguage(" - 0,0 Mb\n", " - 0.0 MB\n") + Models(targetName) +
+        InLanguage(" - 0,0 Mb", " - 0.0 MB");
     QCOMPARE(box.Text, expectedStart);
     QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), targetName);
 
@@ -143,7 +144,7 @@ class TRunTest : public TWindowFixture {
     expectedFiles.sort();
     QCOMPARE(FilesIn(Models()), expectedFiles);
 
-    QCOMPARE(Status(), QStringLiteral("Завершено..."));
+    QCOMPARE(Status(), Message(brisvane::TMsg::StatusDone));
     QCOMPARE(Find<QProgressBar>("ProgressBar1")->value(), 0);
     QCOMPARE(RunControlsEnabled(), (QList<bool>{true, true, true, true}));
 
@@ -172,16 +173,17 @@ class TRunTest : public TWindowFixture {
     Find<QAction>("N7")->trigger();
     QCOMPARE(watcher.Boxes.size(), 2);
     QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::NoIcon);
-    QVERIFY2(watcher.Boxes[1].Text.startsWith(QStringLiteral("Файлы из архива gta3_2.img возвращены в gta3.img:")),
+    QVERIFY2(watcher.Boxes[1].Text.startsWith(InLanguage("Файлы из архива gta3_2.img возвращены в gta3.img:",
+                                                         "The files of gta3_2.img are back in gta3.img:")),
              qPrintable(watcher.Boxes[1].Text));
     QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
     QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
     QCOMPARE(ReadArchive(Models(QStringLiteral("gta3.img"))).size(), sourceBefore.size());
-    QCOMPARE(Status(), QStringLiteral("Завершено..."));
+    QCOMPARE(Status(), Message(brisvane::TMsg::StatusDone));
   }
 
   void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {
-    const QString phase = QStringLiteral("Создание архива... ");
+    const QString phase = InLanguage("Создание архива... ", "Creating archive... ");
     const QByteArray sourceBefore = ReadFile(Models(QStringLiteral("gta3.img")));
     const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
     Main()->show();
@@ -229,7 +231,7 @@ class TRunTest : public TWindowFixture {
     QVERIFY(openAfterClose);
     QVERIFY(!Main()->isVisible());
     QCOMPARE(watcher.Boxes.size(), 1);
-    QVERIFY(watcher.Boxes[0].Text.startsWith(QStringLiteral("Архив gta3.img успешно")));
+    QVERIFY(watcher.Boxes[0].Text.startsWith(InLanguage("Архив gta3.img успешно", "gta3.img was split")));
     QCOMPARE(EntryNames(ReadArchive(Models(QStringLiteral("gta3_2.img")))),
              (QStringList{"player.txd", "lawn.txd", "bmx.txd"}));
     QCOMPARE(FilesIn(Models()), (QStringList{QStringLiteral("gta3.img"), QStringLiteral("gta3_2.img")}));

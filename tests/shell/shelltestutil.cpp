@@ -56,7 +56,22 @@ TFolderAnswers::TFolderAnswers(QStringList answers) : FAnswers(std::move(answers
 
 TFolderAnswers::~TFolderAnswers() { TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog; }
 
-TWindows::TWindows() : Main(std::make_unique<TMainForm>()), Logo(std::make_unique<TLogoForm>(Main.get())) {}
+brisvane::TLanguage TestLanguage() {
+  const char* code = brisvane::LanguageOverride();
+  return code != nullptr ? brisvane::LanguageOfCode(code).value_or(brisvane::TLanguage::Russian)
+                         : brisvane::TLanguage::Russian;
+}
+
+QString InLanguage(const char* russian, const char* english) {
+  return QString::fromUtf8(TestLanguage() == brisvane::TLanguage::Russian ? russian : english);
+}
+
+QString Message(brisvane::TMsg key) {
+  return QString::fromStdString(brisvane::TMessages::Of(TestLanguage()).Text(key));
+}
+
+TWindows::TWindows()
+    : Main(std::make_unique<TMainForm>(Settings)), Logo(std::make_unique<TLogoForm>(Main.get())) {}
 
 TWindows::~TWindows() {
   Logo.reset();

@@ -18,6 +18,9 @@
 
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
+#include "window/language.h"
+#include "window/messages.h"
+#include "window/settings.h"
 
 
 namespace shelltest {
@@ -62,10 +65,20 @@ class TFolderAnswers {
   QStringList FAnswers;
 };
 
-// The main window and the About window as the program creates them.
+// The language the suite runs in: the one BRISVANE_LANG names (CTest runs
+// each suite once in Russian and once in English), Russian when unset.
+brisvane::TLanguage TestLanguage();
+// The text of the test's language.
+QString InLanguage(const char* russian, const char* english);
+// A text of the windows' catalogue in the test's language.
+QString Message(brisvane::TMsg key);
+
+// The main window and the About window as the program creates them, over
+// settings kept in memory.
 struct TWindows {
   TWindows();
   ~TWindows();
+  brisvane::TMemorySettings Settings;
   std::unique_ptr<TMainForm> Main;
   std::unique_ptr<TLogoForm> Logo;
 };
@@ -78,6 +91,7 @@ class TWindowFixture : public QObject {
   void TearDownWindows();
   TMainForm* Main() const { return FWindows->Main.get(); }
   TLogoForm* Logo() const { return FWindows->Logo.get(); }
+  brisvane::TMemorySettings& Settings() const { return FWindows->Settings; }
   QString TempPath() const { return FDir->path(); }
   // The main window's control of that name; the test stops when there is none.
   template <typename T>

@@ -16,17 +16,19 @@
 #include "archive/imgerror.h"
 #include "split/gamefolder.h"
 #include "split/gtadat.h"
+#include "split/runerror.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
 #include "window/mainformlogic.h"
 #include "window/mainview.h"
-#include "window/messages_ru.h"
+#include "window/messages.h"
+#include "window/settings.h"
 
 namespace brisvane::test {
 namespace {
 
-const std::string Found = StatusFoundRu;
-const std::string NotFound = StatusNotFoundRu;
+const std::string Found = "Файлы игры найдены...";
+const std::string NotFound = "Файлы игры не найдены...";
 
 // A window without a toolkit: it keeps what it is told and logs it in order.
 class TFakeView : public IMainView {
@@ -53,6 +55,9 @@ class TFakeView : public IMainView {
   // Runs inside PumpEvents, with the number of the pump from 0.
   std::function<void(int)> OnPump;
   std::function<void()> OnAbout;
+  // The system's UI language, and the languages the window was told to show in turn.
+  std::string System = "ru_RU";
+  std::vector<TLanguage> Languages;
 
   std::string GameFolderText() const override { return Folder; }
   void SetGameFolderText(const std::string& Text) override { Folder = Text; }
@@ -100,6 +105,8 @@ class TFakeView : public IMainView {
     Log.push_back("about");
     if (OnAbout) OnAbout();
   }
+  std::string SystemLanguage() const override { return System; }
+  void ApplyLanguage(TLanguage Language) override { Languages.push_back(Language); }
   void Quit(int ExitCode) override {
     Quits.push_back(ExitCode);
     Log.push_back("quit " + std::to_string(ExitCode));
@@ -127,7 +134,8 @@ class MainFormLogicTest : public ::testing::Test {
   TTempDir Dir;
   TGame Game = MakeGame(Dir, "game", GameEntries);
   TFakeView View;
-  TMainFormLogic Logic{View};
+  TMemorySettings Settings;
+  TMainFormLogic Logic{View, Settings, nullptr};
 
   void SetUp() override { Logic.FormCreate(); }
 
@@ -293,14 +301,16 @@ TEST_F(MainFormLogicTest, TheErrorBoxSaysWhatFailed) {
   View.Name = "GTA3.IMG";
   Logic.Start();
   ASSERT_EQ(View.Errors.size(), 1u);
-  EXPECT_EQ(View.Errors[0], ErrorBoxText(DescribeErrorRu(TRunError(TRunErrorKind::NameIsSource, "GTA3.IMG"))));
+  EXPECT_EQ(View.Errors[0], ErrorBoxText(TMessages::Of(TLanguage::Russian)
+                                             .DescribeError(TRunError(TRunErrorKind::NameIsSource, "GTA3.IMG"))));
 }
 
 TEST_F(MainFormLogicTest, AnErrorOutsideTheLibraryIsShownToo) {
   struct TThrowingView : TFakeView {
     std::optional<std::string> ChooseFolder(const std::string&) override { throw 42; }
   } view;
-  TMainFormLogic logic(view);
+  TMemorySettings settings;
+  TMainFormLogic logic(view, settings, nullptr);
   logic.Browse();
   EXPECT_EQ(view.Errors, std::vector<std::string>{"Непредвиденная ошибка."});
 }
@@ -318,8 +328,8 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   expected.SourcePath = SourceArchivePath(Game.Path);
   expected.TargetPath = Game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img";
   ASSERT_EQ(View.Boxes.size(), 1u) << (View.Errors.empty() ? "" : View.Errors[0]);
-  EXPECT_EQ(View.Boxes[0], "Архив gta3.img успешно разбит на 2 части:\r\r" + expected.SourcePath + " - 0 Mb\r" +
-                               expected.TargetPath + " - 0 Mb");
+  EXPECT_EQ(View.Boxes[0], "Архив gta3.img успешно разбит на 2 части:\r\r" + expected.SourcePath + " - 0,0 Mb\r" +
+                               expected.TargetPath + " - 0,0 Mb");
   EXPECT_EQ(View.Name, "gta3_2.img");
   EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
   EXPECT_EQ(NamesOf(EntriesOf(Game.Source())), (std::vector<std::string>{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
@@ -411,7 +421,7 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpKeepsEveryEntryAndQuitsWithZero) {
   const TBytes gtaDat = ReadBytes(Game.GtaDat());
   ChooseGame();
   View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
-  const std::string phaseStatus = GetParam().Phase == TPhase::Moving ? StatusCreatingRu : StatusRebuildRu;
+  const std::string phaseStatus = GetParam().Phase == TPhase::Moving ? "Создание архива... " : "Ребилд архива... ";
   bool chosen = false;
   View.OnPump = [&](int) {
     if (chosen || View.Status.rfind(phaseStatus, 0) != 0) return;
@@ -475,6 +485,102 @@ TEST_F(MainFormLogicTest, AboutShowsTheAboutWindowAlsoDuringARun) {
   Logic.Start();
   EXPECT_EQ(View.Count("about"), 1);  // the log was cleared by ChooseGame
   EXPECT_EQ(View.Boxes.size(), 1u);
+}
+
+
+// ---------------------------------------------------------------------------
+// The language.
+
+struct TStartCase {
+  const char* Label;
+  const char* Override;  // BRISVANE_LANG, null when unset
+  const char* Stored;    // the setting, null when missing
+  const char* System;
+  TLanguage Expected;
+};
+
+class StartLanguageTest : public ::testing::TestWithParam<TStartCase> {};
+
+TEST_P(StartLanguageTest, TheWindowStartsInTheLanguageChosen) {
+  const TStartCase& c = GetParam();
+  TFakeView view;
+  view.System = c.System;
+  TMemorySettings settings;
+  if (c.Stored != nullptr) settings.Values[LanguageSetting] = c.Stored;
+  const auto before = settings.Values;
+  TMainFormLogic logic(view, settings, c.Override);
+  logic.FormCreate();
+  EXPECT_EQ(logic.Language(), c.Expected);
+  EXPECT_EQ(view.Languages, std::vector<TLanguage>{c.Expected});
+  EXPECT_EQ(view.Status, TMessages::Of(c.Expected).Text(TMsg::StatusNotFound));
+  EXPECT_TRUE(view.Errors.empty());  // a broken setting is no error
+  EXPECT_EQ(settings.Values, before);  // and starting writes nothing
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, StartLanguageTest,
+    ::testing::Values(TStartCase{"RussianSystem", nullptr, nullptr, "ru_RU.UTF-8", TLanguage::Russian},
+                      TStartCase{"UkrainianSystem", nullptr, nullptr, "uk_UA", TLanguage::Russian},
+                      TStartCase{"BelarusianSystem", nullptr, nullptr, "be-BY", TLanguage::Russian},
+                      TStartCase{"KazakhSystem", nullptr, nullptr, "kk", TLanguage::Russian},
+                      TStartCase{"GermanSystem", nullptr, nullptr, "de_DE.UTF-8", TLanguage::English},
+                      TStartCase{"EnglishSystem", nullptr, nullptr, "en-US", TLanguage::English},
+                      TStartCase{"CSystem", nullptr, nullptr, "C", TLanguage::English},
+                      TStartCase{"NoSystemLanguage", nullptr, nullptr, "", TLanguage::English},
+                      TStartCase{"StoredChoiceOverSystem", nullptr, "en", "ru_RU", TLanguage::English},
+                      TStartCase{"StoredRussianOverSystem", nullptr, "ru", "fr_FR", TLanguage::Russian},
+                      TStartCase{"BrokenStoredChoice", nullptr, "klingon", "uk_UA", TLanguage::Russian},
+                      TStartCase{"EmptyStoredChoice", nullptr, "", "de", TLanguage::English},
+                      TStartCase{"OverrideOverAll", "en", "ru", "ru_RU", TLanguage::English},
+                      TStartCase{"OverrideInCapitals", "RU", "en", "en_GB", TLanguage::Russian},
+                      TStartCase{"BrokenOverride", "xx", "en", "ru_RU", TLanguage::English},
+                      TStartCase{"EmptyOverride", "", nullptr, "ru_RU", TLanguage::Russian}),
+    TLabelName());
+
+TEST_F(MainFormLogicTest, ALanguageChosenAppliesAtOnceAndIsRemembered) {
+  ChooseGame();
+  View.Languages.clear();
+  Logic.ChooseLanguage(TLanguage::English);
+  EXPECT_EQ(View.Languages, std::vector<TLanguage>{TLanguage::English});
+  EXPECT_EQ(View.Status, "Game files found...");  // the status line is shown anew
+  EXPECT_EQ(Settings.Values.at(LanguageSetting), "en");
+  // Everything from now on speaks English: the prompt, refusals, errors.
+  View.Answers.push_back(Game.Path);
+  Logic.Browse();
+  EXPECT_EQ(View.Prompts.back(), "Choose the folder where GTA San Andreas is installed");
+  View.Name = "GTA3.IMG";
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], "Invalid name for the new archive: “GTA3.IMG”. That is the source archive's name: "
+                            "choose another one.");
+
+  Logic.ChooseLanguage(TLanguage::Russian);
+  EXPECT_EQ(View.Status, Found);
+  EXPECT_EQ(Settings.Values.at(LanguageSetting), "ru");
+
+  // The next start takes the choice, whatever the system's language.
+  TFakeView next;
+  next.System = "en_US";
+  TMainFormLogic again(next, Settings, nullptr);
+  again.FormCreate();
+  EXPECT_EQ(again.Language(), TLanguage::Russian);
+}
+
+TEST_F(MainFormLogicTest, ALanguageChosenDuringARunShowsThePhaseAndTheResultInIt) {
+  ChooseGame();
+  std::vector<std::string> statuses;
+  View.OnPump = [&](int pump) {
+    if (pump != 0) return;
+    statuses.push_back(View.Status);
+    Logic.ChooseLanguage(TLanguage::English);
+    statuses.push_back(View.Status);
+  };
+  Logic.Start();
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Создание архива... gta3_2.img", "Creating archive... gta3_2.img"}));
+  EXPECT_TRUE(View.ControlsEnabled);
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  EXPECT_EQ(View.Boxes[0].rfind("gta3.img was split into 2 parts:", 0), 0u) << View.Boxes[0];
+  EXPECT_EQ(View.Status, "Done...");
 }
 
 }  // namespace

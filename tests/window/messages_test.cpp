@@ -1,23 +1,372 @@
-// The Russian texts for errors and for the end of a run.
+// The windows' texts in both languages: the catalogues hold the same keys,
+// every message reads as the windows show it (the Russian ones exactly as
+// before), and errors, sizes and the final messages are worded from them.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cerrno>
+#include <functional>
+#include <map>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "archive/imgerror.h"
-#include "window/messages_ru.h"
+#include "split/runerror.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
+#include "window/messages.h"
 
 namespace brisvane::test {
 namespace {
 
+const TMessages& Ru() { return TMessages::Of(TLanguage::Russian); }
+const TMessages& En() { return TMessages::Of(TLanguage::English); }
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The placeholders of a text: "{1}", "{2}" ... in any order.
+std::multiset<std::string> Placeholders(const std::string& text) {
+  std::multiset<std::string> found;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == '{' && std::isdigit(static_cast<unsigned char>(text[i + 1])) && text[i + 2] == '}')
+      found.insert(text.substr(i, 3));
+  }
+  return found;
+}
+
+// ---------------------------------------------------------------- the catalogues
+
+TEST(Catalogues, BothHoldEveryKeyOnceWithTheSamePlaceholders) {
+  std::map<std::string, std::map<TMsg, std::string>> byLanguage;
+  for (const auto& [name, catalogue] : {std::pair{"ru", RussianCatalogue()}, std::pair{"en", EnglishCatalogue()}}) {
+    std::map<TMsg, std::string>& texts = byLanguage[name];
+    for (const TMessageText& entry : catalogue) {
+      EXPECT_TRUE(texts.emplace(entry.Key, entry.Text).second) << name << ": " << MessageKeyName(entry.Key) << " twice";
+      EXPECT_NE(std::string(entry.Text), "") << name << ": " << MessageKeyName(entry.Key);
+    }
+    for (std::size_t k = 0; k < MessageCount; ++k) {
+      EXPECT_TRUE(texts.count(static_cast<TMsg>(k))) << name << " lacks " << MessageKeyName(static_cast<TMsg>(k));
+    }
+  }
+  for (const auto& [key, russian] : byLanguage["ru"]) {
+    const auto english = byLanguage["en"].find(key);
+    if (english == byLanguage["en"].end()) continue;  // reported above
+    EXPECT_EQ(Placeholders(russian), Placeholders(english->second)) << MessageKeyName(key);
+  }
+}
+
+TEST(Catalogues, TheLanguagesDiffer) {
+  int same = 0;
+  for (std::size_t k = 0; k < MessageCount; ++k) {
+    const auto key = static_cast<TMsg>(k);
+    same += Ru().Text(key) == En().Text(key) ? 1 : 0;
+  }
+  // Only the language-neutral ones read alike: "{1}: {2}" and "; ".
+  EXPECT_EQ(same, 2);
+}
+
+TEST(Catalogues, FormatFillsPlaceholdersInTurnAndKeepsOtherBraces) {
+  const TMessages messages(std::vector<TMessageText>{{TMsg::FileError, "{2} {1} {1} {3} {x} {"}});
+  EXPECT_EQ(messages.Format(TMsg::FileError, {"a", "b"}), "b a a {3} {x} {");
+  EXPECT_EQ(messages.Text(TMsg::StatusDone), "StatusDone");  // a key the catalogue lacks reads as its name
+}
+
+// ---------------------------------------------------------------- every message in both languages
+
+struct TMessageCase {
+  const char* Label;
+  TMsg Key;  // the key this row reads
+  std::function<std::string(const TMessages&)> Make;
+  const char* Russian;  // as the windows show it
+  const char* English;
+};
+
+std::function<std::string(const TMessages&)> Plain(TMsg key) {
+  return [key](const TMessages& m) { return m.Format(key, {"<1>", "<2>"}); };
+}
+std::function<std::string(const TMessages&)> Describe(std::function<std::exception_ptr()> error) {
+  return [error](const TMessages& m) {
+    try {
+      std::rethrow_exception(error());
+    } catch (const std::exception& e) {
+      return m.DescribeError(e);
+    }
+  };
+}
+std::function<std::string(const TMessages&)> ImgError(TIMGErrorKind kind, TIMGOperation operation) {
+  return Describe([=] { return std::make_exception_ptr(TIMGError(kind, operation, "C:\\g\\models\\gta3.img")); });
+}
+std::function<std::string(const TMessages&)> SplitError(TRunErrorKind kind) {
+  return Describe([=] { return std::make_exception_ptr(TRunError(kind, "x.img")); });
+}
+
+TSplitResult Split(std::int32_t sourceSectors, std::int32_t targetSectors, std::vector<TStayedEntry> stayed = {}) {
+  TSplitResult result;
+  result.Outcome = TSplitOutcome::Done;
+  result.SourcePath = "C:\\Games\\GTA\\models\\gta3.img";
+  result.TargetPath = "C:\\Games\\GTA\\models\\gta3_2.img";
+  result.SourceSectors = sourceSectors;
+  result.TargetSectors = targetSectors;
+  result.Stayed = std::move(stayed);
+  return result;
+}
+
+const TStayedEntry Shadowed{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"};
+const TStayedEntry Removed{"c.txd", TStayReason::RemovedSlot, ""};
+
+using K = TRunErrorKind;
+using O = TIMGOperation;
+using R = TIMGErrorKind;
+using enum TMsg;
+
+const TMessageCase MessageCases[] = {
+    // The status line, the prompt and the window's own boxes.
+    {"StatusFound", StatusFound, Plain(StatusFound), "Файлы игры найдены...", "Game files found..."},
+    {"StatusNotFound", StatusNotFound, Plain(StatusNotFound), "Файлы игры не найдены...", "Game files not found..."},
+    {"StatusSourceEmpty", StatusSourceEmpty, Plain(StatusSourceEmpty), "В архиве gta3.img нет ни одного файла...",
+     "gta3.img holds no files..."},
+    {"StatusCreating", StatusCreating, Plain(StatusCreating), "Создание архива... <1>", "Creating archive... <1>"},
+    {"StatusRebuilding", StatusRebuilding, Plain(StatusRebuilding), "Ребилд архива... <1>",
+     "Rebuilding archive... <1>"},
+    {"StatusMerging", StatusMerging, Plain(StatusMerging), "Возврат файлов из архива... <1>",
+     "Moving files back from archive... <1>"},
+    {"StatusDone", StatusDone, Plain(StatusDone), "Завершено...", "Done..."},
+    {"BrowsePrompt", BrowsePrompt, Plain(BrowsePrompt), "Укажите директорию расположения игры GTA SA",
+     "Choose the folder where GTA San Andreas is installed"},
+    {"SourceMissing", SourceMissing, Plain(SourceMissing), "Не найден GTA3.IMG файл", "GTA3.IMG file not found"},
+    {"SourceEmpty", SourceEmpty, Plain(SourceEmpty),
+     "Разбиение архива gta3.img невозможно, т.к.\r архиве gta3.img нет ни одного файла...",
+     "gta3.img cannot be split because\rthe gta3.img archive holds no files..."},
+    {"UnknownError", UnknownError, Plain(UnknownError), "Непредвиденная ошибка", "Unexpected error"},
+
+    // The final messages, with sizes in mebibytes: 1 sector is 2 KiB.
+    {"SplitDone", SplitDone, [](const TMessages& m) { return m.SplitDone(Split(1587, 1023)); },
+     "Архив gta3.img успешно разбит на 2 части:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 3,1 Mb\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2,0 Mb",
+     "gta3.img was split into 2 parts:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 3.1 MB\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2.0 MB"},
+    {"SizeMbWhole", SizeMb, [](const TMessages& m) { return m.Size(458752); }, "896 Mb", "896 MB"},
+    {"DecimalMark", DecimalMark, [](const TMessages& m) { return m.Size(154); }, "0,3 Mb", "0.3 MB"},
+    {"StayedLine", StayedLine,
+     [](const TMessages& m) { return m.SplitDone(Split(0, 0, {Shadowed, Shadowed, Removed})); },
+     "Архив gta3.img успешно разбит на 2 части:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 0,0 Mb\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 0,0 Mb\r\r"
+     "Остались в gta3.img: 3 (их имена есть в архивах, которые игра загружает раньше нового: 2; "
+     "удалённые записи каталога: 1)",
+     "gta3.img was split into 2 parts:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 0.0 MB\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 0.0 MB\r\r"
+     "Stayed in gta3.img: 3 (their names are in archives the game loads before the new one: 2; "
+     "removed directory slots: 1)"},
+    {"StayedShadowed", StayedShadowed, [](const TMessages& m) { return m.StayedLine({Shadowed}); },
+     "Остались в gta3.img: 1 (их имена есть в архивах, которые игра загружает раньше нового: 1)",
+     "Stayed in gta3.img: 1 (their names are in archives the game loads before the new one: 1)"},
+    {"StayedRemoved", StayedRemoved, [](const TMessages& m) { return m.StayedLine({Removed, Removed}); },
+     "Остались в gta3.img: 2 (удалённые записи каталога: 2)", "Stayed in gta3.img: 2 (removed directory slots: 2)"},
+    {"ListSeparator", ListSeparator, Plain(ListSeparator), "; ", "; "},
+    {"MergeDone", MergeDone,
+     [](const TMessages& m) {
+       TMergeResult result;
+       result.ArchiveName = "gta3_2.img";
+       result.SourcePath = "/g/models/gta3.img";
+       result.SourceSectors = 30720;
+       result.Moved = 12;
+       return m.MergeDone(result);
+     },
+     "Файлы из архива gta3_2.img возвращены в gta3.img:\r\r/g/models/gta3.img - 60 Mb\r\r"
+     "Возвращено файлов: 12. Архив gta3_2.img удалён, строка IMG убрана из gta.dat.",
+     "The files of gta3_2.img are back in gta3.img:\r\r/g/models/gta3.img - 60 MB\r\r"
+     "Files moved back: 12. gta3_2.img was removed, and its IMG line left gta.dat."},
+
+    // Errors of the archive library: the operation on the quoted file, and the reason.
+    {"Quoted", Quoted, ImgError(R::InUse, O::Open),
+     "Не удалось открыть файл «C:\\g\\models\\gta3.img»: файл открыт другой программой или уже используется",
+     "Could not open “C:\\g\\models\\gta3.img”: another program has it open, or it is in use already"},
+    {"FileError", FileError, Plain(FileError), "<1>: <2>", "<1>: <2>"},
+    {"OpOpen", OpOpen, Plain(OpOpen), "Не удалось открыть файл <1>", "Could not open <1>"},
+    {"OpCreate", OpCreate, Plain(OpCreate), "Не удалось создать файл <1>", "Could not create <1>"},
+    {"OpRead", OpRead, Plain(OpRead), "Ошибка чтения файла <1>", "Could not read <1>"},
+    {"OpWrite", OpWrite, Plain(OpWrite), "Ошибка записи в файл <1>", "Could not write to <1>"},
+    {"OpSeek", OpSeek, Plain(OpSeek), "Ошибка перехода к позиции в файле <1>", "Could not move to a position in <1>"},
+    {"OpSize", OpSize, Plain(OpSize), "Не удалось определить размер файла <1>", "Could not find out the size of <1>"},
+    {"OpSync", OpSync, Plain(OpSync), "Не удалось сохранить на диск файл <1>", "Could not save <1> to disk"},
+    {"OpClose", OpClose, Plain(OpClose), "Ошибка при закрытии файла <1>", "Could not close <1>"},
+    {"OpDelete", OpDelete, Plain(OpDelete), "Не удалось удалить файл <1>", "Could not delete <1>"},
+    {"OpRename", OpRename, Plain(OpRename), "Не удалось переименовать файл <1>", "Could not rename <1>"},
+    {"OpValidate", OpValidate, Plain(OpValidate), "Файл <1> не является исправным архивом IMG версии 2",
+     "<1> is not a valid IMG archive of version 2"},
+    {"OpAdd", OpAdd, Plain(OpAdd), "Не удалось добавить запись в архив <1>", "Could not add an entry to the archive <1>"},
+    {"OpRebuild", OpRebuild, Plain(OpRebuild), "Не удалось перестроить архив <1>", "Could not rebuild the archive <1>"},
+    {"OpOther", OpOther, Plain(OpOther), "Ошибка при работе с файлом <1>", "Could not work with <1>"},
+    {"ReasonInUse", ReasonInUse, Plain(ReasonInUse), "файл открыт другой программой или уже используется",
+     "another program has it open, or it is in use already"},
+    {"ReasonShortRead", ReasonShortRead, ImgError(R::ShortRead, O::Read),
+     "Ошибка чтения файла «C:\\g\\models\\gta3.img»: файл оказался короче, чем должен быть, он повреждён или обрезан",
+     "Could not read “C:\\g\\models\\gta3.img”: the file is shorter than it should be: it is damaged or cut off"},
+    {"ReasonTooLarge", ReasonTooLarge, ImgError(R::TooLarge, O::Add),
+     "Не удалось добавить запись в архив «C:\\g\\models\\gta3.img»: архив достиг бы предельного размера в 2 ГБ",
+     "Could not add an entry to the archive “C:\\g\\models\\gta3.img”: the archive would reach the 2 GB limit"},
+    {"ReasonBadMagic", ReasonBadMagic, ImgError(R::BadMagic, O::Validate),
+     "Файл «C:\\g\\models\\gta3.img» не является исправным архивом IMG версии 2: в начале файла нет подписи VER2",
+     "“C:\\g\\models\\gta3.img” is not a valid IMG archive of version 2: the file does not start with the VER2 "
+     "signature"},
+    {"ReasonBadCount", ReasonBadCount, Plain(ReasonBadCount), "в заголовке указано отрицательное число записей",
+     "its header gives a negative number of entries"},
+    {"ReasonDirectoryPastEnd", ReasonDirectoryPastEnd, Plain(ReasonDirectoryPastEnd),
+     "каталог записей выходит за конец файла", "its entry directory runs past the end of the file"},
+    {"ReasonDataPastEnd", ReasonDataPastEnd, Plain(ReasonDataPastEnd), "данные записи лежат за концом файла",
+     "an entry's data lies past the end of the file"},
+    {"ReasonDirectoryOverlapsData", ReasonDirectoryOverlapsData, Plain(ReasonDirectoryOverlapsData),
+     "каталог записей заходит на данные файлов", "its entry directory runs into the files' data"},
+    {"ReasonFileTooLarge", ReasonFileTooLarge, Plain(ReasonFileTooLarge), "размер файла 2 ГБ или больше",
+     "the file is 2 GB or larger"},
+    {"ReasonUnknown", ReasonUnknown, ImgError(static_cast<R>(99), O::Open),
+     "Не удалось открыть файл «C:\\g\\models\\gta3.img»: неизвестная ошибка",
+     "Could not open “C:\\g\\models\\gta3.img”: unknown error"},
+
+    // The system's reasons (which codes give them is the platform's).
+    {"ReasonFileNotFound", ReasonFileNotFound, Plain(ReasonFileNotFound), "файл не найден", "file not found"},
+    {"ReasonPathNotFound", ReasonPathNotFound, Plain(ReasonPathNotFound), "путь не найден", "path not found"},
+    {"ReasonTooManyFiles", ReasonTooManyFiles, Plain(ReasonTooManyFiles), "открыто слишком много файлов",
+     "too many files are open"},
+    {"ReasonAccessDenied", ReasonAccessDenied, Plain(ReasonAccessDenied), "отказано в доступе", "access denied"},
+    {"ReasonOutOfMemory", ReasonOutOfMemory, Plain(ReasonOutOfMemory), "недостаточно памяти", "not enough memory"},
+    {"ReasonWriteProtected", ReasonWriteProtected, Plain(ReasonWriteProtected), "диск защищён от записи",
+     "the disk is write-protected"},
+    {"ReasonNotReady", ReasonNotReady, Plain(ReasonNotReady), "устройство не готово", "the device is not ready"},
+    {"ReasonIo", ReasonIo, Plain(ReasonIo), "ошибка ввода-вывода", "input/output error"},
+    {"ReasonHeldByProgram", ReasonHeldByProgram, Plain(ReasonHeldByProgram), "файл занят другой программой",
+     "another program is using the file"},
+    {"ReasonLockedPart", ReasonLockedPart, Plain(ReasonLockedPart), "часть файла заблокирована другой программой",
+     "another program has locked part of the file"},
+    {"ReasonDiskFull", ReasonDiskFull,
+     Describe([] { return std::make_exception_ptr(TIMGError(R::System, O::Write, "a.img", DiskFullCode)); }),
+     "Ошибка записи в файл «a.img»: недостаточно места на диске",
+     "Could not write to “a.img”: not enough space on the disk"},
+    {"ReasonQuota", ReasonQuota, Plain(ReasonQuota), "превышена дисковая квота", "disk quota exceeded"},
+    {"ReasonExists", ReasonExists, Plain(ReasonExists), "файл уже существует", "the file already exists"},
+    {"ReasonBadName", ReasonBadName, Plain(ReasonBadName), "недопустимое имя файла", "invalid file name"},
+    {"ReasonNameTooLong", ReasonNameTooLong, Plain(ReasonNameTooLong), "слишком длинное имя файла или путь",
+     "the file name or path is too long"},
+    {"ReasonOpenElsewhere", ReasonOpenElsewhere, Plain(ReasonOpenElsewhere), "файл открыт в другой программе",
+     "the file is open in another program"},
+    {"ReasonBusy", ReasonBusy, Plain(ReasonBusy), "файл занят", "the file is busy"},
+    {"ReasonNotAFolder", ReasonNotAFolder, Plain(ReasonNotAFolder), "часть пути не является папкой",
+     "part of the path is not a folder"},
+    {"ReasonIsAFolder", ReasonIsAFolder, Plain(ReasonIsAFolder), "это папка, а не файл", "it is a folder, not a file"},
+    {"ReasonFileTooBig", ReasonFileTooBig, Plain(ReasonFileTooBig), "файл слишком велик", "the file is too large"},
+    {"ReasonSystem", ReasonSystem, Plain(ReasonSystem), "системная ошибка <1> (<2>)", "system error <1> (<2>)"},
+
+    // Refusals: of the name, then of the folder, gta.dat, the slots and the way back.
+    {"NameInvalid", NameInvalid, SplitError(K::NameIsSource),
+     "Недопустимое имя нового архива: «x.img». Так называется исходный архив, укажите другое имя",
+     "Invalid name for the new archive: “x.img”. That is the source archive's name: choose another one"},
+    {"NameBlank", NameBlank, SplitError(K::NameBlank), "Имя нового архива не может состоять из одних пробелов",
+     "The new archive's name cannot be blanks only"},
+    {"NameIsSource", NameIsSource, Plain(NameIsSource), "Так называется исходный архив, укажите другое имя",
+     "That is the source archive's name: choose another one"},
+    {"NameHasSeparator", NameHasSeparator, SplitError(K::NameHasSeparator),
+     "Недопустимое имя нового архива: «x.img». Укажите только имя файла: символы / и \\ в имени не допускаются",
+     "Invalid name for the new archive: “x.img”. Enter a file name only: / and \\ are not allowed in it"},
+    {"NameBadCharacter", NameBadCharacter, SplitError(K::NameBadCharacter),
+     "Недопустимое имя нового архива: «x.img». Имя не может содержать символы < > : \" | ? * и управляющие символы",
+     "Invalid name for the new archive: “x.img”. The name cannot hold < > : \" | ? * or control characters"},
+    {"NameNotCp1251", NameNotCp1251, SplitError(K::NameNotCp1251),
+     "Недопустимое имя нового архива: «x.img». Игра хранит имена в кодировке Windows-1251, а в ней нет некоторых "
+     "символов этого имени",
+     "Invalid name for the new archive: “x.img”. The game keeps names in the Windows-1251 code page, which lacks "
+     "some characters of this name"},
+    {"NameReserved", NameReserved, SplitError(K::NameReserved),
+     "Недопустимое имя нового архива: «x.img». Это имя зарезервировано системой Windows",
+     "Invalid name for the new archive: “x.img”. Windows reserves this name"},
+    {"NameBadEnding", NameBadEnding, SplitError(K::NameBadEnding),
+     "Недопустимое имя нового архива: «x.img». Имя не может оканчиваться точкой или пробелом",
+     "Invalid name for the new archive: “x.img”. The name cannot end in a full stop or a blank"},
+    {"NameTooLong", NameTooLong, SplitError(K::NameTooLong),
+     "Недопустимое имя нового архива: «x.img». Имя слишком длинное, допустимо не более 255 байт",
+     "Invalid name for the new archive: “x.img”. The name is too long: 255 bytes at most"},
+    {"NameTooLongForGame", NameTooLongForGame, SplitError(K::NameTooLongForGame),
+     "Недопустимое имя нового архива: «x.img». Игра хранит путь архива из gta.dat в 40 байтах, поэтому имя может "
+     "занимать не более 32 байт",
+     "Invalid name for the new archive: “x.img”. The game keeps an archive's path from gta.dat in 40 bytes, so the "
+     "name may take 32 bytes at most"},
+    {"NameIsGameArchive", NameIsGameArchive, SplitError(K::NameIsGameArchive),
+     "Недопустимое имя нового архива: «x.img». Этот архив игра использует для одежды персонажа",
+     "Invalid name for the new archive: “x.img”. The game keeps the player's clothes in this archive"},
+    {"ModelsFolderMissing", ModelsFolderMissing, SplitError(K::ModelsFolderMissing),
+     "Не найдена папка «x.img». Проверьте, что указана папка игры GTA San Andreas",
+     "Folder “x.img” not found. Check that you chose the GTA San Andreas game folder"},
+    {"GtaDatMissing", GtaDatMissing, SplitError(K::GtaDatMissing),
+     "Не найден файл «x.img». Без него игра не увидит новый архив, поэтому разбиение не начато",
+     "File “x.img” not found. Without it the game would not see the new archive, so the split was not started"},
+    {"GtaDatEmpty", GtaDatEmpty, SplitError(K::GtaDatEmpty),
+     "Файл «x.img» пуст: в нём нет ни одной строки, и новый архив некуда зарегистрировать",
+     "“x.img” is empty: it holds no line, so there is nowhere to register the new archive"},
+    {"GtaDatHasZeroByte", GtaDatHasZeroByte, SplitError(K::GtaDatHasZeroByte),
+     "В файле «x.img» есть нулевой байт: игра не читает текст после него, и при перезаписи он был бы потерян. Файл "
+     "не изменён, разбиение не начато",
+     "“x.img” holds a zero byte: the game reads no text after it, and rewriting the file would lose that text. The "
+     "file was not changed, and the split was not started"},
+    {"NoFreeSlot", NoFreeSlot, SplitError(K::NoFreeSlot),
+     "Игра загружает не более 8 архивов, и все они уже заняты строками IMG в «x.img» и default.dat. Новый архив игра "
+     "не увидела бы, поэтому разбиение не начато",
+     "The game loads 8 archives at most, and IMG lines in “x.img” and default.dat name all of them. The game would "
+     "not see the new archive, so the split was not started"},
+    {"TargetWouldHide", TargetWouldHide, SplitError(K::TargetWouldHide),
+     "Уже существующий новый архив содержит файл «x.img», который игра сейчас берёт из другого архива. После "
+     "регистрации игра взяла бы его из нового архива, поэтому разбиение не начато. Укажите другое имя нового архива",
+     "The new archive exists already and holds “x.img”, which the game now takes from another archive. Once it is "
+     "registered, the game would take that file from the new archive instead, so the split was not started. Choose "
+     "another name for the new archive"},
+    {"ArchiveMissing", ArchiveMissing, SplitError(K::ArchiveMissing),
+     "Не найден архив «x.img». Укажите его имя в поле «Имя нового архива»",
+     "Archive “x.img” not found. Enter its name in the “Name of the new archive” field"},
+    {"ArchiveNotRegistered", ArchiveNotRegistered, SplitError(K::ArchiveNotRegistered),
+     "Архив «x.img» не указан в gta.dat: игра его не загружает, и возвращать из него нечего. Ничего не изменено",
+     "gta.dat does not name the archive “x.img”: the game does not load it, so there is nothing to move back. "
+     "Nothing was changed"},
+    {"MergeWouldHide", MergeWouldHide, SplitError(K::MergeWouldHide),
+     "Архив содержит файл «x.img», который игра сейчас берёт из другого архива. В gta3.img он занял бы его место, "
+     "поэтому файлы не возвращены. Ничего не изменено",
+     "The archive holds “x.img”, which the game now takes from another archive. In gta3.img it would take that "
+     "file's place, so the files were not moved back. Nothing was changed"},
+    {"SplitErrorOther", SplitErrorOther, SplitError(static_cast<K>(99)), "Ошибка разбиения архива: x.img",
+     "Could not split the archive: x.img"},
+
+    // Anything else.
+    {"Cancelled", Cancelled, Describe([] { return std::make_exception_ptr(TOperationCancelled()); }),
+     "Операция прервана. Исходный архив gta3.img не изменён",
+     "The operation was stopped. The source archive gta3.img was not changed"},
+    {"OutOfMemory", OutOfMemory, Describe([] { return std::make_exception_ptr(std::bad_alloc()); }),
+     "Недостаточно памяти для выполнения операции", "Not enough memory to carry out the operation"},
+    {"OtherError", OtherError, Describe([] { return std::make_exception_ptr(std::runtime_error("odd failure")); }),
+     "Ошибка: odd failure", "Error: odd failure"},
+};
+
+class MessageTest : public ::testing::TestWithParam<TMessageCase> {};
+
+TEST_P(MessageTest, ReadsAsTheWindowShowsItInBothLanguages) {
+  EXPECT_EQ(GetParam().Make(Ru()), GetParam().Russian);
+  EXPECT_EQ(GetParam().Make(En()), GetParam().English);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTest, ::testing::ValuesIn(MessageCases), TLabelName());
+
+TEST(Messages, TheTableReadsEveryKey) {
+  std::set<TMsg> read;
+  for (const TMessageCase& c : MessageCases) read.insert(c.Key);
+  for (std::size_t k = 0; k < MessageCount; ++k) {
+    EXPECT_TRUE(read.count(static_cast<TMsg>(k))) << "no row reads " << MessageKeyName(static_cast<TMsg>(k));
+  }
+}
+
+// ---------------------------------------------------------------- errors, sizes, the error box
 
 // The window adds a full stop when the last character sorts after "."; a text
 // that ends in a closing bracket or quote would then read badly.
@@ -36,80 +385,77 @@ constexpr int AccessDenied = EACCES, NotFound = ENOENT, WriteProtected = EROFS, 
 
 struct TSystemCase {
   int Code;
-  const char* Reason;
+  TMsg Reason;
 };
 
-TEST(MessagesRu, SystemErrorsNameTheFileTheOperationAndTheReason) {
-  const TSystemCase table[] = {{DiskFullCode, "недостаточно места на диске"},
-                               {AccessDenied, "отказано в доступе"},
-                               {NotFound, "файл не найден"},
-                               {WriteProtected, "диск защищён от записи"},
-                               {Shared, "зан"}};
-  for (const auto& c : table) {
-    const std::string text =
-        DescribeErrorRu(TIMGError(TIMGErrorKind::System, TIMGOperation::Write, "/g/models/gta3_2.img", c.Code));
-    EXPECT_TRUE(Contains(text, "«/g/models/gta3_2.img»")) << text;
-    EXPECT_TRUE(Contains(text, "Ошибка записи")) << text;
-    EXPECT_TRUE(Contains(text, c.Reason)) << text;
-    ExpectEndsReadably(text);
-  }
-}
-
-TEST(MessagesRu, AnUncommonSystemErrorFallsBackToTheSystemsText) {
-  const std::string text = DescribeErrorRu(TIMGError(TIMGErrorKind::System, TIMGOperation::Open, "f", 99999));
-  EXPECT_TRUE(Contains(text, "Не удалось открыть файл «f»")) << text;
-  EXPECT_TRUE(Contains(text, "99999")) << text;
-  EXPECT_TRUE(Contains(text, SystemReason(99999))) << text;
-}
-
-TEST(MessagesRu, EveryArchiveErrorKindHasItsOwnReason) {
-  std::set<std::string> texts;
-  for (int k = 1; k <= static_cast<int>(TIMGErrorKind::FileTooLarge); ++k) {
-    const auto kind = static_cast<TIMGErrorKind>(k);
-    const std::string text = DescribeErrorRu(TIMGError(kind, TIMGOperation::Validate, "gta3.img"));
-    EXPECT_TRUE(Contains(text, "«gta3.img»")) << text;
-    ExpectEndsReadably(text);
-    texts.insert(text);
-  }
-  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TIMGErrorKind::FileTooLarge));
-  EXPECT_TRUE(Contains(DescribeErrorRu(TIMGError(TIMGErrorKind::BadMagic, TIMGOperation::Validate, "x")),
-                       "не является исправным архивом IMG"));
-}
-
-TEST(MessagesRu, EverySplitErrorKindHasItsOwnMessageNamingItsSubject) {
-  std::set<std::string> texts;
-  for (int k = 0; k <= static_cast<int>(TRunErrorKind::MergeWouldHide); ++k) {
-    const auto kind = static_cast<TRunErrorKind>(k);
-    const std::string text = DescribeErrorRu(TRunError(kind, "subject-" + std::to_string(k)));
-    if (kind != TRunErrorKind::NameBlank) {
-      EXPECT_TRUE(Contains(text, "«subject-" + std::to_string(k) + "»")) << text;
+TEST(Messages, SystemErrorsNameTheFileTheOperationAndTheReason) {
+  const TSystemCase table[] = {{DiskFullCode, TMsg::ReasonDiskFull},
+                               {AccessDenied, TMsg::ReasonAccessDenied},
+                               {NotFound, TMsg::ReasonFileNotFound},
+                               {WriteProtected, TMsg::ReasonWriteProtected},
+#ifdef _WIN32
+                               {Shared, TMsg::ReasonHeldByProgram}
+#else
+                               {Shared, TMsg::ReasonBusy}
+#endif
+  };
+  for (const TMessages* messages : {&Ru(), &En()}) {
+    for (const auto& c : table) {
+      const std::string text = messages->DescribeError(
+          TIMGError(TIMGErrorKind::System, TIMGOperation::Write, "/g/models/gta3_2.img", c.Code));
+      EXPECT_EQ(text, messages->Format(TMsg::OpWrite, {messages->Format(TMsg::Quoted, {"/g/models/gta3_2.img"})}) +
+                          ": " + messages->Text(c.Reason));
+      ExpectEndsReadably(text);
     }
-    ExpectEndsReadably(text);
-    texts.insert(text);
   }
-  EXPECT_EQ(texts.size(), static_cast<std::size_t>(TRunErrorKind::MergeWouldHide) + 1);
-  EXPECT_EQ(DescribeErrorRu(TRunError(TRunErrorKind::NameIsSource, "GTA3.IMG")).rfind(
-                "Недопустимое имя нового архива: «GTA3.IMG»", 0),
-            0u);
 }
 
-TEST(MessagesRu, OtherExceptions) {
-  EXPECT_EQ(DescribeErrorRu(TOperationCancelled()), "Операция прервана. Исходный архив gta3.img не изменён");
-  EXPECT_EQ(DescribeErrorRu(std::bad_alloc()), "Недостаточно памяти для выполнения операции");
-  EXPECT_EQ(DescribeErrorRu(std::runtime_error("odd failure")), "Ошибка: odd failure");
+TEST(Messages, AnUncommonSystemErrorFallsBackToTheSystemsText) {
+  const TIMGError error(TIMGErrorKind::System, TIMGOperation::Open, "f", 99999);
+  EXPECT_EQ(Ru().DescribeError(error), "Не удалось открыть файл «f»: системная ошибка 99999 (" + SystemReason(99999) + ")");
+  EXPECT_EQ(En().DescribeError(error), "Could not open “f”: system error 99999 (" + SystemReason(99999) + ")");
 }
 
-TEST(MessagesRu, TheFinalMessageListsBothArchivesWithLoneCarriageReturns) {
-  TSplitResult result;
-  result.Outcome = TSplitOutcome::Done;
-  result.SourcePath = "C:\\Games\\GTA\\models\\gta3.img";
-  result.TargetPath = "C:\\Games\\GTA\\models\\gta3_2.img";
-  result.SourceSectors = 3071;
-  result.TargetSectors = 1023;
-  EXPECT_EQ(SplitDoneMessageRu(result),
-            "Архив gta3.img успешно разбит на 2 части:\r\r"
-            "C:\\Games\\GTA\\models\\gta3.img - 4 Mb\r"
-            "C:\\Games\\GTA\\models\\gta3_2.img - 0 Mb");
+TEST(Messages, EveryErrorKindHasItsOwnTextInEachLanguage) {
+  for (const TMessages* messages : {&Ru(), &En()}) {
+    std::set<std::string> texts;
+    for (int k = 1; k <= static_cast<int>(TIMGErrorKind::FileTooLarge); ++k) {
+      const std::string text =
+          messages->DescribeError(TIMGError(static_cast<TIMGErrorKind>(k), TIMGOperation::Validate, "gta3.img"));
+      ExpectEndsReadably(text);
+      texts.insert(text);
+    }
+    for (int k = 0; k <= static_cast<int>(TRunErrorKind::MergeWouldHide); ++k) {
+      const auto kind = static_cast<TRunErrorKind>(k);
+      const std::string subject = "subject-" + std::to_string(k);
+      const std::string text = messages->DescribeError(TRunError(kind, subject));
+      if (kind != TRunErrorKind::NameBlank) EXPECT_TRUE(Contains(text, subject)) << text;
+      ExpectEndsReadably(text);
+      texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(TIMGErrorKind::FileTooLarge) +
+                                static_cast<std::size_t>(TRunErrorKind::MergeWouldHide) + 1);
+  }
+}
+
+struct TSizeCase {
+  std::int64_t Sectors;
+  const char* Russian;
+  const char* English;
+};
+
+// The size is the archive's true size in mebibytes (512 sectors), rounded
+// to the nearest: one decimal below 10, whole numbers from there.
+TEST(Messages, SizesAreMebibytesRoundedToTheNearest) {
+  const TSizeCase table[] = {
+      {0, "0,0 Mb", "0.0 MB"},        {25, "0,0 Mb", "0.0 MB"},       {26, "0,1 Mb", "0.1 MB"},
+      {154, "0,3 Mb", "0.3 MB"},      {1587, "3,1 Mb", "3.1 MB"},     {5069, "9,9 Mb", "9.9 MB"},
+      {5094, "9,9 Mb", "9.9 MB"},     {5095, "10 Mb", "10 MB"},       {5375, "10 Mb", "10 MB"},
+      {5376, "11 Mb", "11 MB"},       {458752, "896 Mb", "896 MB"},   {1048575, "2048 Mb", "2048 MB"}};
+  for (const TSizeCase& c : table) {
+    EXPECT_EQ(Ru().Size(c.Sectors), c.Russian) << c.Sectors;
+    EXPECT_EQ(En().Size(c.Sectors), c.English) << c.Sectors;
+  }
 }
 
 struct TBoxTextCase {
@@ -124,12 +470,13 @@ TEST_P(ErrorBoxTextTest, AddsAFullStopAfterACharacterThatSortsAfterIt) {
   EXPECT_EQ(ErrorBoxText(GetParam().Message), GetParam().Shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(MessagesRu, ErrorBoxTextTest,
+INSTANTIATE_TEST_SUITE_P(Messages, ErrorBoxTextTest,
                          ::testing::Values(TBoxTextCase{"CyrillicLetter", "Не удалось открыть файл", "Не удалось открыть файл."},
                                            TBoxTextCase{"LatinLetter", "cannot open gta3.img", "cannot open gta3.img."},
                                            TBoxTextCase{"Digit", "код ошибки 5", "код ошибки 5."},
                                            TBoxTextCase{"Colon", "причина:", "причина:."},
                                            TBoxTextCase{"ClosingQuote", "файл «a»", "файл «a»."},
+                                           TBoxTextCase{"EnglishClosingQuote", "file “a”", "file “a”."},
                                            TBoxTextCase{"FullStop", "Файл занят.", "Файл занят."},
                                            TBoxTextCase{"ExclamationMark", "Диск полон!", "Диск полон!"},
                                            TBoxTextCase{"ClosingBracket", "файл (models)", "файл (models)"},
@@ -138,33 +485,6 @@ INSTANTIATE_TEST_SUITE_P(MessagesRu, ErrorBoxTextTest,
                                            TBoxTextCase{"Ellipsis", "Подождите...", "Подождите..."},
                                            TBoxTextCase{"Empty", "", ""}),
                          TLabelName());
-
-TEST(MessagesRu, TheFinalMessageSaysHowManyEntriesStayedAndWhy) {
-  TSplitResult result;
-  result.SourcePath = "gta3.img";
-  result.TargetPath = "gta3_2.img";
-  const std::string plain = SplitDoneMessageRu(result);
-  result.Stayed = {{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"},
-                   {"b.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"},
-                   {"c.txd", TStayReason::RemovedSlot, ""}};
-  EXPECT_EQ(SplitDoneMessageRu(result),
-            plain + "\r\rОстались в gta3.img: 3 (их имена есть в архивах, которые игра загружает раньше нового: 2; "
-                    "удалённые записи каталога: 1)");
-  result.Stayed.pop_back();
-  EXPECT_EQ(StayedLineRu(result.Stayed),
-            "Остались в gta3.img: 2 (их имена есть в архивах, которые игра загружает раньше нового: 2)");
-}
-
-TEST(MessagesRu, PhasesAreWordedForTheStatusLine) {
-  EXPECT_EQ(PhaseStatusRu(TPhase::Moving, "gta3_2.img"), "Создание архива... gta3_2.img");
-  EXPECT_EQ(PhaseStatusRu(TPhase::Compacting, "gta3.img"), "Ребилд архива... gta3.img");
-}
-
-TEST(SplitSizes, FigureIsWholeMebibytesRoundedDownToEven) {
-  const std::pair<std::int32_t, std::int32_t> table[] = {
-      {0, 0}, {1023, 0}, {1024, 2}, {2047, 2}, {2048, 4}, {3071, 4}, {1048575, 2046}};
-  for (const auto& [sectors, figure] : table) EXPECT_EQ(SizeFigure(sectors), figure) << sectors;
-}
 
 }  // namespace
 }  // namespace brisvane::test

@@ -1,0 +1,240 @@
+#include "window/messages.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "archive/imgerror.h"
+#include "split/runerror.h"
+
+namespace brisvane {
+
+const char* MessageKeyName(TMsg Key) noexcept {
+#define BRISVANE_MESSAGE_NAME(Name) #Name,
+  static constexpr std::array<const char*, MessageCount> Names = {BRISVANE_MESSAGE_KEYS(BRISVANE_MESSAGE_NAME)};
+#undef BRISVANE_MESSAGE_NAME
+  const auto index = static_cast<std::size_t>(Key);
+  return index < Names.size() ? Names[index] : "?";
+}
+
+TMessages::TMessages(std::span<const TMessageText> Catalogue) {
+  for (std::size_t i = 0; i < MessageCount; ++i) FTexts[i] = MessageKeyName(static_cast<TMsg>(i));
+  for (const TMessageText& entry : Catalogue) FTexts[static_cast<std::size_t>(entry.Key)] = entry.Text;
+}
+
+const TMessages& TMessages::Of(TLanguage Language) {
+  static const TMessages Russian(RussianCatalogue());
+  static const TMessages English(EnglishCatalogue());
+  return Language == TLanguage::Russian ? Russian : English;
+}
+
+std::string TMessages::Format(TMsg Key, std::initializer_list<std::string_view> Arguments) const {
+  const std::string& text = Text(Key);
+  std::string result;
+  result.reserve(text.size() + 64);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // "{N}" with N from 1 to 9 is the Nth argument; any other brace is text.
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' && text[i + 2] == '}') {
+      const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+      if (n < Arguments.size()) {
+        result += *(Arguments.begin() + n);
+        i += 2;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return result;
+}
+
+namespace {
+
+TMsg OperationKey(TIMGOperation operation) {
+  switch (operation) {
+    case TIMGOperation::Open: return TMsg::OpOpen;
+    case TIMGOperation::Create: return TMsg::OpCreate;
+    case TIMGOperation::Read: return TMsg::OpRead;
+    case TIMGOperation::Write: return TMsg::OpWrite;
+    case TIMGOperation::Seek: return TMsg::OpSeek;
+    case TIMGOperation::Size: return TMsg::OpSize;
+    case TIMGOperation::Sync: return TMsg::OpSync;
+    case TIMGOperation::Close: return TMsg::OpClose;
+    case TIMGOperation::Delete: return TMsg::OpDelete;
+    case TIMGOperation::Rename: return TMsg::OpRename;
+    case TIMGOperation::Validate: return TMsg::OpValidate;
+    case TIMGOperation::Add: return TMsg::OpAdd;
+    case TIMGOperation::Rebuild: return TMsg::OpRebuild;
+  }
+  return TMsg::OpOther;
+}
+
+// The reason for a common system error code; ReasonSystem for any other.
+TMsg SystemReasonKey(int code) {
+#ifdef _WIN32
+  // GetLastError codes, by number so that this file needs no <windows.h>.
+  switch (code) {
+    case 2: return TMsg::ReasonFileNotFound;                            // ERROR_FILE_NOT_FOUND
+    case 3: return TMsg::ReasonPathNotFound;                            // ERROR_PATH_NOT_FOUND
+    case 4: return TMsg::ReasonTooManyFiles;                            // ERROR_TOO_MANY_OPEN_FILES
+    case 5: return TMsg::ReasonAccessDenied;                            // ERROR_ACCESS_DENIED
+    case 8: case 14: return TMsg::ReasonOutOfMemory;                    // ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY
+    case 19: return TMsg::ReasonWriteProtected;                         // ERROR_WRITE_PROTECT
+    case 21: return TMsg::ReasonNotReady;                               // ERROR_NOT_READY
+    case 23: case 29: case 30: case 1117: return TMsg::ReasonIo;        // CRC, WRITE_FAULT, READ_FAULT, IO_DEVICE
+    case 32: return TMsg::ReasonHeldByProgram;                          // ERROR_SHARING_VIOLATION
+    case 33: return TMsg::ReasonLockedPart;                             // ERROR_LOCK_VIOLATION
+    case 39: case 112: return TMsg::ReasonDiskFull;                     // ERROR_HANDLE_DISK_FULL, ERROR_DISK_FULL
+    case 80: case 183: return TMsg::ReasonExists;                       // ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS
+    case 123: return TMsg::ReasonBadName;                               // ERROR_INVALID_NAME
+    case 206: return TMsg::ReasonNameTooLong;                           // ERROR_FILENAME_EXCED_RANGE
+    case 1224: return TMsg::ReasonOpenElsewhere;                        // ERROR_USER_MAPPED_FILE
+    default: break;
+  }
+#else
+  switch (code) {
+    case ENOSPC: return TMsg::ReasonDiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return TMsg::ReasonQuota;
+#endif
+    case EACCES: case EPERM: return TMsg::ReasonAccessDenied;
+    case ENOENT: return TMsg::ReasonFileNotFound;
+    case EROFS: return TMsg::ReasonWriteProtected;
+    case EIO: return TMsg::ReasonIo;
+    case EBUSY: case ETXTBSY: return TMsg::ReasonBusy;
+    case EMFILE: case ENFILE: return TMsg::ReasonTooManyFiles;
+    case ENAMETOOLONG: return TMsg::ReasonNameTooLong;
+    case ENOTDIR: return TMsg::ReasonNotAFolder;
+    case EISDIR: return TMsg::ReasonIsAFolder;
+    case EEXIST: return TMsg::ReasonExists;
+    case EFBIG: return TMsg::ReasonFileTooBig;
+    case ENOMEM: return TMsg::ReasonOutOfMemory;
+    case EILSEQ: return TMsg::ReasonBadName;
+    case EWOULDBLOCK: return TMsg::ReasonHeldByProgram;
+    default: break;
+  }
+#endif
+  return TMsg::ReasonSystem;
+}
+
+TMsg ImgReasonKey(TIMGErrorKind kind) {
+  switch (kind) {
+    case TIMGErrorKind::System: break;  // worded by its code
+    case TIMGErrorKind::InUse: return TMsg::ReasonInUse;
+    case TIMGErrorKind::ShortRead: return TMsg::ReasonShortRead;
+    case TIMGErrorKind::TooLarge: return TMsg::ReasonTooLarge;
+    case TIMGErrorKind::BadMagic: return TMsg::ReasonBadMagic;
+    case TIMGErrorKind::BadCount: return TMsg::ReasonBadCount;
+    case TIMGErrorKind::DirectoryPastEnd: return TMsg::ReasonDirectoryPastEnd;
+    case TIMGErrorKind::DataPastEnd: return TMsg::ReasonDataPastEnd;
+    case TIMGErrorKind::DirectoryOverlapsData: return TMsg::ReasonDirectoryOverlapsData;
+    case TIMGErrorKind::FileTooLarge: return TMsg::ReasonFileTooLarge;
+  }
+  return TMsg::ReasonUnknown;
+}
+
+// A refusal: its text, and whether it is about the new archive's name (its
+// text then follows "the name is invalid: NAME.").
+struct TRefusal {
+  TMsg Key;
+  bool AboutName;
+};
+
+TRefusal RefusalOf(TRunErrorKind kind) {
+  using K = TRunErrorKind;
+  switch (kind) {
+    case K::NameBlank: return {TMsg::NameBlank, false};
+    case K::NameIsSource: return {TMsg::NameIsSource, true};
+    case K::NameHasSeparator: return {TMsg::NameHasSeparator, true};
+    case K::NameBadCharacter: return {TMsg::NameBadCharacter, true};
+    case K::NameNotCp1251: return {TMsg::NameNotCp1251, true};
+    case K::NameReserved: return {TMsg::NameReserved, true};
+    case K::NameBadEnding: return {TMsg::NameBadEnding, true};
+    case K::NameTooLong: return {TMsg::NameTooLong, true};
+    case K::NameTooLongForGame: return {TMsg::NameTooLongForGame, true};
+    case K::NameIsGameArchive: return {TMsg::NameIsGameArchive, true};
+    case K::ModelsFolderMissing: return {TMsg::ModelsFolderMissing, false};
+    case K::GtaDatMissing: return {TMsg::GtaDatMissing, false};
+    case K::GtaDatEmpty: return {TMsg::GtaDatEmpty, false};
+    case K::GtaDatHasZeroByte: return {TMsg::GtaDatHasZeroByte, false};
+    case K::NoFreeSlot: return {TMsg::NoFreeSlot, false};
+    case K::TargetWouldHide: return {TMsg::TargetWouldHide, false};
+    case K::ArchiveMissing: return {TMsg::ArchiveMissing, false};
+    case K::ArchiveNotRegistered: return {TMsg::ArchiveNotRegistered, false};
+    case K::MergeWouldHide: return {TMsg::MergeWouldHide, false};
+  }
+  return {TMsg::SplitErrorOther, false};
+}
+
+}  // namespace
+
+std::string TMessages::SystemReason(int Code) const {
+  const TMsg key = SystemReasonKey(Code);
+  if (key != TMsg::ReasonSystem) return Text(key);
+  return Format(TMsg::ReasonSystem, {std::to_string(Code), brisvane::SystemReason(Code)});
+}
+
+std::string TMessages::DescribeError(const std::exception& Error) const {
+  if (const auto* img = dynamic_cast<const TIMGError*>(&Error)) {
+    const std::string reason =
+        img->Kind() == TIMGErrorKind::System ? SystemReason(img->SystemCode()) : Text(ImgReasonKey(img->Kind()));
+    return Format(TMsg::FileError, {Format(OperationKey(img->Operation()), {Quoted(img->File())}), reason});
+  }
+  if (const auto* split = dynamic_cast<const TRunError*>(&Error)) {
+    const TRefusal refusal = RefusalOf(split->Kind());
+    if (refusal.Key == TMsg::SplitErrorOther) return Format(refusal.Key, {split->Subject()});
+    const std::string text = Format(refusal.Key, {Quoted(split->Subject())});
+    return refusal.AboutName ? Format(TMsg::NameInvalid, {Quoted(split->Subject()), text}) : text;
+  }
+  if (dynamic_cast<const TOperationCancelled*>(&Error) != nullptr) return Text(TMsg::Cancelled);
+  if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) return Text(TMsg::OutOfMemory);
+  return Format(TMsg::OtherError, {Error.what()});
+}
+
+std::string TMessages::Size(std::int64_t Sectors) const {
+  // A sector is 2 KiB: 512 of them make a mebibyte.
+  const double mib = static_cast<double>(Sectors) / 512.0;
+  const double tenths = std::round(mib * 10.0);
+  std::string figure;
+  if (tenths < 100.0) {
+    const auto whole = static_cast<long long>(tenths) / 10;
+    const auto decimal = static_cast<long long>(tenths) % 10;
+    figure = std::to_string(whole) + Text(TMsg::DecimalMark) + std::to_string(decimal);
+  } else {
+    figure = std::to_string(static_cast<long long>(std::round(mib)));
+  }
+  return Format(TMsg::SizeMb, {figure});
+}
+
+std::string TMessages::SplitDone(const TSplitResult& Result) const {
+  std::string text = Format(TMsg::SplitDone, {Result.SourcePath, Size(Result.SourceSectors), Result.TargetPath,
+                                              Size(Result.TargetSectors)});
+  if (!Result.Stayed.empty()) text += "\r\r" + StayedLine(Result.Stayed);
+  return text;
+}
+
+std::string TMessages::MergeDone(const TMergeResult& Result) const {
+  return Format(TMsg::MergeDone,
+                {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors), std::to_string(Result.Moved)});
+}
+
+std::string TMessages::StayedLine(const std::vector<TStayedEntry>& Stayed) const {
+  std::size_t removed = 0;
+  for (const TStayedEntry& entry : Stayed) removed += entry.Reason == TStayReason::RemovedSlot ? 1 : 0;
+  const std::size_t shadowed = Stayed.size() - removed;
+  std::string why;
+  if (shadowed > 0) why += Format(TMsg::StayedShadowed, {std::to_string(shadowed)});
+  if (shadowed > 0 && removed > 0) why += Text(TMsg::ListSeparator);
+  if (removed > 0) why += Format(TMsg::StayedRemoved, {std::to_string(removed)});
+  return Format(TMsg::StayedLine, {std::to_string(Stayed.size()), why});
+}
+
+std::string ErrorBoxText(const std::string& Message) {
+  // Every byte of a character outside ASCII is above "." in UTF-8, as every
+  // such character is in the single-byte code page the rule was made for.
+  if (!Message.empty() && static_cast<unsigned char>(Message.back()) > static_cast<unsigned char>('.'))
+    return Message + ".";
+  return Message;
+}
+
+}  // namespace brisvane

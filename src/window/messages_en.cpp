@@ -1,0 +1,123 @@
+// The English catalogue: natural English for modders, key for key the
+// Russian one's sibling.
+
+#include "window/messages.h"
+
+namespace brisvane {
+
+namespace {
+
+using enum TMsg;
+
+constexpr TMessageText English[] = {
+    {StatusFound, "Game files found..."},
+    {StatusNotFound, "Game files not found..."},
+    {StatusSourceEmpty, "gta3.img holds no files..."},
+    {StatusCreating, "Creating archive... {1}"},
+    {StatusRebuilding, "Rebuilding archive... {1}"},
+    {StatusMerging, "Moving files back from archive... {1}"},
+    {StatusDone, "Done..."},
+    {BrowsePrompt, "Choose the folder where GTA San Andreas is installed"},
+    {SourceMissing, "GTA3.IMG file not found"},
+    {SourceEmpty, "gta3.img cannot be split because\rthe gta3.img archive holds no files..."},
+    {UnknownError, "Unexpected error"},
+
+    {SplitDone, "gta3.img was split into 2 parts:\r\r{1} - {2}\r{3} - {4}"},
+    {MergeDone, "The files of {1} are back in gta3.img:\r\r{2} - {3}\r\rFiles moved back: {4}. "
+                "{1} was removed, and its IMG line left gta.dat."},
+    {SizeMb, "{1} MB"},
+    {DecimalMark, "."},
+    {StayedLine, "Stayed in gta3.img: {1} ({2})"},
+    {StayedShadowed, "their names are in archives the game loads before the new one: {1}"},
+    {StayedRemoved, "removed directory slots: {1}"},
+    {ListSeparator, "; "},
+
+    {Quoted, "“{1}”"},
+    {FileError, "{1}: {2}"},
+    {OpOpen, "Could not open {1}"},
+    {OpCreate, "Could not create {1}"},
+    {OpRead, "Could not read {1}"},
+    {OpWrite, "Could not write to {1}"},
+    {OpSeek, "Could not move to a position in {1}"},
+    {OpSize, "Could not find out the size of {1}"},
+    {OpSync, "Could not save {1} to disk"},
+    {OpClose, "Could not close {1}"},
+    {OpDelete, "Could not delete {1}"},
+    {OpRename, "Could not rename {1}"},
+    {OpValidate, "{1} is not a valid IMG archive of version 2"},
+    {OpAdd, "Could not add an entry to the archive {1}"},
+    {OpRebuild, "Could not rebuild the archive {1}"},
+    {OpOther, "Could not work with {1}"},
+    {ReasonInUse, "another program has it open, or it is in use already"},
+    {ReasonShortRead, "the file is shorter than it should be: it is damaged or cut off"},
+    {ReasonTooLarge, "the archive would reach the 2 GB limit"},
+    {ReasonBadMagic, "the file does not start with the VER2 signature"},
+    {ReasonBadCount, "its header gives a negative number of entries"},
+    {ReasonDirectoryPastEnd, "its entry directory runs past the end of the file"},
+    {ReasonDataPastEnd, "an entry's data lies past the end of the file"},
+    {ReasonDirectoryOverlapsData, "its entry directory runs into the files' data"},
+    {ReasonFileTooLarge, "the file is 2 GB or larger"},
+    {ReasonUnknown, "unknown error"},
+
+    {ReasonFileNotFound, "file not found"},
+    {ReasonPathNotFound, "path not found"},
+    {ReasonTooManyFiles, "too many files are open"},
+    {ReasonAccessDenied, "access denied"},
+    {ReasonOutOfMemory, "not enough memory"},
+    {ReasonWriteProtected, "the disk is write-protected"},
+    {ReasonNotReady, "the device is not ready"},
+    {ReasonIo, "input/output error"},
+    {ReasonHeldByProgram, "another program is using the file"},
+    {ReasonLockedPart, "another program has locked part of the file"},
+    {ReasonDiskFull, "not enough space on the disk"},
+    {ReasonQuota, "disk quota exceeded"},
+    {ReasonExists, "the file already exists"},
+    {ReasonBadName, "invalid file name"},
+    {ReasonNameTooLong, "the file name or path is too long"},
+    {ReasonOpenElsewhere, "the file is open in another program"},
+    {ReasonBusy, "the file is busy"},
+    {ReasonNotAFolder, "part of the path is not a folder"},
+    {ReasonIsAFolder, "it is a folder, not a file"},
+    {ReasonFileTooBig, "the file is too large"},
+    {ReasonSystem, "system error {1} ({2})"},
+
+    {NameInvalid, "Invalid name for the new archive: {1}. {2}"},
+    {NameBlank, "The new archive's name cannot be blanks only"},
+    {NameIsSource, "That is the source archive's name: choose another one"},
+    {NameHasSeparator, "Enter a file name only: / and \\ are not allowed in it"},
+    {NameBadCharacter, "The name cannot hold < > : \" | ? * or control characters"},
+    {NameNotCp1251, "The game keeps names in the Windows-1251 code page, which lacks some characters of this name"},
+    {NameReserved, "Windows reserves this name"},
+    {NameBadEnding, "The name cannot end in a full stop or a blank"},
+    {NameTooLong, "The name is too long: 255 bytes at most"},
+    {NameTooLongForGame, "The game keeps an archive's path from gta.dat in 40 bytes, so the name may take 32 bytes "
+                         "at most"},
+    {NameIsGameArchive, "The game keeps the player's clothes in this archive"},
+    {ModelsFolderMissing, "Folder {1} not found. Check that you chose the GTA San Andreas game folder"},
+    {GtaDatMissing, "File {1} not found. Without it the game would not see the new archive, so the split was not "
+                    "started"},
+    {GtaDatEmpty, "{1} is empty: it holds no line, so there is nowhere to register the new archive"},
+    {GtaDatHasZeroByte, "{1} holds a zero byte: the game reads no text after it, and rewriting the file would lose "
+                        "that text. The file was not changed, and the split was not started"},
+    {NoFreeSlot, "The game loads 8 archives at most, and IMG lines in {1} and default.dat name all of them. The game "
+                 "would not see the new archive, so the split was not started"},
+    {TargetWouldHide, "The new archive exists already and holds {1}, which the game now takes from another archive. "
+                      "Once it is registered, the game would take that file from the new archive instead, so the "
+                      "split was not started. Choose another name for the new archive"},
+    {ArchiveMissing, "Archive {1} not found. Enter its name in the “Name of the new archive” field"},
+    {ArchiveNotRegistered, "gta.dat does not name the archive {1}: the game does not load it, so there is nothing to "
+                           "move back. Nothing was changed"},
+    {MergeWouldHide, "The archive holds {1}, which the game now takes from another archive. In gta3.img it would "
+                     "take that file's place, so the files were not moved back. Nothing was changed"},
+    {SplitErrorOther, "Could not split the archive: {1}"},
+
+    {Cancelled, "The operation was stopped. The source archive gta3.img was not changed"},
+    {OutOfMemory, "Not enough memory to carry out the operation"},
+    {OtherError, "Error: {1}"},
+};
+
+}  // namespace
+
+std::span<const TMessageText> EnglishCatalogue() noexcept { return English; }
+
+}  // namespace brisvane
