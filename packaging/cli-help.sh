@@ -9,6 +9,8 @@
 # description and its arguments, without its own -h,--help.
 set -eu
 cli=${BRISVANE_CLI:?BRISVANE_CLI names brisvane-cli}
+# The help is wrapped at the terminal's width: the page's at 80 columns.
+export COLUMNS=80
 
 case "${1:-}" in
   --version) exec "$cli" --version ;;
@@ -33,12 +35,17 @@ printf '*Commands*\n\n'
 for sub in $subcommands; do
   printf '%s:\n' "$sub"
   # Description lines (before "Usage:"), indented; then a blank line and the
-  # arguments, without the headings and the help flag.
+  # arguments, without the headings and the help flag; then the examples.
   "$cli" "$sub" --help | awk '
     /^Usage:/ { usage = 1; next }
     !usage { if ($0 != "") print "  " $0; next }
+    /^Examples?:$/ { examples = 1; print ""; print "  " $0; next }
+    examples { print "  " $0; next }
     /^[^ ]/ || /^$/ || /^ *-h,--help / { next }
     { if (!args++) print ""; print }
   '
   printf '\n'
 done
+
+# The main help's examples, as a section of their own.
+printf '%s\n' "$main" | awk '/^Examples:$/ { on = 1 } on && /^[^ ]/ && !/^Examples:$/ { exit } on { print }'

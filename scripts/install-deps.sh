@@ -21,6 +21,7 @@ for arg in "$@"; do
       packages+=(xvfb)        # a display for the windows under Wine
       packages+=(fonts-wine)  # Wine's own fonts: Tahoma for "MS Shell Dlg", Marlett for title bars
       packages+=(unzip)       # to check the zip for Windows users
+      packages+=(locales)     # localedef: a Russian locale, for the windows under a Russian user language
       ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;  # libFuzzer and the sanitizers' runtimes
     # cpack -G DEB (dpkg-shlibdeps, file), and what scripts/test-package.sh checks the package with.

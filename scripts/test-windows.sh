@@ -89,8 +89,17 @@ fi
 if [ "$screenshots" = 1 ]; then
   phase "taking pictures of the windows"
   "$wine" "$build/bin/brisvane_win32_screenshots.exe" "Z:${PWD//\//\\}\\docs"
-  phase "done: docs/main-window-windows.png, docs/about-window-windows.png"
+  phase "done: docs/main-window-windows{,-en}.png, docs/about-window-windows{,-en}.png"
   exit 0
+fi
+
+# Wine takes the user's language from the locale. The window tests run once
+# more with a Russian one: the system's locales are left alone, the locale
+# is made for the build folder (LOCPATH).
+if [ ! -f "$build/locale/ru_RU.UTF-8/LC_MESSAGES/SYS_LC_MESSAGES" ]; then
+  phase "making the ru_RU.UTF-8 locale"
+  mkdir -p "$build/locale"
+  localedef -i ru_RU -f UTF-8 "$build/locale/ru_RU.UTF-8"
 fi
 
 phase "running the tests under Wine"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
 #include "split/gameview.h"
+#include "split/gtadat.h"
 #include "split/merge.h"
 #include "split/split.h"
 
@@ -22,23 +24,37 @@ namespace brisvane::cli {
 
 namespace {
 
-// The entries of ticked kinds that stayed in gta3.img: their count and why,
-// and with verbose each of them.
-void PrintStayed(const std::vector<TStayedEntry>& stayed, bool verbose) {
-  if (stayed.empty()) return;
-  std::size_t removed = 0;
-  for (const TStayedEntry& e : stayed) removed += e.Reason == TStayReason::RemovedSlot ? 1 : 0;
-  std::printf("kept %zu entries in gta3.img: %zu whose names an archive the game loads earlier holds too, "
-              "%zu removed slots\n",
-              stayed.size(), stayed.size() - removed, removed);
-  if (!verbose) return;
-  for (const TStayedEntry& e : stayed) {
-    const std::string why = e.Reason == TStayReason::RemovedSlot ? std::string("a removed slot")
-                                                                  : "also in " + Cp1251ToUtf8(e.ShadowedBy);
-    std::printf("  kept %s: %s\n", Cp1251ToUtf8(e.Name).c_str(), why.c_str());
+// The entries of ticked kinds that stayed in gta3.img and why, and the
+// removed slots the compaction drops (no entries, though of a ticked kind
+// by name); with Names each of them. Would: worded for the dry run.
+void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would) {
+  std::vector<const TStayedEntry*> kept;
+  std::vector<const TStayedEntry*> dropped;
+  for (const TStayedEntry& e : stayed) (e.Reason == TStayReason::RemovedSlot ? dropped : kept).push_back(&e);
+  if (!kept.empty()) {
+    std::printf("%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
+                Count(static_cast<std::int64_t>(kept.size()), "entry", "entries").c_str(),
+                kept.size() == 1 ? "its name is" : "their names are");
+    if (names) {
+      for (const TStayedEntry* e : kept)
+        std::printf("  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
+    }
+  }
+  if (!dropped.empty()) {
+    std::printf("%s %s of gta3.img: %s no entry\n", would ? "would drop" : "dropped",
+                Count(static_cast<std::int64_t>(dropped.size()), "removed slot", "removed slots").c_str(),
+                dropped.size() == 1 ? "it holds" : "they hold");
+    if (names) {
+      for (const TStayedEntry* e : dropped) std::printf("  %s: a removed slot\n", Cp1251ToUtf8(e->Name).c_str());
+    }
   }
 }
 
+// The IMG line of an archive the run named (UTF-8), as gta.dat holds it.
+std::string LineOf(const std::string& archiveName) {
+  const std::optional<std::string> name = Utf8ToCp1251(archiveName);
+  return name ? Cp1251ToUtf8(RegistrationLine(*name)) : archiveName;
+}
 
 // The plan of a split, on stdout; nothing is written.
 int PrintPlan(const TSplitRequest& request) {
@@ -50,22 +66,22 @@ int PrintPlan(const TSplitRequest& request) {
   }
   switch (plan.Outcome) {
     case TSplitOutcome::SourceMissing:
-      return Fail("no models/gta3.img in " + request.GamePath);
+      return Fail(NoGame(request.GamePath));
     case TSplitOutcome::SourceEmpty:
       return Fail("'" + plan.SourcePath + "' holds no entries: there is nothing to split");
     case TSplitOutcome::Done:
       break;
   }
   std::printf("dry run: nothing is written\n");
-  std::printf("would move %d entries into %s\n", plan.Moved, plan.ArchiveName.c_str());
+  std::printf("would move %s into %s\n", Count(plan.Moved, "entry", "entries").c_str(), plan.ArchiveName.c_str());
   for (int k = 0; k < FileKindCount; ++k) {
     const TKindPlan& kind = plan.Kinds[static_cast<std::size_t>(k)];
     if (kind.Entries == 0) continue;
-    std::printf("  %-4s %7d entries  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
-                Mib(kind.Bytes).c_str());
+    std::printf("  %-4s %7d %-7s  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
+                kind.Entries == 1 ? "entry" : "entries", Mib(kind.Bytes).c_str());
   }
   // In a preview every entry that stays is named: that is what it is for.
-  PrintStayed(plan.Stayed, true);
+  PrintStayed(plan.Stayed, true, true);
   std::printf("source: %s  %s -> %s\n", plan.SourcePath.c_str(), Mib(plan.SourceBytesBefore).c_str(),
               Mib(plan.SourceBytesAfter).c_str());
   std::printf("target: %s  %s -> %s\n", plan.TargetPath.c_str(),
@@ -113,19 +129,23 @@ int RunSplitCommand(const TSplitOptions& Options) {
 
   switch (result.Outcome) {
     case TSplitOutcome::SourceMissing:
-      return Fail("no models/gta3.img in " + request.GamePath);
+      return Fail(NoGame(request.GamePath));
     case TSplitOutcome::SourceEmpty:
       return Fail("'" + result.SourcePath + "' holds no entries: there is nothing to split");
     case TSplitOutcome::Done:
       break;
   }
-  std::printf("moved %d entries into %s\n", result.Moved, result.ArchiveName.c_str());
-  PrintStayed(result.Stayed, Options.Verbose);
+  std::printf("moved %s into %s\n", Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str());
+  PrintStayed(result.Stayed, Options.Verbose, false);
+  if (result.LineAdded) {
+    std::printf("gta.dat: added %s at the top\n", LineOf(result.ArchiveName).c_str());
+  } else {
+    std::printf("gta.dat: the game loads %s already; no line added\n", result.ArchiveName.c_str());
+  }
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   PrintArchive("target", result.TargetPath, result.TargetSectors);
   return 0;
 }
-
 
 int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
   TMergeRequest request;
@@ -145,9 +165,11 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
     return Fail(e.what());
   }
   progress.Finish();
-  if (result.Outcome == TMergeOutcome::SourceMissing) return Fail("no models/gta3.img in " + request.GamePath);
-  std::printf("moved %d entries back into gta3.img\n", result.Moved);
-  std::printf("removed %zu lines naming %s from data/gta.dat\n", result.LinesRemoved, result.ArchiveName.c_str());
+  if (result.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));
+  std::printf("moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
+  std::printf("removed %s naming %s from data/gta.dat\n",
+              Count(static_cast<std::int64_t>(result.LinesRemoved), "line", "lines").c_str(),
+              result.ArchiveName.c_str());
   std::printf("removed %s\n", result.ArchivePath.c_str());
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   return 0;
@@ -157,7 +179,7 @@ int RunInfoCommand(const std::string& GameDir) {
   const std::string gamePath = GamePathOf(GameDir);
   std::vector<TGameArchive> archives;
   try {
-    if (!FindSourceArchive(gamePath) && !FindGtaDat(gamePath)) return Fail("no game in " + gamePath);
+    if (!FindSourceArchive(gamePath) && !FindGtaDat(gamePath)) return Fail(NoGame(gamePath));
     archives = GameArchives(gamePath);
   } catch (const std::exception& e) {
     return Fail(e.what());
@@ -183,7 +205,7 @@ int RunInfoCommand(const std::string& GameDir) {
         TIMGArchive archive(*a.Path, TOpenMode::Read);
         std::int64_t live = 0;
         for (const TDirEntry& e : archive.Entries()) live += IsRemoved(e) ? 0 : 1;
-        state = std::to_string(live) + " entries, " + Mib(archive.SizeInBytes()) + ", " + *a.Path;
+        state = Count(live, "entry", "entries") + ", " + Mib(archive.SizeInBytes()) + ", " + *a.Path;
       } catch (const std::exception& e) {
         state = std::string("not readable: ") + e.what();
       }
@@ -213,8 +235,8 @@ int RunInfoCommand(const std::string& GameDir) {
       }
       std::int64_t twice = 0;
       for (const auto& [name, count] : names) twice += count > 1 ? 1 : 0;
-      std::printf("gta3.img: %lld removed slots, %lld names held more than once\n", static_cast<long long>(removed),
-                  static_cast<long long>(twice));
+      std::printf("gta3.img: %s, %s held more than once\n", Count(removed, "removed slot", "removed slots").c_str(),
+                  Count(twice, "name", "names").c_str());
     } catch (const std::exception& e) {
       std::printf("gta3.img: not readable: %s\n", e.what());
     }

@@ -20,6 +20,7 @@
 #include "archive/imgarchive.h"
 #include "archive/imglayout.h"
 #include "cli/gamecommands.h"
+#include "cli/help.h"
 #include "cli/output.h"
 #include "split/cp1251.h"
 #include "split/archivename.h"
@@ -42,7 +43,17 @@ namespace {
 using namespace brisvane;
 using namespace brisvane::cli;
 
+// An archive is a file: a folder (the game's, say) is refused with a word
+// on what the command wants.
+bool RefuseFolder(const char* command, const std::string& path, int& exitCode) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(PathOf(path), ec)) return false;
+  exitCode = Fail("'" + path + "' is a folder: " + command + " wants an IMG archive file, such as models/gta3.img");
+  return true;
+}
+
 int RunListCommand(const std::string& path) {
+  if (int exitCode = 0; RefuseFolder("list", path, exitCode)) return exitCode;
   std::string out;
   try {
     // Read only, shared with other readers: the file is never written.
@@ -66,6 +77,7 @@ int RunListCommand(const std::string& path) {
 }
 
 int RunCheckCommand(const std::string& path) {
+  if (int exitCode = 0; RefuseFolder("check", path, exitCode)) return exitCode;
   std::int64_t entries = 0;
   std::int64_t bytes = 0;
   TCompaction rebuilt;  // what a rebuild would write
@@ -81,8 +93,8 @@ int RunCheckCommand(const std::string& path) {
   const std::int64_t live = rebuilt.Live;
   const std::int64_t rebuiltSectors = rebuilt.Sectors();
   const std::int64_t reclaimable = std::max<std::int64_t>(0, (bytes / SectorSize - rebuiltSectors) * SectorSize);
-  std::printf("%s: valid, %lld entries (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
-              static_cast<long long>(entries), static_cast<long long>(live), static_cast<long long>(bytes),
+  std::printf("%s: valid, %s (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
+              Count(entries, "entry", "entries").c_str(), static_cast<long long>(live), static_cast<long long>(bytes),
               Mib(bytes).c_str(), static_cast<long long>(reclaimable));
   return 0;
 }
@@ -136,9 +148,20 @@ int main(int argc, char** argv) {
     argv = utf8Argv.data();
   }
 #endif
-  CLI::App app{"Splits GTA San Andreas' models/gta3.img in two and inspects IMG archives.", "brisvane-cli"};
+  CLI::App app{"Splits GTA San Andreas' models/gta3.img in two, takes the split back and inspects IMG archives.",
+               "brisvane-cli"};
+  // Set first: each subcommand takes the formatter it finds.
+  app.formatter(std::make_shared<THelpFormatter>(TerminalWidth()));
   app.set_version_flag("--version", std::string("brisvane-cli ") + BRISVANE_VERSION);
   app.require_subcommand(1);
+  app.footer("Examples:\n"
+             "  brisvane-cli split \"C:\\Games\\GTA San Andreas\" --kinds txd,dff --dry-run\n"
+             "  brisvane-cli split ~/games/gta-sa --kinds txd,dff\n"
+             "  brisvane-cli merge ~/games/gta-sa\n"
+             "  brisvane-cli info ~/games/gta-sa\n"
+             "  brisvane-cli list ~/games/gta-sa/models/gta3.img\n"
+             "  brisvane-cli check ~/games/gta-sa/models/gta3_2.img\n"
+             "Run 'brisvane-cli SUBCOMMAND --help' for the options of each.");
 
   TSplitOptions splitOptions;
   splitOptions.Name = DefaultArchiveName;
@@ -148,6 +171,9 @@ int main(int argc, char** argv) {
       "Move every entry of the given kinds from GAME_DIR/models/gta3.img into a new archive beside it, register "
       "it at the top of GAME_DIR/data/gta.dat and compact gta3.img. Entries the game would then find elsewhere "
       "stay.");
+  split->footer("Examples:\n"
+                "  brisvane-cli split ~/games/gta-sa --kinds txd,dff --dry-run\n"
+                "  brisvane-cli split ~/games/gta-sa --kinds txd,dff --name gta3_2.img");
   split->add_option("GAME_DIR", splitOptions.GameDir, "The game folder (holding models/gta3.img and data/gta.dat)")
       ->required();
   split->add_option("--name", splitOptions.Name, "File name of the new archive in models/")->capture_default_str();
@@ -158,7 +184,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember(kindNames, CLI::ignore_case))
       ->capture_default_str();
   split->add_flag("--verbose,-v", splitOptions.Verbose,
-                  "Also name each entry of the ticked kinds that stays in gta3.img, and why");
+                  "Also name each entry of the ticked kinds that stays in gta3.img, and each removed slot the "
+                  "compaction drops");
   split->add_flag("--dry-run", splitOptions.DryRun,
                   "Print what the split would do (per kind, what stays and why, both sizes, the gta.dat line, the "
                   "archive slots) and write nothing");
@@ -169,26 +196,42 @@ int main(int argc, char** argv) {
       "merge",
       "The way back: move every entry of GAME_DIR/models/NAME back into gta3.img, take its IMG line out of "
       "data/gta.dat and remove the archive. Run again after a failure, it finishes the job.");
+  merge->footer("Example:\n  brisvane-cli merge ~/games/gta-sa --name gta3_2.img");
   merge->add_option("GAME_DIR", gameDir, "The game folder")->required();
   merge->add_option("--name", mergeName, "File name of the archive in models/")->capture_default_str();
   CLI::App* info = app.add_subcommand(
       "info", "Show the archives the game loads, in order, the archive slots, IMG lines naming missing archives, "
               "and what gta3.img holds twice or as removed slots. Never writes.");
+  info->footer("Example:\n  brisvane-cli info ~/games/gta-sa");
   info->add_option("GAME_DIR", gameDir, "The game folder")->required();
 
   std::string archive;
   CLI::App* list = app.add_subcommand("list", "List the directory of an IMG archive: index, offset and size in "
                                               "sectors, name. Never writes.");
+  list->footer("Example:\n  brisvane-cli list ~/games/gta-sa/models/gta3.img");
   list->add_option("ARCHIVE", archive, "The archive file")->required();
   CLI::App* check = app.add_subcommand(
       "check", "Check that a file is a valid IMG archive of version 2 and summarise it. Never writes.");
+  check->footer("Example:\n  brisvane-cli check ~/games/gta-sa/models/gta3_2.img");
   check->add_option("ARCHIVE", archive, "The archive file")->required();
 
+  // A mistyped subcommand or option is named with the nearest one, before
+  // the parser words it in its own terms.
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const std::string mistake = MistypedArgument(app, arguments); !mistake.empty()) {
+    const CLI::App* named = nullptr;
+    for (CLI::App* sub : app.get_subcommands({})) {
+      if (std::find(arguments.begin(), arguments.end(), sub->get_name()) != arguments.end()) named = sub;
+    }
+    return UsageError(mistake, named != nullptr ? named->get_name() : "");
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // Help and version end with 0; every other parse error is a usage error.
-    return app.exit(e) == 0 ? 0 : ExitUsage;
+    // Help and version end with 0 and print what they print.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    const std::vector<CLI::App*> parsed = app.get_subcommands();
+    return UsageError(UsageErrorText(app, e), parsed.empty() ? "" : parsed.front()->get_name());
   }
 
   if (split->parsed()) return RunSplitCommand(splitOptions);

@@ -34,6 +34,14 @@ std::string Mib(std::int64_t bytes) {
   return text;
 }
 
+std::string Count(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string NoGame(const std::string& gamePath) {
+  return "no game in '" + gamePath + "': it holds no models/gta3.img";
+}
+
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }

@@ -17,6 +17,10 @@ bool StderrIsTerminal();
 int Fail(const std::string& message);
 // "12.3 MiB".
 std::string Mib(std::int64_t bytes);
+// "1 entry", "2 entries": the count with the word in its number.
+std::string Count(std::int64_t n, const char* one, const char* many);
+// The one wording for a folder that holds no game: "no game in 'X': it holds no models/gta3.img".
+std::string NoGame(const std::string& gamePath);
 // A path given as UTF-8 text (the library's convention on every platform).
 std::filesystem::path PathOf(const std::string& utf8);
 // The game folder as the folder dialog would hand it over: an absolute path

@@ -16,8 +16,9 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject) {
       return "the new archive's name " + quoted + " holds a character a file name cannot hold";
     case TRunErrorKind::NameNotCp1251:
       return "the new archive's name " + quoted + " holds a character Windows-1251 cannot hold";
-    case TRunErrorKind::ModelsFolderMissing: return "folder not found: " + quoted;
-    case TRunErrorKind::GtaDatMissing: return "file not found: " + quoted;
+    case TRunErrorKind::ModelsFolderMissing: return quoted + " not found: is this the GTA San Andreas folder?";
+    case TRunErrorKind::GtaDatMissing:
+      return quoted + " not found: the game folder keeps there the list of archives the game loads";
     case TRunErrorKind::GtaDatEmpty: return "the file " + quoted + " holds no line to register the archive in";
     case TRunErrorKind::NameReserved: return "the new archive's name " + quoted + " is reserved by the system";
     case TRunErrorKind::NameBadEnding:

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -152,12 +154,19 @@ TEST(CliSplit, DefaultMovesTextureDictionariesAndReportsBothArchives) {
   EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\GTA3_2.IMG");
 
   const auto lines = Lines(run.Out);
-  ASSERT_EQ(lines.size(), 3u) << run.Out;
+  ASSERT_EQ(lines.size(), 4u) << run.Out;
   EXPECT_EQ(lines[0], "moved 2 entries into gta3_2.img");
+  EXPECT_EQ(lines[1], "gta.dat: added IMG MODELS\\GTA3_2.IMG at the top");
   const auto sourceBytes = std::filesystem::file_size(game.Source());
   const auto targetBytes = std::filesystem::file_size(game.Target());
-  EXPECT_EQ(lines[1], "source: " + game.Source() + "  " + std::to_string(sourceBytes) + " bytes  0.0 MiB");
-  EXPECT_EQ(lines[2], "target: " + game.Target() + "  " + std::to_string(targetBytes) + " bytes  0.0 MiB");
+  EXPECT_EQ(lines[2], "source: " + game.Source() + "  " + std::to_string(sourceBytes) + " bytes  0.0 MiB");
+  EXPECT_EQ(lines[3], "target: " + game.Target() + "  " + std::to_string(targetBytes) + " bytes  0.0 MiB");
+
+  // Once more: the game loads the archive already, and says so.
+  const TRun again = Cli({"split", game.Path, "--kinds", "dff"}, dir);
+  ASSERT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_EQ(Lines(again.Out).at(0), "moved 1 entry into gta3_2.img");
+  EXPECT_EQ(Lines(again.Out).at(1), "gta.dat: the game loads gta3_2.img already; no line added");
 }
 
 TEST(CliSplit, KindsAndNameChooseWhatMovesWhere) {
@@ -182,7 +191,7 @@ TEST(CliSplit, AllSixKindsLeaveOnlyOtherEntries) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"h.txt", "noext", "i.txd.bak"}));
   EXPECT_EQ(EntriesOf(game.Target()).size(), 7u);
-  EXPECT_EQ(Lines(run.Out).at(1).rfind("source: " + game.Source() + "  ", 0), 0u) << run.Out;
+  EXPECT_EQ(Lines(run.Out).at(2).rfind("source: " + game.Source() + "  ", 0), 0u) << run.Out;
 }
 
 TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
@@ -193,9 +202,10 @@ TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
 
   TRun run = Cli({"split", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(Lines(run.Out).at(0), "moved 1 entries into gta3_2.img");
-  EXPECT_EQ(Lines(run.Out).at(1),
-            "kept 2 entries in gta3.img: 1 whose names an archive the game loads earlier holds too, 1 removed slots");
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 1 entry into gta3_2.img");
+  EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
+  // A removed slot is no entry: the compaction drops it, and says so.
+  EXPECT_EQ(Lines(run.Out).at(2), "dropped 1 removed slot of gta3.img: it holds no entry");
 
   // The same game again, with the names.
   WriteBytes(game.Source(), source);
@@ -203,8 +213,10 @@ TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   WriteBytes(game.GtaDat(), AsBytes(StockGtaDat));
   run = Cli({"split", game.Path, "--verbose"}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(Lines(run.Out).at(2), "  kept both.txd: also in MODELS\\GTA_INT.IMG");
-  EXPECT_EQ(Lines(run.Out).at(3), "  kept gone.txd: a removed slot");
+  EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
+  EXPECT_EQ(Lines(run.Out).at(2), "  both.txd: also in MODELS\\GTA_INT.IMG");
+  EXPECT_EQ(Lines(run.Out).at(3), "dropped 1 removed slot of gta3.img: it holds no entry");
+  EXPECT_EQ(Lines(run.Out).at(4), "  gone.txd: a removed slot");
 }
 
 TEST(CliSplit, ProgressIsDrawnOnATerminal) {
@@ -266,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TRefusal{"NameIsSource", {"--name", "gta3.img"}, true, false, "source archive"},
                       TRefusal{"NameIsSourceOtherCase", {"--name", "GTA3.IMG"}, true, false, "source archive"},
                       TRefusal{"NameWithSeparator", {"--name", "../x.img"}, true, false, "path separator"},
-                      TRefusal{"NoSource", {}, false, false, "no models/gta3.img in "},
+                      TRefusal{"NoSource", {}, false, false, "no game in '"},
                       TRefusal{"EmptySource", {}, true, true, "holds no entries"}),
     TLabelName{});
 
@@ -284,43 +296,107 @@ TEST(CliSplit, MissingGtaDatIsRefused) {
   EXPECT_FALSE(Exists(game.Target()));
 }
 
-// ---------------------------------------------------------------- usage
+// ---------------------------------------------------------------- usage and other errors
 
-struct TUsage {
+// Every error in one voice: "brisvane-cli: error: ..." on stderr, nothing on
+// stdout, nothing changed; a usage error (exit 2) says where help is.
+struct TCliError {
   const char* Label;
-  std::vector<std::string> Args;  // "GAME" stands for the fixture folder
+  std::vector<std::string> Args;  // "<game>" stands for the fixture folder, "<img>" for its gta3.img, "<dir>" for the test's folder
+  int Exit;
+  std::string Err;  // with "<game>", "<img>" and "<dir>" likewise
+  std::function<void(const TGame&)> Spoil = nullptr;
 };
 
-class CliUsage : public ::testing::TestWithParam<TUsage> {};
+class CliErrorTest : public ::testing::TestWithParam<TCliError> {};
 
-TEST_P(CliUsage, ExitsTwoAndTouchesNothing) {
+TEST_P(CliErrorTest, SaysWhatIsWrongAndTouchesNothing) {
+  const TCliError& c = GetParam();
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", Mixed);
+  if (c.Spoil) c.Spoil(game);
   const auto before = Snapshot(game.Path);
-  std::vector<std::string> args = GetParam().Args;
-  for (auto& a : args) {
-    if (a == "GAME") a = game.Path;
-    if (a == "IMG") a = game.Source();
-  }
+  const auto fill = [&](std::string text) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"<game>", game.Path}, {"<img>", game.Source()}, {"<dir>", dir.Path().string()}}) {
+      for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+        text.replace(at, name.size(), value);
+    }
+    return text;
+  };
+  std::vector<std::string> args = c.Args;
+  for (auto& a : args) a = fill(a);
 
   const TRun run = Cli(args, dir);
 
-  EXPECT_EQ(run.Exit, 2) << run.Err;
+  EXPECT_EQ(run.Exit, c.Exit) << run.Err;
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err, "");
+  EXPECT_EQ(run.Err, fill(c.Err));
   EXPECT_EQ(Snapshot(game.Path), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CliUsage,
-                         ::testing::Values(TUsage{"NoCommand", {}}, TUsage{"UnknownCommand", {"join", "GAME"}},
-                                           TUsage{"SplitWithoutFolder", {"split"}},
-                                           TUsage{"UnknownKind", {"split", "GAME", "--kinds", "txd,obj"}},
-                                           TUsage{"KindWithDot", {"split", "GAME", "--kinds", ".txd"}},
-                                           TUsage{"NameWithoutValue", {"split", "GAME", "--name"}},
-                                           TUsage{"UnknownOption", {"split", "GAME", "--fast"}},
-                                           TUsage{"ListWithoutArchive", {"list"}},
-                                           TUsage{"CheckTwoArchives", {"check", "IMG", "IMG"}}),
-                         TLabelName{});
+const std::string HelpLine = "Run 'brisvane-cli --help' for help.\n";
+const std::string SplitHelpLine = "Run 'brisvane-cli split --help' for help.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliErrorTest,
+    ::testing::Values(
+        TCliError{"NoCommand", {}, 2,
+                  "brisvane-cli: error: a subcommand is required: split, merge, info, list or check\n" + HelpLine},
+        TCliError{"UnknownCommand", {"join", "<game>"}, 2,
+                  "brisvane-cli: error: unknown subcommand 'join'; the subcommands are split, merge, info, list or "
+                  "check\n" + HelpLine},
+        TCliError{"MistypedCommand", {"lst", "<img>"}, 2,
+                  "brisvane-cli: error: unknown subcommand 'lst'; did you mean 'list'?\n" + HelpLine},
+        TCliError{"CommandCut", {"inf", "<game>"}, 2,
+                  "brisvane-cli: error: unknown subcommand 'inf'; did you mean 'info'?\n" + HelpLine},
+        TCliError{"SplitWithoutFolder", {"split"}, 2, "brisvane-cli: error: missing GAME_DIR\n" + SplitHelpLine},
+        TCliError{"UnknownKind", {"split", "<game>", "--kinds", "txd,obj"}, 2,
+                  "brisvane-cli: error: --kinds: obj not in {txd,dff,dat,ipl,col,ifp}\n" + SplitHelpLine},
+        TCliError{"KindWithDot", {"split", "<game>", "--kinds", ".txd"}, 2,
+                  "brisvane-cli: error: --kinds: .txd not in {txd,dff,dat,ipl,col,ifp}\n" + SplitHelpLine},
+        TCliError{"NameWithoutValue", {"split", "<game>", "--name"}, 2,
+                  "brisvane-cli: error: --name needs a value\n" + SplitHelpLine},
+        TCliError{"MistypedOption", {"split", "<game>", "--kind", "txd"}, 2,
+                  "brisvane-cli: error: unknown option '--kind' for split; did you mean '--kinds'?\n" + SplitHelpLine},
+        TCliError{"MistypedOptionWithValue", {"split", "<game>", "--nmae=x.img"}, 2,
+                  "brisvane-cli: error: unknown option '--nmae' for split; did you mean '--name'?\n" + SplitHelpLine},
+        TCliError{"UnknownOption", {"split", "<game>", "--fast"}, 2,
+                  "brisvane-cli: error: unknown option '--fast' for split\n" + SplitHelpLine},
+        TCliError{"UnknownMainOption", {"--verison"}, 2,
+                  "brisvane-cli: error: unknown option '--verison'; did you mean '--version'?\n" + HelpLine},
+        TCliError{"ListWithoutArchive", {"list"}, 2,
+                  "brisvane-cli: error: missing ARCHIVE\nRun 'brisvane-cli list --help' for help.\n"},
+        TCliError{"CheckTwoArchives", {"check", "<img>", "<img>"}, 2,
+                  "brisvane-cli: error: unexpected argument: <img>\nRun 'brisvane-cli check --help' for help.\n"},
+        TCliError{"ListAFolder", {"list", "<game>"}, 1,
+                  "brisvane-cli: error: '<game>' is a folder: list wants an IMG archive file, such as "
+                  "models/gta3.img\n"},
+        TCliError{"CheckAFolder", {"check", "<game>/models"}, 1,
+                  "brisvane-cli: error: '<game>/models' is a folder: check wants an IMG archive file, such as "
+                  "models/gta3.img\n"},
+        TCliError{"ListAMissingFile", {"list", "<dir>/missing.img"}, 1,
+                  "brisvane-cli: error: cannot open '<dir>/missing.img': No such file or directory\n"},
+        TCliError{"SplitWithoutAGame", {"split", "<dir>"}, 1,
+                  "brisvane-cli: error: no game in '<dir>': it holds no models/gta3.img\n"},
+        TCliError{"DryRunWithoutAGame", {"split", "<dir>", "--dry-run"}, 1,
+                  "brisvane-cli: error: no game in '<dir>': it holds no models/gta3.img\n"},
+        TCliError{"MergeWithoutAGame", {"merge", "<dir>"}, 1,
+                  "brisvane-cli: error: no game in '<dir>': it holds no models/gta3.img\n"},
+        TCliError{"InfoWithoutAGame", {"info", "<dir>"}, 1,
+                  "brisvane-cli: error: no game in '<dir>': it holds no models/gta3.img\n"},
+        TCliError{"SplitWithoutGtaDat", {"split", "<game>"}, 1,
+                  "brisvane-cli: error: '<game>/data/gta.dat' not found: the game folder keeps there the list of "
+                  "archives the game loads\n",
+                  [](const TGame& g) { std::filesystem::remove(g.GtaDat()); }},
+        TCliError{"MergeWithoutGtaDat", {"merge", "<game>"}, 1,
+                  "brisvane-cli: error: '<game>/data/gta.dat' not found: the game folder keeps there the list of "
+                  "archives the game loads\n",
+                  [](const TGame& g) {
+                    std::filesystem::remove(g.GtaDat());
+                    WriteBytes(g.Target(), BuildImage({{"a.txd", 1}}));
+                  }}),
+    TLabelName{});
 
 TEST(CliUsage, VersionAndHelp) {
   TTempDir dir;
@@ -328,10 +404,36 @@ TEST(CliUsage, VersionAndHelp) {
   EXPECT_EQ(run.Exit, 0);
   EXPECT_EQ(run.Out, std::string("brisvane-cli ") + BRISVANE_VERSION + "\n");
 
-  for (const char* command : {"split", "list", "check"}) {
+  for (const char* command : {"split", "merge", "info", "list", "check"}) {
     run = Cli({command, "--help"}, dir);
     EXPECT_EQ(run.Exit, 0) << command;
     EXPECT_NE(run.Out.find(std::string("Usage: brisvane-cli ") + command), std::string::npos) << run.Out;
+    // Each subcommand shows how it is used.
+    EXPECT_NE(run.Out.find(std::string("\n  brisvane-cli ") + command + " "), std::string::npos) << run.Out;
+  }
+}
+
+// The help breaks lines between words at the terminal's width.
+TEST(CliUsage, HelpFitsTheTerminal) {
+  TTempDir dir;
+  for (const int width : {40, 60, 80, 120}) {
+    setenv("COLUMNS", std::to_string(width).c_str(), 1);
+    const TRun run = Cli({"split", "--help"}, dir);
+    unsetenv("COLUMNS");
+    ASSERT_EQ(run.Exit, 0);
+    std::size_t longest = 0;
+    for (const std::string& line : Lines(run.Out)) {
+      // The usage line, option names and examples are never broken; every other line fits.
+      if (line.rfind("Usage:", 0) == 0 || line.rfind("  -", 0) == 0 || line.rfind("  GAME_DIR", 0) == 0 ||
+          line.rfind("  brisvane-cli ", 0) == 0)
+        continue;
+      EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << line;
+      longest = std::max(longest, line.size());
+    }
+    EXPECT_GT(longest, static_cast<std::size_t>(width) * 3 / 4) << "the width is used";
+    // No word is cut in two: every word of the description is there whole.
+    for (const char* word : {"GAME_DIR/models/gta3.img", "register", "compact", "elsewhere"})
+      EXPECT_NE(run.Out.find(word), std::string::npos) << word;
   }
 }
 
@@ -357,11 +459,12 @@ TEST(CliDryRun, PrintsThePlanAndWritesNothing) {
   const std::vector<std::string> expected = {
       "dry run: nothing is written",
       "would move 2 entries into gta3_2.img",
-      "  txd        1 entries  0.0 MiB",
-      "  dff        1 entries  0.0 MiB",
-      "kept 2 entries in gta3.img: 1 whose names an archive the game loads earlier holds too, 1 removed slots",
-      "  kept both.txd: also in MODELS\\GTA_INT.IMG",
-      "  kept gone.txd: a removed slot",
+      "  txd        1 entry    0.0 MiB",
+      "  dff        1 entry    0.0 MiB",
+      "would keep 1 entry in gta3.img: its name is also in an archive the game loads earlier",
+      "  both.txd: also in MODELS\\GTA_INT.IMG",
+      "would drop 1 removed slot of gta3.img: it holds no entry",
+      "  gone.txd: a removed slot",
       "source: " + game.Source() + "  0.0 MiB -> 0.0 MiB",
       "target: " + game.Target() + "  new -> 0.0 MiB",
       "gta.dat: IMG MODELS\\GTA3_2.IMG would be added at the top",
@@ -400,7 +503,7 @@ TEST(CliMerge, TakesASplitBack) {
   const TRun run = Cli({"merge", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(Lines(run.Out).at(0), "moved 3 entries back into gta3.img");
-  EXPECT_EQ(Lines(run.Out).at(1), "removed 1 lines naming gta3_2.img from data/gta.dat");
+  EXPECT_EQ(Lines(run.Out).at(1), "removed 1 line naming gta3_2.img from data/gta.dat");
   EXPECT_EQ(Lines(run.Out).at(2), "removed " + game.Target());
   EXPECT_EQ(ReadBytes(game.GtaDat()), dat);
   EXPECT_EQ(EntriesOf(game.Source()).size(), Mixed.size());
@@ -426,14 +529,14 @@ TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   ASSERT_EQ(lines.size(), 11u) << run.Out;
   EXPECT_EQ(lines[0], "archives the game loads, in order:");
   EXPECT_EQ(lines[1], "  1  MODELS\\GTA3.IMG        fixed              2 entries, 0.0 MiB, " + game.Source());
-  EXPECT_EQ(lines[2], "  2  MODELS\\GTA_INT.IMG     fixed              1 entries, 0.0 MiB, " + game.Models() + "/gta_int.img");
+  EXPECT_EQ(lines[2], "  2  MODELS\\GTA_INT.IMG     fixed              1 entry, 0.0 MiB, " + game.Models() + "/gta_int.img");
   EXPECT_EQ(lines[3], "  3  MODELS\\CUTSCENE.IMG    gta.dat line 1     2 entries, 0.0 MiB, " + game.Models() + "/CUTSCENE.IMG");
   EXPECT_EQ(lines[5], "  5  MODELS\\GTA3_2.IMG      gta.dat line 3     missing");
   EXPECT_EQ(lines[6], "  6  MODELS\\PLAYER.IMG      fixed              missing");
   EXPECT_EQ(lines[7], "archive slots: 6 of 8 used, 2 free");
   EXPECT_EQ(lines[8], "IMG lines naming missing archives:");
   EXPECT_EQ(lines[9], "  gta.dat line 3: MODELS\\GTA3_2.IMG");
-  EXPECT_EQ(lines[10], "gta3.img: 1 removed slots, 1 names held more than once");
+  EXPECT_EQ(lines[10], "gta3.img: 1 removed slot, 1 name held more than once");
   EXPECT_EQ(TreeState(game.Path), before);
 }
 
@@ -449,7 +552,7 @@ TEST(CliInfo, ShowsWhichArchivesACrowdedGtaDatLeavesUnloaded) {
   const std::vector<std::string> lines = Lines(run.Out);
   ASSERT_GE(lines.size(), 12u) << run.Out;
   EXPECT_NE(lines[8].find("M5.IMG"), std::string::npos);
-  EXPECT_NE(lines[8].find("1 entries"), std::string::npos);  // the eighth archive is loaded
+  EXPECT_NE(lines[8].find("1 entry"), std::string::npos);  // the eighth archive is loaded
   EXPECT_NE(lines[9].find("M6.IMG"), std::string::npos);
   EXPECT_NE(lines[9].find("not loaded: past the game's 8 archives"), std::string::npos);
   EXPECT_NE(lines[10].find("PLAYER.IMG"), std::string::npos);

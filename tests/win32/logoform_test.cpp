@@ -15,6 +15,7 @@
 #include "win32/picture.h"
 #include "win32/resource.h"
 #include "win32/win32testutil.h"
+#include "window/version.h"
 
 namespace brisvane::test {
 namespace {
@@ -64,7 +65,8 @@ TEST_F(LogoFormTest, LabelsHaveTheirTextsFontsAndSizes) {
       {IDC_Label15, L"VANE", L"Forte", 16, true, DEFAULT_CHARSET, 88, 34},
       {IDC_Label14, L"BRIS", L"Arial", 21, true, DEFAULT_CHARSET, 87, 8},
       {IDC_Label1, L"© 2026 Brisvane", L"Arial", 11, false, RUSSIAN_CHARSET, 72, 72},
-      {IDC_Label2, L"Команда Brisvane", nullptr, 0, false, DEFAULT_CHARSET, 80, 56},
+      {IDC_Label2, TestLanguage() == TLanguage::Russian ? L"Команда Brisvane" : L"The Brisvane team", nullptr, 0,
+       false, DEFAULT_CHARSET, 80, 56},
   };
   const HWND About = Logo->Handle();
   for (const auto& Row : Rows) {
@@ -90,6 +92,11 @@ TEST_F(LogoFormTest, LabelsHaveTheirTextsFontsAndSizes) {
     EXPECT_EQ(Rect.right - Rect.left, Extent.cx);
     EXPECT_EQ(Rect.bottom - Rect.top, Extent.cy);
   }
+  // The version beside the logo, in the window's font.
+  const HWND Version = Logo->Control(IDC_Label3);
+  EXPECT_EQ(TextOf(Version), L"v" + win32::Widen(ProgramVersion()));
+  EXPECT_EQ(ClientRectOf(Version).left, DesignedHorizontal(About, 150));
+  EXPECT_EQ(ClientRectOf(Version).right - ClientRectOf(Version).left, TextExtent(Version, TextOf(Version)).cx);
   const RECT Picture = ClientRectOf(Logo->Control(IDC_Image1));
   EXPECT_EQ(Picture.left, 0);
   EXPECT_EQ(Picture.top, 0);

@@ -18,18 +18,20 @@
 #include <vector>
 
 #include "win32/formutil.h"
+#include "win32/registrysettings.h"
 #include "win32/resource.h"
+#include "win32/resourcelanguage.h"
 #include "win32/win32testutil.h"
-#include "window/messages_ru.h"
+#include "window/messages.h"
 
 namespace brisvane::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::wstring Found = L"Файлы игры найдены...";
-const std::wstring NotFound = L"Файлы игры не найдены...";
-const std::wstring BrowsePrompt = L"Укажите директорию расположения игры GTA SA";
+const std::wstring Found = Message(TMsg::StatusFound);
+const std::wstring NotFound = Message(TMsg::StatusNotFound);
+const std::wstring BrowsePrompt = Message(TMsg::BrowsePrompt);
 
 using MainFormTest = TWindowTest;
 
@@ -97,6 +99,12 @@ TEST_F(MainFormTest, CommonControlsSixAndTheVersionComeWithTheResources) {
   ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\041904B0\\ProductName",
                              reinterpret_cast<void**>(&Name), &NameSize));
   EXPECT_STREQ(Name, L"Brisvane");
+  // Its description in both languages.
+  wchar_t* Comments = nullptr;
+  UINT CommentsSize = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\040904B0\\Comments",
+                             reinterpret_cast<void**>(&Comments), &CommentsSize));
+  EXPECT_EQ(std::wstring(Comments).rfind(L"Splits the model archive", 0), 0u);
 }
 
 TEST_F(MainFormTest, HasAFixedBorderWithMinimiseButNoMaximise) {
@@ -177,8 +185,10 @@ TEST_F(MainFormTest, LabelsStandAboveTheirFields) {
   const struct {
     int Label, Field;
     const wchar_t* Text;
-  } Rows[] = {{IDC_LabeledEdit1Label, IDC_LabeledEdit1, L"Путь к игре GTA San Andreas"},
-              {IDC_LabeledEdit2Label, IDC_LabeledEdit2, L"Имя нового архива"}};
+  } Rows[] = {{IDC_LabeledEdit1Label, IDC_LabeledEdit1,
+               TestLanguage() == TLanguage::Russian ? L"Путь к игре GTA San Andreas" : L"Path to GTA San Andreas"},
+              {IDC_LabeledEdit2Label, IDC_LabeledEdit2,
+               TestLanguage() == TLanguage::Russian ? L"Имя нового архива" : L"Name of the new archive"}};
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Label);
     const HWND Label = Control(Row.Label);
@@ -262,35 +272,147 @@ TEST_F(MainFormTest, TheGameFolderFieldTakesNoTyping) {
   EXPECT_EQ(Main->ArchiveNameText(), "мой.img");
 }
 
+std::wstring MenuText(HMENU Menu, int Position) {
+  wchar_t Text[128] = {};
+  GetMenuStringW(Menu, static_cast<UINT>(Position), Text, 128, MF_BYPOSITION);
+  return Text;
+}
+
 TEST_F(MainFormTest, MenuHasItsItems) {
   const HMENU Bar = GetMenu(MainWindow());
   ASSERT_NE(Bar, nullptr);
-  const auto ItemText = [](HMENU Menu, int Position) {
-    wchar_t Text[128] = {};
-    GetMenuStringW(Menu, static_cast<UINT>(Position), Text, 128, MF_BYPOSITION);
-    return std::wstring(Text);
-  };
   ASSERT_EQ(GetMenuItemCount(Bar), 2);
-  EXPECT_EQ(ItemText(Bar, 0), L"Файл");
-  EXPECT_EQ(ItemText(Bar, 1), L"Справка");
+  EXPECT_EQ(MenuText(Bar, 0), InLanguage(L"Файл", L"File"));
+  EXPECT_EQ(MenuText(Bar, 1), InLanguage(L"Справка", L"Help"));
+  const HMENU Help = GetSubMenu(Bar, 1);
+  ASSERT_EQ(GetMenuItemCount(Help), 2);
+  EXPECT_EQ(MenuText(Help, 1), InLanguage(L"Язык", L"Language"));
   const struct {
     HMENU Menu;
     std::vector<std::pair<int, std::wstring>> Items;
   } Menus[] = {
-      {GetSubMenu(Bar, 0), {{IDM_N6, L"Указать папку игры"}, {IDM_N5, L"Старт"}, {IDM_N7, L"Вернуть файлы в gta3.img"}, {IDM_N4, L"Выход"}}},
-      {GetSubMenu(Bar, 1), {{IDM_N3, L"О программе"}}},
+      {GetSubMenu(Bar, 0),
+       {{IDM_N6, InLanguage(L"Указать папку игры", L"Choose the game folder")},
+        {IDM_N5, InLanguage(L"Старт", L"Start")},
+        {IDM_N7, InLanguage(L"Вернуть файлы в gta3.img", L"Move files back into gta3.img")},
+        {IDM_N4, InLanguage(L"Выход", L"Exit")}}},
+      {Help, {{IDM_N3, InLanguage(L"О программе", L"About")}}},
+      {GetSubMenu(Help, 1), {{IDM_N9, L"Русский"}, {IDM_N10, L"English"}}},
   };
   for (const auto& Menu : Menus) {
     ASSERT_NE(Menu.Menu, nullptr);
-    ASSERT_EQ(GetMenuItemCount(Menu.Menu), static_cast<int>(Menu.Items.size()));
     for (std::size_t i = 0; i < Menu.Items.size(); ++i) {
       const int Position = static_cast<int>(i);
       EXPECT_EQ(static_cast<int>(GetMenuItemID(Menu.Menu, Position)), Menu.Items[i].first);
-      EXPECT_EQ(ItemText(Menu.Menu, Position), Menu.Items[i].second);
-      // No separator, check mark or picture, and enabled.
-      EXPECT_EQ(GetMenuState(Menu.Menu, static_cast<UINT>(Position), MF_BYPOSITION), static_cast<UINT>(MF_STRING));
+      EXPECT_EQ(MenuText(Menu.Menu, Position), Menu.Items[i].second);
+      // No separator or picture, and enabled; only the language in use ticked.
+      const bool Ticked = Menu.Items[i].first == (TestLanguage() == TLanguage::Russian ? IDM_N9 : IDM_N10);
+      EXPECT_EQ(GetMenuState(Menu.Menu, static_cast<UINT>(Position), MF_BYPOSITION),
+                static_cast<UINT>(Ticked ? MF_CHECKED : MF_STRING));
     }
   }
+}
+
+// Help -> Language: the caption, every control, the menu and the About
+// window change at once, with the status line; what the user entered, the
+// ticks and the run controls' state stay; the choice is kept.
+TEST_F(MainFormTest, LanguageMenuChangesEveryTextAtOnce) {
+  SetWindowTextW(Control(IDC_LabeledEdit1), L"C:\\Игры\\GTA");
+  SetWindowTextW(Control(IDC_LabeledEdit2), L"my.img");
+  Click(IDC_CheckBox3);
+  Main->SetRunControlsEnabled(false);
+  const struct {
+    int Item;
+    TLanguage Language;
+    const char* Code;
+  } Steps[] = {{IDM_N10, TLanguage::English, "en"}, {IDM_N9, TLanguage::Russian, "ru"}};
+  for (const auto& Step : Steps) {
+    SCOPED_TRACE(Step.Code);
+    Command(Step.Item);
+    const bool English = Step.Language == TLanguage::English;
+    const auto Text = [English](const wchar_t* Russian, const wchar_t* InEnglish) {
+      return std::wstring(English ? InEnglish : Russian);
+    };
+    EXPECT_EQ(TextOf(Control(IDC_Button1)), Text(L"Обзор...", L"Browse…"));
+    EXPECT_EQ(TextOf(Control(IDC_Button2)), Text(L"Старт", L"Start"));
+    EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1Label)), Text(L"Путь к игре GTA San Andreas", L"Path to GTA San Andreas"));
+    EXPECT_EQ(TextOf(Control(IDC_GroupBox1)),
+              Text(L" Типы файлов которые будут перемещены в новый архив ", L" Files to move to the new archive "));
+    EXPECT_EQ(TextOf(Control(IDC_CheckBox1)), L"*.TXD");
+    EXPECT_EQ(TextOf(MainWindow()), L"Brisvane");
+    const HMENU Bar = GetMenu(MainWindow());
+    EXPECT_EQ(MenuText(Bar, 0), Text(L"Файл", L"File"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 2), Text(L"Вернуть файлы в gta3.img", L"Move files back into gta3.img"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 1), 1), Text(L"Язык", L"Language"));
+    EXPECT_TRUE(GetMenuState(Bar, static_cast<UINT>(Step.Item), MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(Bar, IDM_N5, MF_BYCOMMAND) & MF_GRAYED);  // still during the "run"
+    EXPECT_FALSE(GetMenuState(Bar, IDM_N3, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_EQ(Status(), win32::Widen(TMessages::Of(Step.Language).Text(TMsg::StatusNotFound)));
+    EXPECT_EQ(TextOf(Logo->Control(IDC_Label2)), Text(L"Команда Brisvane", L"The Brisvane team"));
+    EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), L"C:\\Игры\\GTA");
+    EXPECT_EQ(TextOf(Control(IDC_LabeledEdit2)), L"my.img");
+    EXPECT_EQ(IsDlgButtonChecked(MainWindow(), IDC_CheckBox3), BST_CHECKED);
+    EXPECT_EQ(Settings.Values.at(LanguageSetting), Step.Code);
+    const HWND Label = Control(IDC_LabeledEdit1Label);
+    EXPECT_EQ(ClientRectOf(Label).right - ClientRectOf(Label).left, TextExtent(Label, TextOf(Label)).cx);
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// Both languages' layouts hold the same controls in the same places, and
+// the window made from one shows what its template says.
+TEST_F(MainFormTest, BothLanguagesHoldTheSameLayouts) {
+  for (int Dialog : {IDD_MainForm, IDD_LogoForm}) {
+    SCOPED_TRACE(Dialog);
+    const win32::TDialogTemplate Russian = win32::ReadDialogTemplate(Dialog, TLanguage::Russian);
+    const win32::TDialogTemplate English = win32::ReadDialogTemplate(Dialog, TLanguage::English);
+    EXPECT_EQ(Russian.Caption, English.Caption);
+    ASSERT_EQ(Russian.Controls.size(), English.Controls.size());
+    EXPECT_GE(Russian.Controls.size(), 7u);
+    for (std::size_t i = 0; i < Russian.Controls.size(); ++i) {
+      const win32::TTemplateControl& R = Russian.Controls[i];
+      const win32::TTemplateControl& E = English.Controls[i];
+      SCOPED_TRACE(R.Id);
+      EXPECT_EQ(R.Id, E.Id);
+      EXPECT_EQ(R.Class, E.Class);
+      EXPECT_EQ(R.Style, E.Style);
+      EXPECT_EQ(std::vector<short>({R.Left, R.Top, R.Width, R.Height}),
+                std::vector<short>({E.Left, E.Top, E.Width, E.Height}));
+    }
+    const win32::TDialogTemplate Shown = win32::ReadDialogTemplate(Dialog, TestLanguage());
+    const HWND Window = Dialog == IDD_MainForm ? MainWindow() : Logo->Handle();
+    for (const win32::TTemplateControl& Item : Shown.Controls) {
+      const HWND Child = GetDlgItem(Window, Item.Id);
+      ASSERT_NE(Child, nullptr) << Item.Id;
+      wchar_t Class[64] = {};
+      GetClassNameW(Child, Class, 64);
+      EXPECT_EQ(_wcsicmp(Class, Item.Class.c_str()), 0) << Item.Id;
+      if (!Item.Text.empty()) {
+        EXPECT_EQ(TextOf(Child), Item.Text) << Item.Id;
+      }
+    }
+  }
+}
+
+// The settings live in the user's registry; a value of another type reads
+// as nothing, and a write that cannot be made is dropped.
+TEST_F(MainFormTest, SettingsAreKeptInTheUsersRegistry) {
+  const std::wstring Key = L"Software\\BrisvaneTest-" + std::to_wstring(GetCurrentProcessId());
+  win32::TRegistrySettings Registry(HKEY_CURRENT_USER, Key);
+  EXPECT_EQ(Registry.Read("Language"), std::nullopt);
+  Registry.Write("Language", "en");
+  EXPECT_EQ(Registry.Read("Language"), std::optional<std::string>("en"));
+  EXPECT_EQ(win32::TRegistrySettings(HKEY_CURRENT_USER, Key).Read("Language"), std::optional<std::string>("en"));
+  const DWORD Number = 7;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Key.c_str(), L"Language", REG_DWORD, &Number, sizeof Number),
+            ERROR_SUCCESS);
+  EXPECT_EQ(Registry.Read("Language"), std::nullopt);
+  RegDeleteTreeW(HKEY_CURRENT_USER, Key.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, Key.c_str());
+  // A key that may not be written: nothing is kept, nothing is thrown.
+  win32::TRegistrySettings Nowhere(HKEY_LOCAL_MACHINE, L"\\no\\such\\\\key");
+  Nowhere.Write("Language", "ru");
+  EXPECT_EQ(Nowhere.Read("Language"), std::nullopt);
 }
 
 // Browse through Button1 and N6: the folder dialog is asked with the
@@ -324,7 +446,7 @@ TEST_F(MainFormTest, StartIsWiredToTheButtonAndTheMenu) {
     Boxes.clear();
     Id == IDC_Button2 ? Click(Id) : Command(Id);
     ASSERT_EQ(Boxes.size(), 1u) << Id;
-    EXPECT_EQ(Boxes[0].Text, L"Не найден GTA3.IMG файл");
+    EXPECT_EQ(Boxes[0].Text, Message(TMsg::SourceMissing));
     EXPECT_FALSE(Boxes[0].Error);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ class RunTest : public TWindowTest {
     Game = MakeGame(Dir, "game", GameEntries);
     FolderAnswers = {win32::Widen(Game.Path)};
     Click(IDC_Button1);
-    ASSERT_EQ(Status(), L"Файлы игры найдены...");
+    ASSERT_EQ(Status(), Message(TMsg::StatusFound));
   }
   TGame Game;
 };
@@ -66,7 +67,7 @@ TEST_P(StartTest, MovesTheTickedKindsAsBrisvaneCliDoes) {
 
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_FALSE(Boxes[0].Error);
-  EXPECT_EQ(Boxes[0].Text.rfind(L"Архив gta3.img успешно разбит на 2 части:\r\n\r\n", 0), 0u);
+  EXPECT_EQ(Boxes[0].Text.rfind(InLanguage(L"Архив gta3.img успешно разбит на 2 части:\r\n\r\n", L"gta3.img was split into 2 parts:\r\n\r\n"), 0), 0u);
   EXPECT_NE(Boxes[0].Text.find(win32::Widen(C.TargetName) + L" - 0 Mb"), std::wstring::npos);
   EXPECT_EQ(Main->ArchiveNameText(), C.TargetName);
   // The ticked kinds moved, whole and in order; the rest stayed.
@@ -82,7 +83,7 @@ TEST_P(StartTest, MovesTheTickedKindsAsBrisvaneCliDoes) {
       EXPECT_EQ(Entry.Data, Pattern(static_cast<std::size_t>(Fixture->Sectors) * SectorSize, 1 + Index)) << Entry.Name;
     }
   }
-  EXPECT_EQ(Status(), L"Завершено...");
+  EXPECT_EQ(Status(), Message(TMsg::StatusDone));
   EXPECT_EQ(SendMessageW(Control(IDC_ProgressBar1), PBM_GETPOS, 0, 0), 0);
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button1)));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_Button2)));
@@ -114,11 +115,11 @@ TEST_F(RunTest, TheWayBackFromTheMenuUndoesASplit) {
   Command(IDM_N7);
   ASSERT_EQ(Boxes.size(), 2u);
   EXPECT_FALSE(Boxes[1].Error) << win32::Narrow(Boxes[1].Text);
-  EXPECT_EQ(Boxes[1].Text.rfind(L"Файлы из архива gta3_2.img возвращены в gta3.img:", 0), 0u);
+  EXPECT_EQ(Boxes[1].Text.rfind(InLanguage(L"Файлы из архива gta3_2.img возвращены в gta3.img:", L"The files of gta3_2.img are back in gta3.img:"), 0), 0u);
   EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);
   EXPECT_FALSE(fs::exists(fs::path(win32::Widen(Game.Target()))));
   EXPECT_EQ(EntriesOf(Game.Source()).size(), SourceBefore.size());
-  EXPECT_EQ(Status(), L"Завершено...");
+  EXPECT_EQ(Status(), Message(TMsg::StatusDone));
 }
 
 // Exit chosen during a run (it waits in the queue for the run's first pump)
@@ -145,7 +146,7 @@ TEST_F(RunTest, ClosingDuringARunLetsItFinishFirst) {
   Click(IDC_Button2);
   EXPECT_FALSE(Main->QuitRequested());  // the close waits for the end of the run
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text.rfind(L"Архив gta3.img успешно", 0), 0u);
+  EXPECT_EQ(Boxes[0].Text.rfind(InLanguage(L"Архив gta3.img успешно", L"gta3.img was split"), 0), 0u);
   EXPECT_EQ(NamesOf(EntriesOf(Game.Target())), (std::vector<std::string>{"player.txd", "lawn.txd", "bmx.txd"}));
   EXPECT_EQ(Main->Run(), 0);  // the close carried out
 }
@@ -176,6 +177,53 @@ TEST_P(ProgramTest, OpensAWindowTitledBrisvaneAndEndsWithCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(Win32, ProgramTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "Exit" : "Closing"; });
+
+// The program starts in the language kept in HKEY_CURRENT_USER\Software\Brisvane
+// unless BRISVANE_LANG names one; a setting of the wrong type is passed over.
+// It writes nothing beside itself.
+struct TLanguageCase {
+  const char* Label;
+  const wchar_t* Stored;  // REG_SZ; null: a REG_DWORD in its place
+  const wchar_t* Override;  // BRISVANE_LANG; null: unset
+  const wchar_t* Start;  // Button2's text
+};
+
+class ProgramLanguageTest : public ::testing::TestWithParam<TLanguageCase> {};
+
+TEST_P(ProgramLanguageTest, ComesFromTheRegistryOrTheEnvironment) {
+  const TLanguageCase& Case = GetParam();
+  const wchar_t* Key = L"Software\\Brisvane";
+  if (Case.Stored != nullptr) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, Key, L"Language", REG_SZ, Case.Stored,
+                    static_cast<DWORD>((std::wcslen(Case.Stored) + 1) * sizeof(wchar_t)));
+  } else {
+    const DWORD Number = 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, Key, L"Language", REG_DWORD, &Number, sizeof Number);
+  }
+  SetEnvironmentVariableW(L"BRISVANE_LANG", Case.Override);
+  const std::vector<std::wstring> Beside = FolderListing(ProgramFolder());
+  {
+    TProgram Program(ProgramFolder() / "brisvane.exe", L"");
+    const HWND Window = Program.WaitForWindow(L"Brisvane", 60000);
+    EXPECT_NE(Window, nullptr);
+    if (Window != nullptr) {
+      EXPECT_EQ(TextOf(GetDlgItem(Window, IDC_Button2)), Case.Start);
+      PostMessageW(Window, WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+      EXPECT_TRUE(Program.Wait(30000).Ended);
+    }
+  }
+  SetEnvironmentVariableW(L"BRISVANE_LANG", nullptr);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, Key, L"Language");
+  EXPECT_EQ(FolderListing(ProgramFolder()), Beside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32, ProgramLanguageTest,
+    ::testing::Values(TLanguageCase{"Stored", L"en", nullptr, L"Start"},
+                      TLanguageCase{"OverriddenByTheEnvironment", L"en", L"ru", L"Старт"},
+                      TLanguageCase{"BrokenSettingFallsBackToTheUsersLanguage", nullptr, nullptr,
+                                    TestLanguage() == TLanguage::Russian ? L"Старт" : L"Start"}),
+    TLabelName());
 
 }  // namespace
 }  // namespace brisvane::test

@@ -1,6 +1,8 @@
-// Writes pictures of the two windows as Windows (or Wine) draws them:
+// Writes pictures of the two windows as Windows (or Wine) draws them, in
+// Russian and in English:
 //   brisvane_win32_screenshots.exe OUTPUT_FOLDER
-// gives OUTPUT_FOLDER\main-window-windows.png and about-window-windows.png.
+// gives OUTPUT_FOLDER\main-window-windows.png and about-window-windows.png,
+// and main-window-windows-en.png and about-window-windows-en.png.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,10 +11,12 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "win32/capture.h"
 #include "win32/logofrm.h"
 #include "win32/mainfrm.h"
+#include "window/settings.h"
 
 namespace {
 
@@ -37,16 +41,24 @@ int wmain(int argc, wchar_t* argv[]) {
                                                                         ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&Controls);
   try {
-    TMainForm Main;
-    TLogoForm About(Main.Handle());
-    ShowWindow(Main.Handle(), SW_SHOW);
-    SetForegroundWindow(Main.Handle());
-    Settle(Main);
-    brisvane::test::SavePng(brisvane::test::CaptureWindow(Main.Handle()), Folder + L"\\main-window-windows.png");
-    // Shown without its modal loop, which would wait for the user.
-    ShowWindow(About.Handle(), SW_SHOW);
-    Settle(Main);
-    brisvane::test::SavePng(brisvane::test::CaptureWindow(About.Handle()), Folder + L"\\about-window-windows.png");
+    brisvane::TMemorySettings Settings;
+    TMainForm Main(Settings);
+    TLogoForm About(Main.Handle(), Main.Logic().Language());
+    for (const auto& [Language, Suffix] : {std::pair{brisvane::TLanguage::Russian, L""},
+                                           std::pair{brisvane::TLanguage::English, L"-en"}}) {
+      Main.Logic().ChooseLanguage(Language);
+      ShowWindow(About.Handle(), SW_HIDE);
+      ShowWindow(Main.Handle(), SW_SHOW);
+      SetForegroundWindow(Main.Handle());
+      Settle(Main);
+      brisvane::test::SavePng(brisvane::test::CaptureWindow(Main.Handle()),
+                              Folder + L"\\main-window-windows" + Suffix + L".png");
+      // Shown without its modal loop, which would wait for the user.
+      ShowWindow(About.Handle(), SW_SHOW);
+      Settle(Main);
+      brisvane::test::SavePng(brisvane::test::CaptureWindow(About.Handle()),
+                              Folder + L"\\about-window-windows" + Suffix + L".png");
+    }
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "brisvane_win32_screenshots: %s\n", Error.what());
     return 1;

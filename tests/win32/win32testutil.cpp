@@ -3,12 +3,15 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "win32/formutil.h"
 #include "win32/resource.h"
+#include "win32/resourcelanguage.h"
 
 namespace brisvane::test {
 
@@ -31,6 +34,17 @@ fs::path ProgramFolder() {
   return fs::path(Path).parent_path();
 }
 
+TLanguage TestLanguage() {
+  const TMemorySettings None;
+  return StartLanguage(LanguageOverride(), None, win32::UserLanguage());
+}
+
+std::wstring InLanguage(const wchar_t* Russian, const wchar_t* English) {
+  return TestLanguage() == TLanguage::Russian ? Russian : English;
+}
+
+std::wstring Message(TMsg Key) { return win32::Widen(TMessages::Of(TestLanguage()).Text(Key)); }
+
 void TWindowTest::SetUp() {
   FCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   static const bool ControlsReady = [] {
@@ -51,8 +65,8 @@ void TWindowTest::SetUp() {
     EXPECT_EQ(Owner, MainWindow());
     Boxes.push_back({Text, Error});
   };
-  Main = std::make_unique<TMainForm>();
-  Logo = std::make_unique<TLogoForm>(Main->Handle());
+  Main = std::make_unique<TMainForm>(Settings);
+  Logo = std::make_unique<TLogoForm>(Main->Handle(), Main->Logic().Language());
 }
 
 void TWindowTest::TearDown() {
@@ -251,6 +265,13 @@ HWND TProgram::WaitForWindow(const std::wstring& Caption, DWORD Milliseconds) {
     if (WaitForSingleObject(FInfo.hProcess, 100) == WAIT_OBJECT_0) break;
   }
   return nullptr;
+}
+
+std::vector<std::wstring> FolderListing(const fs::path& Folder) {
+  std::vector<std::wstring> Names;
+  for (const auto& Item : fs::directory_iterator(Folder)) Names.push_back(Item.path().filename().wstring());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 std::map<std::wstring, TBytes> Tree(const fs::path& Root) {

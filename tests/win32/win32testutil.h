@@ -21,6 +21,9 @@
 #include "common/testutil.h"
 #include "win32/logofrm.h"
 #include "win32/mainfrm.h"
+#include "window/language.h"
+#include "window/messages.h"
+#include "window/settings.h"
 
 namespace brisvane::test {
 
@@ -29,6 +32,15 @@ std::wstring TextOf(HWND Window);
 // The folder of the running test executable, where the programs lie too.
 std::filesystem::path ProgramFolder();
 
+// The language the windows start in for this run: the user's UI language,
+// which Wine takes from the locale (CTest runs the suite once with an
+// English and once with a Russian one).
+TLanguage TestLanguage();
+// The text of the test's language.
+std::wstring InLanguage(const wchar_t* Russian, const wchar_t* English);
+// A text of the windows' catalogue in the test's language.
+std::wstring Message(TMsg Key);
+
 // A box as the seam was asked to show it.
 struct TBoxAsked {
   std::wstring Text;
@@ -36,8 +48,9 @@ struct TBoxAsked {
 };
 
 // A fresh temporary folder and fresh windows per test (the main window and
-// the About window, as the program creates them), with the folder dialog
-// answered from FolderAnswers and the boxes recorded in Boxes.
+// the About window, as the program creates them, over settings kept in
+// memory), with the folder dialog answered from FolderAnswers and the boxes
+// recorded in Boxes.
 class TWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -53,6 +66,7 @@ class TWindowTest : public ::testing::Test {
   std::wstring Status() const;
 
   TTempDir Dir;
+  TMemorySettings Settings;
   std::unique_ptr<TMainForm> Main;
   std::unique_ptr<TLogoForm> Logo;
   // Answers of the folder dialog in turn (nothing: a cancel), and the prompts asked.
@@ -132,6 +146,9 @@ class TProgram {
  private:
   PROCESS_INFORMATION FInfo{};
 };
+
+// The names of a folder's files and folders, sorted.
+std::vector<std::wstring> FolderListing(const std::filesystem::path& Folder);
 
 // Every file of a folder tree with its bytes, by path relative to Root.
 std::map<std::wstring, TBytes> Tree(const std::filesystem::path& Root);

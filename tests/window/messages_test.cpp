@@ -429,7 +429,9 @@ TEST(Messages, EveryErrorKindHasItsOwnTextInEachLanguage) {
       const auto kind = static_cast<TRunErrorKind>(k);
       const std::string subject = "subject-" + std::to_string(k);
       const std::string text = messages->DescribeError(TRunError(kind, subject));
-      if (kind != TRunErrorKind::NameBlank) EXPECT_TRUE(Contains(text, subject)) << text;
+      if (kind != TRunErrorKind::NameBlank) {
+        EXPECT_TRUE(Contains(text, subject)) << text;
+      }
       ExpectEndsReadably(text);
       texts.insert(text);
     }
