@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins
-  qt6-translations-l10n  # Qt's own dialogs and buttons in Russian
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Russian and English
+  qt6-l10n-tools         # lrelease: compiles the window's English translation
   libcli11-dev
   help2man            # makes brisvane-cli's manual page from its --help
   fonts-dejavu-core   # a font with Cyrillic glyphs for the Russian interface

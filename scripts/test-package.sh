@@ -26,37 +26,65 @@ rm -f "$deb"
 [ -f "$deb" ] || fail "cpack did not make $deb"
 
 # The control fields: the Qt libraries the programs link, found by
-# dpkg-shlibdeps, and a description of what the program does.
+# dpkg-shlibdeps, a description of what the program does, and a maintainer
+# with an address.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6; do
   [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 description=$(dpkg-deb -f "$deb" Description)
 [[ $description == *gta3.img*brisvane-cli* ]] || fail "unexpected Description: $description"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] || fail "the Maintainer field is not 'Name <address>': $maintainer"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/brisvane usr/bin/brisvane-cli usr/share/applications/$app_id.desktop \
-  usr/share/metainfo/$app_id.metainfo.xml usr/share/man/man1/brisvane-cli.1; do
+  usr/share/metainfo/$app_id.metainfo.xml usr/share/man/man1/brisvane-cli.1.gz usr/share/man/man1/brisvane.1.gz \
+  usr/share/doc/brisvane/copyright usr/share/doc/brisvane/changelog.gz \
+  usr/share/icons/hicolor/scalable/apps/$app_id.svg; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
+
+# Debian's layout of documents: manual pages and the changelog compressed
+# (no uncompressed twin), the copyright file in its machine-readable form, a
+# changelog whose newest entry is this version, signed by the maintainer.
+if find "$root/usr/share/man" "$root/usr/share/doc" -type f ! -name '*.gz' ! -name copyright | grep . >&2; then
+  fail "uncompressed documents in the package"
+fi
+for gz in "$root"/usr/share/man/man1/*.gz "$root/usr/share/doc/brisvane/changelog.gz"; do
+  gzip -t "$gz" || fail "$gz is not a gzip file"
+done
+head -n 1 "$root/usr/share/doc/brisvane/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in Debian's machine-readable format"
+changes=$(zcat "$root/usr/share/doc/brisvane/changelog.gz")
+[[ $(head -n 1 <<<"$changes") == "brisvane ($version) "* ]] || fail "the changelog does not start with $version"
+grep -qF -- " -- $maintainer  " <<<"$changes" || fail "the changelog is not signed by $maintainer"
+zcat "$root/usr/share/man/man1/brisvane.1.gz" | grep -q '^\.TH BRISVANE "1" .*"brisvane '"$version"'"' ||
+  fail "brisvane's manual page has no header for $version"
 
 # The desktop entry starts the packaged program with the packaged icon.
 entry="$root/usr/share/applications/$app_id.desktop"
 validation=$(desktop-file-validate "$entry" 2>&1) || { echo "$validation" >&2; fail "desktop-file-validate failed"; }
-if grep -E ': (error|warning):' <<<"$validation" >&2; then fail "desktop-file-validate warns"; fi
-[ -n "$validation" ] && echo "$validation"
+# Not even a hint (such as two main categories).
+[ -z "$validation" ] || { echo "$validation" >&2; fail "desktop-file-validate has something to say"; }
+grep -q '^Name\[ru\]=' "$entry" && grep -q '^Comment\[ru\]=' "$entry" || fail "the desktop entry has no Russian name or comment"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [ -x "$root/usr/bin/$exec_name" ] || fail "Exec=$exec_name is not a packaged program"
 icon="$root/usr/share/icons/hicolor/48x48/apps/$icon_name.png"
 [ -f "$icon" ] || fail "Icon=$icon_name has no 48x48 PNG in the package"
 [[ $(file -b "$icon") == "PNG image data, 48 x 48,"* ]] || fail "the icon is not a 48x48 PNG: $(file -b "$icon")"
+svg="$root/usr/share/icons/hicolor/scalable/apps/$icon_name.svg"
+[[ $(file -b "$svg") == "SVG Scalable Vector Graphics image"* ]] || fail "the scalable icon is not an SVG: $(file -b "$svg")"
 
-# The metadata, and that its launchable names the packaged desktop entry.
-appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+# The metadata with its Russian texts, and that its launchable names the
+# packaged desktop entry.
+metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo"
+grep -q '<summary xml:lang="ru">' "$metainfo" || fail "the metadata has no Russian summary"
 appstreamcli validate-tree --no-net "$root"
 
 # run_bare LOG COMMAND...: runs the command in an environment of its own,
@@ -77,9 +105,10 @@ check_log() {
 
 # The manual page names every subcommand the packaged program lists.
 cli="$root/usr/bin/brisvane-cli"
-page="$root/usr/share/man/man1/brisvane-cli.1"
+page="$work/brisvane-cli.1"
+zcat "$root/usr/share/man/man1/brisvane-cli.1.gz" >"$page"
 grep -q '^\.TH BRISVANE-CLI "1" .*"brisvane-cli '"$version"'"' "$page" || fail "the manual page has no header for $version"
-subcommands=$(run_bare "$work/help.strace" "$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && /^  [^ ]/ { print $1 }')
+subcommands=$(run_bare "$work/help.strace" "$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && !/^ / { on = 0 } on && /^  [^ ]/ { print $1 }')
 [ -n "$subcommands" ] || fail "brisvane-cli --help lists no subcommands"
 for sub in $subcommands; do
   grep -q "^\.SS \"$sub:\"" "$page" || fail "the manual page does not describe '$sub'"

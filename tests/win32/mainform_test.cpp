@@ -305,10 +305,10 @@ TEST_F(MainFormTest, MenuHasItsItems) {
       const int Position = static_cast<int>(i);
       EXPECT_EQ(static_cast<int>(GetMenuItemID(Menu.Menu, Position)), Menu.Items[i].first);
       EXPECT_EQ(MenuText(Menu.Menu, Position), Menu.Items[i].second);
-      // No separator or picture, and enabled; only the language in use ticked.
+      // No separator or picture, and enabled; only the language in use ticked, with a bullet.
       const bool Ticked = Menu.Items[i].first == (TestLanguage() == TLanguage::Russian ? IDM_N9 : IDM_N10);
       EXPECT_EQ(GetMenuState(Menu.Menu, static_cast<UINT>(Position), MF_BYPOSITION),
-                static_cast<UINT>(Ticked ? MF_CHECKED : MF_STRING));
+                static_cast<UINT>(Ticked ? MF_CHECKED | MFT_RADIOCHECK : MF_STRING));
     }
   }
 }

@@ -68,7 +68,7 @@ TEST_P(StartTest, MovesTheTickedKindsAsBrisvaneCliDoes) {
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_FALSE(Boxes[0].Error);
   EXPECT_EQ(Boxes[0].Text.rfind(InLanguage(L"Архив gta3.img успешно разбит на 2 части:\r\n\r\n", L"gta3.img was split into 2 parts:\r\n\r\n"), 0), 0u);
-  EXPECT_NE(Boxes[0].Text.find(win32::Widen(C.TargetName) + L" - 0 Mb"), std::wstring::npos);
+  EXPECT_NE(Boxes[0].Text.find(win32::Widen(C.TargetName) + InLanguage(L" - 0,0 Mb", L" - 0.0 MB")), std::wstring::npos);
   EXPECT_EQ(Main->ArchiveNameText(), C.TargetName);
   // The ticked kinds moved, whole and in order; the rest stayed.
   const auto Target = EntriesOf(Game.Target(C.TargetName));
