@@ -76,6 +76,7 @@ void TLogoForm::FitLabels() {
 void TLogoForm::ApplyLanguage(brisvane::TLanguage Language) {
   brisvane::win32::ApplyDialogTexts(FHandle, IDD_LogoForm, Language);
   FitLabels();
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 INT_PTR TLogoForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {

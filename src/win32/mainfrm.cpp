@@ -295,6 +295,8 @@ void TMainForm::ApplyLanguage(TLanguage Language) {
   CheckMenuRadioItem(GetMenu(FHandle), IDM_N9, IDM_N10, Language == TLanguage::Russian ? IDM_N9 : IDM_N10,
                      MF_BYCOMMAND);
   DrawMenuBar(FHandle);
+  // Labels that grew or shrank leave parts of their old text behind otherwise.
+  RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (LogoForm != nullptr) LogoForm->ApplyLanguage(Language);
 }
 

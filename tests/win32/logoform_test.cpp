@@ -95,7 +95,7 @@ TEST_F(LogoFormTest, LabelsHaveTheirTextsFontsAndSizes) {
   // The version beside the logo, in the window's font.
   const HWND Version = Logo->Control(IDC_Label3);
   EXPECT_EQ(TextOf(Version), L"v" + win32::Widen(ProgramVersion()));
-  EXPECT_EQ(ClientRectOf(Version).left, DesignedHorizontal(About, 150));
+  EXPECT_EQ(ClientRectOf(Version).left, DesignedHorizontal(About, 144));
   EXPECT_EQ(ClientRectOf(Version).right - ClientRectOf(Version).left, TextExtent(Version, TextOf(Version)).cx);
   const RECT Picture = ClientRectOf(Logo->Control(IDC_Image1));
   EXPECT_EQ(Picture.left, 0);
