@@ -103,7 +103,7 @@ void TMainForm::N10Click() { FLogic.ChooseLanguage(TLanguage::English); }
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
-  DestroyWindow(FHandle);
+  DestroyWindow(FHandle);  // with its menu, whichever language's it is
   if (FIconBig != nullptr) DestroyIcon(FIconBig);
   if (FIconSmall != nullptr) DestroyIcon(FIconSmall);
 }
