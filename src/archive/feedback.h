@@ -1,8 +1,8 @@
 #pragma once
 // How long operations report what they do. The work calls it at loop
 // boundaries with data (a phase, counts); each front end words and draws it
-// in its own way: the windows in Russian on a progress bar, brisvane-cli in
-// English on a terminal line.
+// in its own way: the windows in the user's language on a progress bar,
+// brisvane-cli in English on a terminal line.
 
 #include <cstdint>
 #include <string>
