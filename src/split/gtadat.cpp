@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "archive/fileops.h"
 #include "archive/imgformat.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Prefix of the temporary file that becomes the new gta.dat.
 constexpr const char* TemporaryPrefix = "gta.dat.brisvane-";
+// How often an edit is made again over another program's change before it gives up.
+constexpr int MaxEditRounds = 3;
 
 }  // namespace
 
@@ -44,15 +47,44 @@ std::string RegistrationLine(std::string_view archiveFileName) {
   return UpperAscii(std::string("IMG MODELS\\") + std::string(part));
 }
 
-std::string RegisterInText(std::string_view content, std::string_view line, bool Insert) {
-  std::vector<std::string> lines = GtaDatLines(content);
-  if (lines.empty() || (Insert && lines.front() != line)) lines.insert(lines.begin(), std::string(line));
+namespace {
+
+// The end of the line that starts at Start: the index of its line end (or
+// the text's end) and the index just past that line end.
+std::pair<std::size_t, std::size_t> LineEnd(std::string_view content, std::size_t start) {
+  const std::size_t end = content.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) return {content.size(), content.size()};
+  std::size_t next = end + 1;
+  if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
+  return {end, next};
+}
+
+}  // namespace
+
+std::string RegisterInText(std::string_view content, std::string_view line) {
+  const std::vector<std::string> lines = GtaDatLines(content);
+  if (!lines.empty() && lines.front() == line) return std::string(content);
+  // The line end the file uses first, so that the file keeps one style.
+  const std::size_t first = content.find_first_of("\r\n");
+  std::string_view ending = "\r\n";
+  if (first != std::string_view::npos) ending = content.substr(first, LineEnd(content, 0).second - first);
   std::string out;
-  for (const std::string& l : lines) {
-    out += l;
-    out += "\r\n";
-  }
+  out.reserve(line.size() + ending.size() + content.size());
+  out.append(line);
+  out.append(ending);
+  out.append(content);
   return out;
+}
+
+std::string WithoutLine(std::string_view content, std::string_view line) {
+  for (std::size_t start = 0; start < content.size();) {
+    const auto [end, next] = LineEnd(content, start);
+    if (content.substr(start, end - start) == line) {
+      return std::string(content.substr(0, start)) + std::string(content.substr(next));
+    }
+    start = next;
+  }
+  return std::string(content);
 }
 
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
@@ -69,17 +101,9 @@ std::string WithoutImgLines(std::string_view content, const std::function<bool(s
   Removed = 0;
   std::string out;
   out.reserve(content.size());
-  std::size_t start = 0;
-  while (start < content.size()) {
+  for (std::size_t start = 0; start < content.size();) {
     // One line with its end: CR, LF or CR LF.
-    std::size_t end = content.find_first_of("\r\n", start);
-    std::size_t next = content.size();
-    if (end == std::string_view::npos) {
-      end = content.size();
-    } else {
-      next = end + 1;
-      if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
-    }
+    const auto [end, next] = LineEnd(content, start);
     const std::vector<TImgLine> img = ReadImgLines(content.substr(start, end - start));
     if (img.size() == 1 && Names(img.front().Path)) {
       ++Removed;
@@ -93,21 +117,35 @@ std::string WithoutImgLines(std::string_view content, const std::function<bool(s
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
   bool committing = false;
-  RegisterArchive(GtaDatPath, Line, true, committing);
+  RegisterArchive(GtaDatPath, Line, committing);
 }
 
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing) {
-  Committing = false;
-  WriteGtaDat(GtaDatPath, RegisterInText(ReadGtaDat(GtaDatPath), Line, Insert), Committing);
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing) {
+  const std::string line(Line);
+  EditGtaDat(GtaDatPath, ReadGtaDat(GtaDatPath), [&line](std::string_view content) { return RegisterInText(content, line); },
+             Committing);
 }
 
-void WriteGtaDat(const std::string& GtaDatPath, std::string_view Content, bool& Committing) {
+void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TGtaDatEdit& Edit, bool& Committing) {
   Committing = false;
-  TReplacement replacement(GtaDatPath, TemporaryPrefix);
-  replacement.Stream().Write(Content.data(), static_cast<std::uint32_t>(Content.size()));
-  replacement.Finish();
-  Committing = true;
-  replacement.Commit();
+  std::string current = Read;
+  for (int round = 1;; ++round) {
+    const std::string edited = Edit(current);
+    if (edited == current) return;
+    TReplacement replacement(GtaDatPath, TemporaryPrefix);
+    replacement.Stream().Write(edited.data(), static_cast<std::uint32_t>(edited.size()));
+    replacement.Finish();
+    // Another program may have written gta.dat while this run lasted: its
+    // change is kept, and this one made again over it.
+    std::string now = ReadGtaDat(GtaDatPath);
+    if (now == current) {
+      Committing = true;
+      replacement.Commit();
+      return;
+    }
+    if (round == MaxEditRounds) throw TRunError(TRunErrorKind::GtaDatChanged, GtaDatPath);
+    current = std::move(now);
+  }
 }
 
 }  // namespace brisvane

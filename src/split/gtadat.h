@@ -18,12 +18,16 @@ std::vector<std::string> GtaDatLines(std::string_view content);
 // upper-cased (Windows-1251 bytes in, Windows-1251 bytes out).
 std::string RegistrationLine(std::string_view archiveFileName);
 
-// The new content of gta.dat: its lines (CR, LF and CR LF end a line; the text
-// ends at its first zero byte), with Line inserted at the top when Insert is
-// set and the first line is not already Line byte for byte, each line
-// followed by CR LF. Content without a line gives Line alone (RegisterArchive
-// refuses such a file first).
-std::string RegisterInText(std::string_view content, std::string_view line, bool Insert = true);
+// Content with Line inserted at its top, unless its first line is Line
+// already (byte for byte). The new line ends as the text's first line does
+// (CR, LF or CR LF; CR LF when no line of it has an end), and every byte of
+// Content stays as it was, so that taking the line out again gives Content
+// back. Content without a line gives Line and CR LF.
+std::string RegisterInText(std::string_view content, std::string_view line);
+
+// Content without its first line that is Line byte for byte, and that line's
+// end; Content itself when no line is Line.
+std::string WithoutLine(std::string_view content, std::string_view line);
 
 // The whole of gta.dat, checked for what a registration needs: the file is
 // there, holds a line and no zero byte (its text would end there, and the
@@ -32,18 +36,24 @@ std::string RegisterInText(std::string_view content, std::string_view line, bool
 // Raises TRunError, or TIMGError for a failed read.
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting = true);
 
-// Rewrites the file at GtaDatPath as RegisterInText makes it: written to a
-// temporary file of a unique name beside it (a symbolic link is followed),
-// made durable, given the file's permissions and renamed over it. Raises
-// like ReadGtaDat, and TIMGError for a failed write. Committing turns true
-// just before the new file is put in gta.dat's place, so a caller that
-// catches an error knows whether gta.dat may have changed.
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool Insert, bool& Committing);
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
+// An edit of gta.dat's text: the new text for a text.
+using TGtaDatEdit = std::function<std::string(std::string_view content)>;
 
-// Puts Content in gta.dat's place as RegisterArchive does (temporary file,
-// durable, permissions and link kept, renamed over it); Committing as there.
-void WriteGtaDat(const std::string& GtaDatPath, std::string_view Content, bool& Committing);
+// Puts Edit(Read) in gta.dat's place, where Read is the text the caller read
+// and based its decisions on: written to a temporary file of a unique name
+// beside it (a symbolic link is followed), made durable, given the file's
+// permissions and renamed over it. Nothing is written when the edit changes
+// nothing. Just before the rename gta.dat is read again: when another program
+// changed it since, Edit is applied to what it holds now instead, so that
+// neither change is lost (after a few such rounds the edit is refused with
+// GtaDatChanged). Raises like ReadGtaDat, and TIMGError for a failed write.
+// Committing turns true just before the new file is put in gta.dat's place,
+// so a caller that catches an error knows whether gta.dat may have changed.
+void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TGtaDatEdit& Edit, bool& Committing);
+
+// Registers an archive: EditGtaDat with RegisterInText of Line.
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing);
+void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 
 // Content without the IMG lines (as the game reads them) for which Names
 // says yes, given each line's path; every other byte stays as it was, line

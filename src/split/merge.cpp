@@ -68,7 +68,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
     return file && SameFile(*file, archivePath);
   };
   std::size_t lines = 0;
-  const std::string without = WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
+  WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
 
   // What the game finds today, read before the archives are held for writing.
   const std::vector<TGameArchive>& archives = setup.Archives;
@@ -97,7 +97,8 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
 
   if (lines > 0) {
     bool committing = false;
-    WriteGtaDat(setup.GtaDatPath, without, committing);
+    EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
+               [&](std::string_view text) { return WithoutImgLines(text, namesArchive, lines); }, committing);
     result.LinesRemoved = lines;
   }
   arc.Close();

@@ -41,6 +41,8 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject) {
     case TRunErrorKind::MergeWouldHide:
       return "the archive holds " + quoted +
              ", which the game finds in an archive it loads before; in gta3.img it would take that one's place";
+    case TRunErrorKind::GtaDatChanged:
+      return "another program kept changing " + quoted + " while it was being written; it was left as that program wrote it";
   }
   return "split error: " + quoted;
 }

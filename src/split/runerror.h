@@ -28,6 +28,7 @@ enum class TRunErrorKind {
   ArchiveMissing,       // the archive to merge back is not there
   ArchiveNotRegistered, // gta.dat names no archive of that name: nothing to take back
   MergeWouldHide,       // the archive holds a name the game finds in an archive loaded between it and gta3.img
+  GtaDatChanged,        // another program kept changing gta.dat while it was being written
 };
 
 class TRunError : public std::runtime_error {

@@ -208,7 +208,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     target->Close();
 
     // Sets registered once the new gta.dat may be in place, even when that step then fails.
-    RegisterArchive(setup.GtaDatPath, RegistrationLine(setup.NameCp1251), slot.LineNeeded, registered);
+    if (slot.LineNeeded) RegisterArchive(setup.GtaDatPath, RegistrationLine(setup.NameCp1251), registered);
     result.LineAdded = slot.LineNeeded;
 
     src.Rebuild(Feedback);

@@ -162,6 +162,7 @@ TRefusal RefusalOf(TRunErrorKind kind) {
     case K::ArchiveMissing: return {TMsg::ArchiveMissing, false};
     case K::ArchiveNotRegistered: return {TMsg::ArchiveNotRegistered, false};
     case K::MergeWouldHide: return {TMsg::MergeWouldHide, false};
+    case K::GtaDatChanged: return {TMsg::GtaDatChanged, false};
   }
   return {TMsg::SplitErrorOther, false};
 }

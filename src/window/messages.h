@@ -46,6 +46,7 @@ namespace brisvane {
   X(NameReserved) X(NameBadEnding) X(NameTooLong) X(NameTooLongForGame) X(NameIsGameArchive)            \
   X(ModelsFolderMissing) X(GtaDatMissing) X(GtaDatEmpty) X(GtaDatHasZeroByte) X(NoFreeSlot)             \
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
+  X(GtaDatChanged)                                                                                        \
   /* Anything else. */                                                                                    \
   X(Cancelled) X(OutOfMemory) X(OtherError)
 

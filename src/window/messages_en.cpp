@@ -110,6 +110,8 @@ constexpr TMessageText English[] = {
     {MergeWouldHide, "The archive holds {1}, which the game now takes from another archive. In gta3.img it would "
                      "take that file's place, so the files were not moved back. Nothing was changed"},
     {SplitErrorOther, "Could not split the archive: {1}"},
+    {GtaDatChanged, "Another program kept changing {1} while Brisvane was writing it. The file was left as that "
+                    "program wrote it"},
 
     {Cancelled, "The operation was stopped. The source archive gta3.img was not changed"},
     {OutOfMemory, "Not enough memory to carry out the operation"},

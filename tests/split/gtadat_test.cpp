@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,26 +45,44 @@ struct TRegisterCase {
 
 class RegisterInTextTest : public ::testing::TestWithParam<TRegisterCase> {};
 
-TEST_P(RegisterInTextTest, PutsTheLineOnTopOnceAndWritesCrLf) {
-  EXPECT_EQ(RegisterInText(GetParam().Content, "IMG MODELS\\GTA3_2.IMG"), GetParam().After);
+// The line goes on top, ended as the file's first line is; every other byte
+// stays, so that taking the line out gives the file back.
+TEST_P(RegisterInTextTest, PutsTheLineOnTopOnceAndKeepsEveryOtherByte) {
+  const std::string line = "IMG MODELS\\GTA3_2.IMG";
+  const std::string after = RegisterInText(GetParam().Content, line);
+  EXPECT_EQ(after, GetParam().After);
+  if (after != GetParam().Content) {
+    EXPECT_EQ(WithoutLine(after, line), GetParam().Content);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GtaDat, RegisterInTextTest,
     ::testing::Values(
         TRegisterCase{"Stock", "IMG MODELS\\GTA_INT.IMG\r\nX\r\n", "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\GTA_INT.IMG\r\nX\r\n"},
-        TRegisterCase{"LfOnly", "A\nB\n", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"},
-        TRegisterCase{"AlreadyFirst", "IMG MODELS\\GTA3_2.IMG\nA\rB", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"},
+        TRegisterCase{"LfOnly", "A\nB\n", "IMG MODELS\\GTA3_2.IMG\nA\nB\n"},
+        TRegisterCase{"LoneCr", "A\rB", "IMG MODELS\\GTA3_2.IMG\rA\rB"},
+        TRegisterCase{"NoLineEnd", "A", "IMG MODELS\\GTA3_2.IMG\r\nA"},
+        TRegisterCase{"MixedEndsTheFirstCounts", "A\nB\r\nC\r", "IMG MODELS\\GTA3_2.IMG\nA\nB\r\nC\r"},
+        TRegisterCase{"LfThenCrIsTwoEnds", "A\n\rB", "IMG MODELS\\GTA3_2.IMG\nA\n\rB"},
+        TRegisterCase{"AlreadyFirst", "IMG MODELS\\GTA3_2.IMG\nA\rB", "IMG MODELS\\GTA3_2.IMG\nA\rB"},
         TRegisterCase{"FirstDiffersInCase", "img models\\gta3_2.img\r\n",
                       "IMG MODELS\\GTA3_2.IMG\r\nimg models\\gta3_2.img\r\n"},
         TRegisterCase{"FirstHasTrailingBlank", "IMG MODELS\\GTA3_2.IMG \r\n",
                       "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\GTA3_2.IMG \r\n"},
         TRegisterCase{"FurtherDown", "A\r\nIMG MODELS\\GTA3_2.IMG\r\n",
                       "IMG MODELS\\GTA3_2.IMG\r\nA\r\nIMG MODELS\\GTA3_2.IMG\r\n"},
-        TRegisterCase{"ZeroByteEndsTheText", "IMG MODELS\\GTA3_2.IMG\r\nA\0junk\r\n"s,
-                      "IMG MODELS\\GTA3_2.IMG\r\nA\r\n"},
-        TRegisterCase{"EmptyFirstLine", "\r\nA", "IMG MODELS\\GTA3_2.IMG\r\n\r\nA\r\n"}),
+        TRegisterCase{"EmptyFirstLine", "\r\nA", "IMG MODELS\\GTA3_2.IMG\r\n\r\nA"},
+        TRegisterCase{"NoLineAtAll", "", "IMG MODELS\\GTA3_2.IMG\r\n"}),
     TLabelName());
+
+TEST(GtaDat, WithoutLineTakesOutTheFirstEqualLineAndItsEndOnly) {
+  EXPECT_EQ(WithoutLine("A\r\nB\nA\rC", "A"), "B\nA\rC");
+  EXPECT_EQ(WithoutLine("X\nA\r\nA", "A"), "X\nA");
+  EXPECT_EQ(WithoutLine("X\nA", "A"), "X\n");
+  EXPECT_EQ(WithoutLine("X\n a\n", "A"), "X\n a\n");
+  EXPECT_EQ(WithoutLine("", "A"), "");
+}
 
 TEST(GtaDat, RegistrationLineIsTheFileNamePartUpperCasedInAsciiOnly) {
   EXPECT_EQ(RegistrationLine("gta3_2.img"), "IMG MODELS\\GTA3_2.IMG");
@@ -80,10 +99,54 @@ class RegisterFileTest : public ::testing::Test {
   const std::string Line = "IMG MODELS\\GTA3_2.IMG";
 };
 
-TEST_F(RegisterFileTest, RewritesTheFileInPlace) {
+TEST_F(RegisterFileTest, PutsTheLineInTheFileKeepingItsOtherBytes) {
   WriteBytes(Path, AsBytes("A\nB"));
   RegisterArchive(Path, Line);
-  EXPECT_EQ(AsText(ReadBytes(Path)), "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n");
+  EXPECT_EQ(AsText(ReadBytes(Path)), "IMG MODELS\\GTA3_2.IMG\nA\nB");
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta.dat"});
+}
+
+TEST_F(RegisterFileTest, AFileThatHoldsTheLineOnTopIsNotWritten) {
+  WriteBytes(Path, AsBytes("IMG MODELS\\GTA3_2.IMG\nA"));
+  AgeTree(Dir.Path().string());
+  const auto before = TreeState(Dir.Path());
+  RegisterArchive(Path, Line);
+  EXPECT_EQ(TreeState(Dir.Path()), before);
+}
+
+// Another program writes gta.dat while the edit is made: its change stays,
+// and the edit is made again over it.
+TEST_F(RegisterFileTest, AChangeAnotherProgramMadeMeanwhileIsKept) {
+  WriteBytes(Path, AsBytes("A\r\n"));
+  const std::string read = ReadGtaDat(Path);
+  WriteBytes(Path, AsBytes("A\r\nIMG MODELS\\MOD.IMG\r\n"));  // after the read, before the write
+  bool committing = false;
+  EditGtaDat(Path, read, [this](std::string_view text) { return RegisterInText(text, Line); }, committing);
+  EXPECT_TRUE(committing);
+  EXPECT_EQ(AsText(ReadBytes(Path)), "IMG MODELS\\GTA3_2.IMG\r\nA\r\nIMG MODELS\\MOD.IMG\r\n");
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta.dat"});
+}
+
+// A program that keeps writing it wins: the edit is given up and its file kept.
+TEST_F(RegisterFileTest, AFileThatKeepsChangingIsLeftToTheOtherProgram) {
+  TFaultHookGuard guard;
+  WriteBytes(Path, AsBytes("A\r\n"));
+  const std::string read = ReadGtaDat(Path);
+  int round = 0;
+  bool committing = false;
+  const auto edit = [&](std::string_view text) {
+    // Each time the new file is made, the other program writes gta.dat again.
+    WriteBytes(Path, AsBytes("A\r\nround " + std::to_string(++round) + "\r\n"));
+    return RegisterInText(text, Line);
+  };
+  try {
+    EditGtaDat(Path, read, edit, committing);
+    FAIL() << "not refused";
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::GtaDatChanged);
+  }
+  EXPECT_FALSE(committing);
+  EXPECT_EQ(AsText(ReadBytes(Path)), "A\r\nround " + std::to_string(round) + "\r\n");
   EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta.dat"});
 }
 

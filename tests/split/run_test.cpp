@@ -71,7 +71,7 @@ std::vector<TReferenceCase> ReferenceCases() {
   // Enough moved entries that the new archive's directory must grow.
   TReferenceCase many{"DirectoryGrows", {}, {}, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl,
                                                 TFileKind::Col, TFileKind::Ifp},
-                      {}, "A\nB\n", "IMG MODELS\\GTA3_2.IMG\r\nA\r\nB\r\n"};
+                      {}, "A\nB\n", "IMG MODELS\\GTA3_2.IMG\nA\nB\n"};
   const char* exts[] = {".txd", ".DFF", ".dat", ".ipl", ".col", ".ifp", ".wav"};
   for (int i = 0; i < 100; ++i) {
     char name[16];
@@ -87,7 +87,7 @@ std::vector<TReferenceCase> ReferenceCases() {
                    {TFileKind::Txd},
                    {{"a.txd", 2}, {"keep.dff", 1}},
                    "IMG MODELS\\GTA3_2.IMG\nX",
-                   "IMG MODELS\\GTA3_2.IMG\r\nX\r\n"});
+                   "IMG MODELS\\GTA3_2.IMG\nX"});
   return cases;
 }
 
