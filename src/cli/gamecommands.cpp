@@ -30,7 +30,10 @@ namespace {
 void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would) {
   std::vector<const TStayedEntry*> kept;
   std::vector<const TStayedEntry*> dropped;
-  for (const TStayedEntry& e : stayed) (e.Reason == TStayReason::RemovedSlot ? dropped : kept).push_back(&e);
+  std::vector<const TStayedEntry*> empty;
+  for (const TStayedEntry& e : stayed) {
+    (e.Reason == TStayReason::RemovedSlot ? dropped : e.Reason == TStayReason::Empty ? empty : kept).push_back(&e);
+  }
   if (!kept.empty()) {
     std::printf("%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
                 Count(static_cast<std::int64_t>(kept.size()), "entry", "entries").c_str(),
@@ -38,6 +41,13 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
     if (names) {
       for (const TStayedEntry* e : kept)
         std::printf("  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
+    }
+  }
+  if (!empty.empty()) {
+    std::printf("%s %s in gta3.img: the game loads no entry of size 0\n", would ? "would keep" : "kept",
+                Count(static_cast<std::int64_t>(empty.size()), "entry of size 0", "entries of size 0").c_str());
+    if (names) {
+      for (const TStayedEntry* e : empty) std::printf("  %s: of size 0\n", Cp1251ToUtf8(e->Name).c_str());
     }
   }
   if (!dropped.empty()) {

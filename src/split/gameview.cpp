@@ -103,13 +103,15 @@ TGameNames ResolveGameNames(const std::vector<TGameArchive>& archives) {
     TIMGArchive archive(*archives[a].Path, TOpenMode::Read);
     for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
       const TDirEntry& entry = archive.Entries()[static_cast<std::size_t>(i)];
-      if (IsRemoved(entry)) continue;  // a removed slot is no entry
+      if (!GameRegisters(entry)) continue;
       names.try_emplace(EntryName(entry), TResolvedEntry{a, i, entry});
     }
     archive.Close();
   }
   return names;
 }
+
+bool GameRegisters(const TDirEntry& entry) noexcept { return entry.Offset != 0 && entry.Size != 0; }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;

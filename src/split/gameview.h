@@ -3,8 +3,11 @@
 // order: models/gta3.img, models/gta_int.img, the archive of each IMG line of
 // data/default.dat and then of data/gta.dat (in file order; IMG lines after a
 // file's first IPL line are never read), and models/player.img last. A name
-// (ASCII letter case aside) resolves to the first archive that holds it, and
-// inside it to its first live entry in directory order.
+// (ASCII letter case aside) resolves to the first entry the game registers,
+// in that order of archives and in directory order inside each: a removed
+// slot (Offset 0) is no entry, and neither is an entry of size 0 (the game
+// counts a name as found only with a size other than 0, so a later entry or
+// archive supplies it).
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +60,9 @@ std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_
 
 // The file an IMG path names inside the game folder, letter case aside.
 std::optional<std::string> FindImgFile(const std::string& gamePath, std::string_view imgPath);
+
+// Whether the game registers the entry under its name: a live slot whose size is not 0.
+bool GameRegisters(const TDirEntry& entry) noexcept;
 
 // Where the game finds a name: archive Archive of the list, slot Index.
 struct TResolvedEntry {

@@ -26,13 +26,13 @@ std::filesystem::path Utf8Path(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-// The names of the live entries of an archive file, read without locking it
+// The names the game registers from an archive file, read without locking it
 // against other readers.
 template <class TVisit>
 void ForEachLiveName(const std::string& path, TVisit visit) {
   TIMGArchive archive(path, TOpenMode::Read);
   for (const TDirEntry& entry : archive.Entries()) {
-    if (!IsRemoved(entry)) visit(EntryName(entry));
+    if (GameRegisters(entry)) visit(EntryName(entry));
   }
   archive.Close();
 }
@@ -107,10 +107,10 @@ void CheckNothingHidden(const TGameSetup& setup, const TTargetSlot& slot, const 
   if (later.empty()) return;
   TNameSet inSource;
   for (const TDirEntry& entry : source.Entries()) {
-    if (!IsRemoved(entry)) inSource.insert(EntryName(entry));
+    if (GameRegisters(entry)) inSource.insert(EntryName(entry));
   }
   for (const TDirEntry& entry : target) {
-    if (IsRemoved(entry)) continue;
+    if (!GameRegisters(entry)) continue;
     const std::string_view name = EntryNameView(entry);
     if (later.contains(name) && !inSource.contains(name) && !earlier.contains(name))
       throw TRunError(TRunErrorKind::TargetWouldHide, Cp1251ToUtf8(EntryName(entry)));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "split/gameview.h"
+
 namespace brisvane {
 
 TNameOrder::TNameOrder(const std::vector<TDirEntry>& Entries) : FEntries(Entries), FOrder(Entries.size()) {
@@ -38,8 +40,10 @@ TSplitRule::TSplitRule(const TEarlierNames& Earlier, const std::vector<TDirEntry
 
 std::optional<std::int32_t> TSplitRule::Decide(std::int32_t Index, const TDirEntry& Entry, bool Ticked,
                                                std::vector<TStayedEntry>& Stayed) {
-  if (IsRemoved(Entry)) {
-    if (Ticked) Stayed.push_back({EntryName(Entry), TStayReason::RemovedSlot, {}});
+  // A removed slot, or an entry of size 0 (the game registers no entry
+  // there): nothing the game loads is lost when it stays.
+  if (!GameRegisters(Entry)) {
+    if (Ticked) Stayed.push_back({EntryName(Entry), IsRemoved(Entry) ? TStayReason::RemovedSlot : TStayReason::Empty, {}});
     return std::nullopt;
   }
   // Once a name moved, the later entries of it follow, beside the earlier

@@ -17,6 +17,7 @@ namespace brisvane {
 enum class TStayReason {
   RemovedSlot,  // a directory slot with Offset 0: no entry, dropped by the compaction
   Shadowed,     // an archive the game loads before the new one holds its name too
+  Empty,        // an entry of size 0, which the game does not load
 };
 
 struct TStayedEntry {
@@ -48,7 +49,8 @@ class TNameOrder {
 };
 
 // The split's rule for each entry of the source:
-// - a removed slot is no entry and stays behind;
+// - a removed slot is no entry and stays behind, and so does an entry of
+//   size 0, which the game does not load;
 // - once a name moved, later entries of that name move too, each beside the
 //   one before it, so the first stays the one the game finds;
 // - an entry whose name an archive loaded before the new one also holds

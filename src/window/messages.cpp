@@ -220,13 +220,21 @@ std::string TMessages::MergeDone(const TMergeResult& Result) const {
 }
 
 std::string TMessages::StayedLine(const std::vector<TStayedEntry>& Stayed) const {
-  std::size_t removed = 0;
-  for (const TStayedEntry& entry : Stayed) removed += entry.Reason == TStayReason::RemovedSlot ? 1 : 0;
-  const std::size_t shadowed = Stayed.size() - removed;
+  std::size_t shadowed = 0, removed = 0, empty = 0;
+  for (const TStayedEntry& entry : Stayed) {
+    switch (entry.Reason) {
+      case TStayReason::Shadowed: ++shadowed; break;
+      case TStayReason::RemovedSlot: ++removed; break;
+      case TStayReason::Empty: ++empty; break;
+    }
+  }
   std::string why;
-  if (shadowed > 0) why += Format(TMsg::StayedShadowed, {std::to_string(shadowed)});
-  if (shadowed > 0 && removed > 0) why += Text(TMsg::ListSeparator);
-  if (removed > 0) why += Format(TMsg::StayedRemoved, {std::to_string(removed)});
+  for (const auto& [count, key] : {std::pair{shadowed, TMsg::StayedShadowed}, std::pair{removed, TMsg::StayedRemoved},
+                                   std::pair{empty, TMsg::StayedEmpty}}) {
+    if (count == 0) continue;
+    if (!why.empty()) why += Text(TMsg::ListSeparator);
+    why += Format(key, {std::to_string(count)});
+  }
   return Format(TMsg::StayedLine, {std::to_string(Stayed.size()), why});
 }
 

@@ -28,6 +28,7 @@ namespace brisvane {
   X(StatusMerging) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
   /* The final messages: {1} a path, {2} its size ... */                                                  \
   X(SplitDone) X(MergeDone) X(SizeMb) X(DecimalMark) X(StayedLine) X(StayedShadowed) X(StayedRemoved)    \
+  X(StayedEmpty)                                                                                          \
   X(ListSeparator)                                                                                        \
   /* Errors of the archive library: "{operation on a quoted file}: {reason}". */                          \
   X(Quoted) X(FileError) X(OpOpen) X(OpCreate) X(OpRead) X(OpWrite) X(OpSeek) X(OpSize) X(OpSync)      \

@@ -30,6 +30,7 @@ constexpr TMessageText English[] = {
     {StayedLine, "Stayed in gta3.img: {1} ({2})"},
     {StayedShadowed, "their names are in archives the game loads before the new one: {1}"},
     {StayedRemoved, "removed directory slots: {1}"},
+    {StayedEmpty, "entries of size 0, which the game does not load: {1}"},
     {ListSeparator, "; "},
 
     {Quoted, "“{1}”"},

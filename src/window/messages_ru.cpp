@@ -29,6 +29,7 @@ constexpr TMessageText Russian[] = {
     {StayedLine, "Остались в gta3.img: {1} ({2})"},
     {StayedShadowed, "их имена есть в архивах, которые игра загружает раньше нового: {1}"},
     {StayedRemoved, "удалённые записи каталога: {1}"},
+    {StayedEmpty, "пустые записи (размер 0), которые игра не загружает: {1}"},
     {ListSeparator, "; "},
 
     {Quoted, "«{1}»"},

@@ -196,7 +196,8 @@ TEST(CliSplit, AllSixKindsLeaveOnlyOtherEntries) {
 
 TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 1}});
+  const TGame game = MakeGame(dir, "game",
+                              {{"a.txd", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 1}, {"nil.txd", 0}});
   WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"BOTH.TXD", 1}}, 9));
   const TBytes source = ReadBytes(game.Source());
 
@@ -204,8 +205,10 @@ TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(Lines(run.Out).at(0), "moved 1 entry into gta3_2.img");
   EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
+  // An entry of size 0 is no entry for the game: it stays, and that is said.
+  EXPECT_EQ(Lines(run.Out).at(2), "kept 1 entry of size 0 in gta3.img: the game loads no entry of size 0");
   // A removed slot is no entry: the compaction drops it, and says so.
-  EXPECT_EQ(Lines(run.Out).at(2), "dropped 1 removed slot of gta3.img: it holds no entry");
+  EXPECT_EQ(Lines(run.Out).at(3), "dropped 1 removed slot of gta3.img: it holds no entry");
 
   // The same game again, with the names.
   WriteBytes(game.Source(), source);
@@ -215,8 +218,9 @@ TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
   EXPECT_EQ(Lines(run.Out).at(2), "  both.txd: also in MODELS\\GTA_INT.IMG");
-  EXPECT_EQ(Lines(run.Out).at(3), "dropped 1 removed slot of gta3.img: it holds no entry");
-  EXPECT_EQ(Lines(run.Out).at(4), "  gone.txd: a removed slot");
+  EXPECT_EQ(Lines(run.Out).at(4), "  nil.txd: of size 0");
+  EXPECT_EQ(Lines(run.Out).at(5), "dropped 1 removed slot of gta3.img: it holds no entry");
+  EXPECT_EQ(Lines(run.Out).at(6), "  gone.txd: a removed slot");
 }
 
 TEST(CliSplit, ProgressIsDrawnOnATerminal) {

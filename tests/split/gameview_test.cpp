@@ -94,5 +94,25 @@ TEST_F(GameArchivesTest, ANameResolvesToTheFirstArchiveAndItsFirstLiveEntry) {
   EXPECT_EQ(view.at("dup.dff"), Content(Pattern(SectorSize, 10 + 2)));
 }
 
+// The game counts a name as found only with a size other than 0: an entry
+// of size 0 leaves the name to the next entry, in that archive or a later one.
+TEST_F(GameArchivesTest, AnEntryOfSizeZeroLeavesItsNameToTheNextEntry) {
+  WriteBytes(Game.Source(), BuildImage({{"a.txd", 0}, {"A.TXD", 2}, {"b.dff", 0}, {"c.col", 0}, {"c.col", 0}}, 10));
+  WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"B.DFF", 1}, {"c.col", 0}}, 20));
+  const auto names = ResolveGameNames(GameArchives(Game.Path));
+  ASSERT_EQ(names.size(), 2u);  // c.col: in no archive with a size
+  EXPECT_EQ(names.at("a.txd").Archive, 0u);
+  EXPECT_EQ(names.at("a.txd").Index, 1);
+  EXPECT_EQ(names.at("b.dff").Archive, 1u);
+  EXPECT_EQ(names.at("b.dff").Index, 0);
+  TDirEntry entry;
+  entry.Offset = 5;
+  EXPECT_FALSE(GameRegisters(entry));
+  entry.Size = 1;
+  EXPECT_TRUE(GameRegisters(entry));
+  entry.Offset = 0;
+  EXPECT_FALSE(GameRegisters(entry));
+}
+
 }  // namespace
 }  // namespace brisvane::test

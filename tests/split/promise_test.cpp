@@ -65,6 +65,27 @@ TEST(SplitPromise, ARemovedSlotIsNoEntryAndStaysBehind) {
   }
 }
 
+// The game loads no entry of size 0 (a later entry or archive supplies the
+// name): moved into the new archive as a sector of zeros, it would become a
+// name the game loads zeros for.
+TEST(SplitPromise, AnEntryOfSizeZeroStaysAndIsReported) {
+  TTempDir dir;
+  const TGame game =
+      MakeGame(dir, "game", {{"a.txd", 0}, {"b.txd", 0}, {"c.txd", 1}, {"B.TXD", 0}, {"d.dff", 0}, {"A.txd", 2}});
+  WriteArchive(game, "gta_int.img", {{"b.txd", 1}}, 100);
+  const auto before = GameView(game.Path);
+  ASSERT_EQ(before.count("b.txd"), 1u);
+
+  const TSplitResult result = Split(game, {TFileKind::Txd, TFileKind::Dff});
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(result.Moved, 2);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"c.txd", "a.txd"}));
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "b.txd", "B.TXD", "d.dff"}));
+  ASSERT_EQ(result.Stayed.size(), 4u);
+  for (const TStayedEntry& e : result.Stayed) EXPECT_EQ(e.Reason, TStayReason::Empty) << e.Name;
+  EXPECT_EQ(GameView(game.Path), before);
+}
+
 TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"X.txd", 1}, {"y.dff", 1}, {"x.TXD", 2}, {"X.TXD", 1}});
@@ -287,10 +308,11 @@ TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
 
   EXPECT_EQ(GameView(game.Path), viewBefore);
   EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), dataBefore));
-  // Nothing stays in gta3.img that could have moved.
+  // Nothing stays in gta3.img that could have moved: what stays is held by
+  // an archive loaded earlier, or is of size 0.
   for (const TStoredEntry& e : EntriesOf(game.Source())) {
     const int kind = KindOfExtension(EntryExtension(e.Name));
-    if (kind < 0 || kinds.count(static_cast<TFileKind>(kind)) == 0) continue;
+    if (kind < 0 || kinds.count(static_cast<TFileKind>(kind)) == 0 || e.Size == 0) continue;
     EXPECT_EQ(LowerAscii(e.Name).rfind("shared.", 0), 0u) << e.Name;
   }
 }

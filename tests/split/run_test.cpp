@@ -62,7 +62,8 @@ std::vector<TReferenceCase> ReferenceCases() {
                     {"dir\\y.txd", 2},
                     {"Q.Txd", 1},
                     {"a.txd\\c", 1}},
-                   {true, false, false, false, true, true, true, true, false},
+                   // zero.txd, of size 0, is no entry for the game: it stays.
+                   {true, false, false, false, false, true, true, true, false},
                    {TFileKind::Txd},
                    {},
                    StockGtaDat,

@@ -116,6 +116,7 @@ TSplitResult Split(std::int32_t sourceSectors, std::int32_t targetSectors, std::
 
 const TStayedEntry Shadowed{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"};
 const TStayedEntry Removed{"c.txd", TStayReason::RemovedSlot, ""};
+const TStayedEntry Empty{"d.txd", TStayReason::Empty, ""};
 
 using K = TRunErrorKind;
 using O = TIMGOperation;
@@ -169,6 +170,9 @@ const TMessageCase MessageCases[] = {
      "Stayed in gta3.img: 1 (their names are in archives the game loads before the new one: 1)"},
     {"StayedRemoved", StayedRemoved, [](const TMessages& m) { return m.StayedLine({Removed, Removed}); },
      "Остались в gta3.img: 2 (удалённые записи каталога: 2)", "Stayed in gta3.img: 2 (removed directory slots: 2)"},
+    {"StayedEmpty", StayedEmpty, [](const TMessages& m) { return m.StayedLine({Removed, Empty}); },
+     "Остались в gta3.img: 2 (удалённые записи каталога: 1; пустые записи (размер 0), которые игра не загружает: 1)",
+     "Stayed in gta3.img: 2 (removed directory slots: 1; entries of size 0, which the game does not load: 1)"},
     {"ListSeparator", ListSeparator, Plain(ListSeparator), "; ", "; "},
     {"MergeDone", MergeDone,
      [](const TMessages& m) {
