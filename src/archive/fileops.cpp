@@ -38,7 +38,17 @@ void ReplaceFile(const std::string& From, const std::string& To) {
   native::ReplaceFile(From, To);
 }
 
+void RenameNew(const std::string& From, const std::string& To) {
+  CheckFault(TIMGOperation::Rename, From, 0);
+  native::RenameNew(From, To);
+}
+
+std::string ResolvedPath(const std::string& Path) { return native::ResolveLinks(Path); }
+
 namespace {
+
+constexpr std::size_t SuffixDigits = 16;
+constexpr std::string_view TemporaryEnding = ".tmp";
 
 // A name no file is likely to have: a random part drawn once per process,
 // and a counter.
@@ -49,11 +59,22 @@ std::string UniqueSuffix() {
   }();
   static std::atomic<std::uint64_t> Counter{0};
   std::uint64_t x = Base + 0x9E3779B97F4A7C15ull * ++Counter;
-  char text[17];
-  for (int i = 15; i >= 0; --i, x >>= 4) text[i] = "0123456789abcdef"[x & 15];
-  text[16] = '\0';
+  std::string text(SuffixDigits, '0');
+  for (std::size_t i = SuffixDigits; i > 0; --i, x >>= 4) text[i - 1] = "0123456789abcdef"[x & 15];
   return text;
 }
+
+}  // namespace
+
+bool IsTemporaryName(std::string_view FileName, std::string_view Prefix) {
+  if (FileName.size() != Prefix.size() + SuffixDigits + TemporaryEnding.size() || !FileName.starts_with(Prefix) ||
+      !FileName.ends_with(TemporaryEnding))
+    return false;
+  const std::string_view digits = FileName.substr(Prefix.size(), SuffixDigits);
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+namespace {
 
 bool AlreadyExists(const TIMGError& error) noexcept {
 #ifdef _WIN32
@@ -69,7 +90,7 @@ TReplacement::TReplacement(const std::string& Target, const std::string& Prefix)
     : FTarget(native::ResolveLinks(Target)) {
   const std::string folder = FolderPart(FTarget);
   for (int attempt = 0;; ++attempt) {
-    FTemporary = folder + Prefix + UniqueSuffix() + ".tmp";
+    FTemporary = folder + Prefix + UniqueSuffix() + std::string(TemporaryEnding);
     try {
       FStream = std::make_unique<TAPIFileStream>(FTemporary, TOpenMode::CreateNew);
       return;
@@ -93,20 +114,28 @@ void TReplacement::Finish() {
   if (FFinished) return;
   FStream->Sync();
   FStream->CopyPermissionsFrom(FTarget);
+#ifdef _WIN32
   FStream->Close();
+#endif
   FFinished = true;
 }
 
-void TReplacement::Commit() {
+void TReplacement::Commit() { Put(&ReplaceFile); }
+
+void TReplacement::CommitNew() { Put(&RenameNew); }
+
+void TReplacement::Put(void (*Rename)(const std::string&, const std::string&)) {
   Finish();
   try {
-    ReplaceFile(FTemporary, FTarget);
+    Rename(FTemporary, FTarget);
   } catch (const TIMGError& error) {
     // The rename itself may have happened before a later step failed.
     FRenamed = error.Operation() != TIMGOperation::Rename && !FileExists(FTemporary);
     throw;
   }
   FRenamed = true;
+  // Durable already (Finish synced it): a failed close changes nothing now.
+  FStream.reset();
 }
 
 namespace {

@@ -20,13 +20,26 @@ void RemoveFile(const std::string& Path);  // missing file: no error
 // Puts From in the place of To in one atomic step (rename over it; MoveFileEx
 // with replace and write-through on Windows) and makes the change durable.
 void ReplaceFile(const std::string& From, const std::string& To);
+// Gives From the name To, which must not exist (then it fails with the
+// system's "file exists" and both stay), and makes the change durable.
+void RenameNew(const std::string& From, const std::string& To);
+
+// The file a path names once symbolic links are followed (the path itself
+// where it is no link, and on Windows).
+std::string ResolvedPath(const std::string& Path);
+
+// Whether FileName is a temporary file's name made with Prefix: Prefix, 16
+// lower-case hexadecimal digits and ".tmp", as TReplacement names them.
+bool IsTemporaryName(std::string_view FileName, std::string_view Prefix);
 
 // A new version of a file: written under a unique temporary name beside it
 // and then put in its place in one atomic step, so that the file is always
 // either wholly old or wholly new. A symbolic link is followed: the file it
 // names is replaced and the link stays. The temporary file is created
 // exclusively, so no existing file is ever truncated or deleted; until
-// Commit it is removed again when the object goes.
+// Commit it is removed again when the object goes. While it lives it is held
+// locked (on Windows until Finish), so that another run can tell it from one
+// a killed run left.
 class TReplacement {
  public:
   // Target: the file to replace. Prefix starts the temporary file's name.
@@ -39,13 +52,18 @@ class TReplacement {
   const std::string& TemporaryPath() const noexcept { return FTemporary; }
   // The file that is replaced, links followed.
   const std::string& TargetPath() const noexcept { return FTarget; }
-  // Makes the new content durable, gives it the target's permissions and
-  // closes it. Commit calls it when it has not run yet.
+  // Makes the new content durable and gives it the target's permissions
+  // (and on Windows, which renames no open file, closes it). Commit calls it
+  // when it has not run yet.
   void Finish();
-  // Renames the new file over the target and makes that durable. On Windows
-  // the target must not be open. Renamed() tells afterwards whether the
-  // rename took place, also when a later step failed.
+  // Renames the new file over the target, makes that durable and closes the
+  // new file. On Windows the target must not be open. Renamed() tells
+  // afterwards whether the rename took place, also when a later step failed.
   void Commit();
+  // Renames the new file to the target's name, which must not exist yet (an
+  // existing file of that name fails it and stays), makes that durable and
+  // closes the new file. Renamed() as for Commit.
+  void CommitNew();
   bool Renamed() const noexcept { return FRenamed; }
 
  private:
@@ -54,6 +72,7 @@ class TReplacement {
   std::unique_ptr<TAPIFileStream> FStream;
   bool FFinished = false;
   bool FRenamed = false;
+  void Put(void (*Rename)(const std::string&, const std::string&));
 };
 
 // The file-name part of a path: the text after its last path separator

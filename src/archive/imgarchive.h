@@ -17,6 +17,9 @@
 
 namespace brisvane {
 
+// The start of the name of Rebuild's temporary file (see IsTemporaryName).
+inline constexpr const char* RebuildTemporaryPrefix = "IMGRebuild-";
+
 class TIMGArchive {
  public:
   // Open: opens and validates an existing archive (raises TIMGError for an

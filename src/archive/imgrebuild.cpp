@@ -14,7 +14,6 @@ namespace brisvane {
 namespace {
 
 constexpr std::int64_t Sector = SectorSize;
-constexpr const char* RebuildFilePrefix = "IMGRebuild-";
 // A run of adjacent entries copied in one call is cut at this size, so that
 // the progress shown stays close to the bytes copied.
 constexpr std::int64_t RebuildRunLimit = 16 * 1024 * 1024;
@@ -52,7 +51,7 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback) {
 
   // The temporary file goes beside the file the archive's name leads to (the
   // current folder when the name has no folder part).
-  TReplacement replacement(FFileName, RebuildFilePrefix);
+  TReplacement replacement(FFileName, RebuildTemporaryPrefix);
   {
     TAPIFileStream& temp = replacement.Stream();
     temp.WriteZeros(directorySectors * Sector);

@@ -52,5 +52,7 @@ bool FileExists(const std::string& Path);
 bool FolderExists(const std::string& Path);
 void RemoveFile(const std::string& Path);
 void ReplaceFile(const std::string& From, const std::string& To);
+// Renames From to a name that must not exist yet, durably.
+void RenameNew(const std::string& From, const std::string& To);
 
 }  // namespace brisvane::native

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -221,11 +222,10 @@ void RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(TIMGOperation::Delete, path, errno);
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    throw TIMGError(TIMGErrorKind::System, TIMGOperation::Rename, from, errno, "to '" + to + "'");
-  }
-  // Make the new name durable: sync the folder that holds it.
+namespace {
+
+// Makes a new name in To's folder durable: syncs the folder.
+void SyncFolderOf(const std::string& to) {
   const std::string folder = FolderPart(to);
   const char* folderPath = folder.empty() ? "." : folder.c_str();
   const int dir = ::open(folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -238,6 +238,33 @@ void ReplaceFile(const std::string& from, const std::string& to) {
   ::close(dir);
   // Some file systems cannot sync a folder (EINVAL); the rename itself stands.
   if (result != 0 && code != EINVAL) Fail(TIMGOperation::Sync, folderPath, code);
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw TIMGError(TIMGErrorKind::System, TIMGOperation::Rename, from, errno, "to '" + to + "'");
+  }
+  SyncFolderOf(to);
+}
+
+void RenameNew(const std::string& from, const std::string& to) {
+  int result = -1;
+#ifdef RENAME_NOREPLACE
+  result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && errno != EINVAL && errno != ENOSYS) {
+    throw TIMGError(TIMGErrorKind::System, TIMGOperation::Rename, from, errno, "to '" + to + "'");
+  }
+#endif
+  if (result != 0) {
+    // A file system without renameat2: a second name that must be new, then the first goes.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      throw TIMGError(TIMGErrorKind::System, TIMGOperation::Rename, from, errno, "to '" + to + "'");
+    }
+    ::unlink(from.c_str());
+  }
+  SyncFolderOf(to);
 }
 
 }  // namespace brisvane::native

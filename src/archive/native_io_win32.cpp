@@ -185,4 +185,11 @@ void ReplaceFile(const std::string& from, const std::string& to) {
   }
 }
 
+void RenameNew(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing file of the new name fails it.
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    FailLastError(TIMGOperation::Rename, from, "to '" + to + "'");
+  }
+}
+
 }  // namespace brisvane::native

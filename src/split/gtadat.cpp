@@ -7,14 +7,13 @@
 #include "archive/fileops.h"
 #include "archive/imgformat.h"
 #include "split/gameview.h"
+#include "split/leftovers.h"
 #include "split/runerror.h"
 
 namespace brisvane {
 
 namespace {
 
-// Prefix of the temporary file that becomes the new gta.dat.
-constexpr const char* TemporaryPrefix = "gta.dat.brisvane-";
 // How often an edit is made again over another program's change before it gives up.
 constexpr int MaxEditRounds = 3;
 
@@ -132,7 +131,7 @@ void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TG
   for (int round = 1;; ++round) {
     const std::string edited = Edit(current);
     if (edited == current) return;
-    TReplacement replacement(GtaDatPath, TemporaryPrefix);
+    TReplacement replacement(GtaDatPath, GtaDatTemporaryPrefix);
     replacement.Stream().Write(edited.data(), static_cast<std::uint32_t>(edited.size()));
     replacement.Finish();
     // Another program may have written gta.dat while this run lasted: its

@@ -286,14 +286,20 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
   EXPECT_EQ(a.EntryCount(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest,
-                         ::testing::Values(TRebuildFault{"CreateTemp", TIMGOperation::Create, true, 0},
-                                           TRebuildFault{"WriteDirectoryArea", TIMGOperation::Write, true, 0},
-                                           TRebuildFault{"WriteData", TIMGOperation::Write, true, 3},
-                                           TRebuildFault{"ReadData", TIMGOperation::Read, false, 1},  // the second run of entries
-                                           TRebuildFault{"SyncTemp", TIMGOperation::Sync, true, 0},
-                                           TRebuildFault{"CloseTemp", TIMGOperation::Close, true, 0},
-                                           TRebuildFault{"Replace", TIMGOperation::Rename, true, 0}),
+std::vector<TRebuildFault> RebuildFaults() {
+  std::vector<TRebuildFault> faults = {
+      {"CreateTemp", TIMGOperation::Create, true, 0},   {"WriteDirectoryArea", TIMGOperation::Write, true, 0},
+      {"WriteData", TIMGOperation::Write, true, 3},     {"ReadData", TIMGOperation::Read, false, 1},  // the second run
+      {"SyncTemp", TIMGOperation::Sync, true, 0},       {"Replace", TIMGOperation::Rename, true, 0}};
+#ifdef _WIN32
+  // Windows renames no open file: the copy is closed first. Elsewhere it stays
+  // open (and locked) until it is in place, durable already.
+  faults.push_back({"CloseTemp", TIMGOperation::Close, true, 0});
+#endif
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest, ::testing::ValuesIn(RebuildFaults()),
                          [](const auto& row) { return std::string(row.param.Name); });
 
 // The system's code for a name that exists already.

@@ -1,0 +1,111 @@
+#include "split/leftovers.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgarchive.h"
+#include "archive/imgformat.h"
+#include "split/gamefolder.h"
+
+namespace brisvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 4> Prefixes = {RebuildTemporaryPrefix, GtaDatTemporaryPrefix,
+                                                 NewArchiveTemporaryPrefix, MergeRecordTemporaryPrefix};
+
+fs::path ToPath(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+std::string FromPath(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+bool IsOurs(const std::string& name) {
+  return std::any_of(Prefixes.begin(), Prefixes.end(), [&](const char* prefix) { return IsTemporaryName(name, prefix); });
+}
+
+// The folders a run writes its temporary files to, each once.
+std::vector<std::string> Folders(const std::string& gamePath) {
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::string& folder) {
+    std::error_code ec;
+    for (const std::string& known : folders) {
+      if (fs::equivalent(ToPath(known), ToPath(folder), ec)) return;
+    }
+    if (FolderExists(folder)) folders.push_back(folder);
+  };
+  for (const char* name : {"models", "data"}) {
+    if (const std::optional<std::string> folder = FindGameFolder(gamePath, name)) add(*folder);
+  }
+  // A temporary file goes beside the file a link leads to.
+  for (const std::optional<std::string>& file : {FindSourceArchive(gamePath), FindGtaDat(gamePath)}) {
+    if (!file) continue;
+    const std::string folder = FolderPart(ResolvedPath(*file));
+    if (!folder.empty()) add(folder);
+  }
+  return folders;
+}
+
+std::vector<std::string> Candidates(const std::string& gamePath) {
+  std::vector<std::string> paths;
+  for (const std::string& folder : Folders(gamePath)) {
+    std::error_code ec;
+    fs::directory_iterator it(ToPath(folder), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+      const std::string name = FromPath(it->path().filename());
+      if (IsOurs(name) && FileExists(FromPath(it->path()))) paths.push_back(FromPath(it->path()));
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+std::vector<TLeftover> FindLeftovers(const std::string& GamePath) {
+  std::vector<TLeftover> found;
+  for (const std::string& path : Candidates(GamePath)) {
+    TLeftover leftover{path, 0, false};
+    try {
+      // Readers share; the program that writes it holds it alone.
+      TAPIFileStream stream(path, TOpenMode::Read);
+      leftover.Bytes = stream.GetSize();
+      stream.Close();
+    } catch (const TIMGError& error) {
+      if (error.Kind() != TIMGErrorKind::InUse) throw;
+      leftover.Held = true;
+      std::error_code ec;
+      const auto size = fs::file_size(ToPath(path), ec);
+      if (!ec) leftover.Bytes = static_cast<std::int64_t>(size);
+    }
+    found.push_back(std::move(leftover));
+  }
+  return found;
+}
+
+std::vector<TLeftover> RemoveLeftovers(const std::string& GamePath) {
+  std::vector<TLeftover> removed;
+  for (const std::string& path : Candidates(GamePath)) {
+    TLeftover leftover{path, 0, false};
+    try {
+      TAPIFileStream stream(path, TOpenMode::Open);
+      leftover.Bytes = stream.GetSize();
+      stream.Close();
+    } catch (const TIMGError& error) {
+      if (error.Kind() == TIMGErrorKind::InUse) continue;  // a running program's own
+      throw;
+    }
+    RemoveFile(path);
+    removed.push_back(std::move(leftover));
+  }
+  return removed;
+}
+
+}  // namespace brisvane

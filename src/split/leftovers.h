@@ -1,0 +1,37 @@
+#pragma once
+// Temporary files of this program that a run ended by force (killed, a
+// power cut) left behind: the compaction's new copy of an archive, a new
+// gta.dat, a new archive or a merge's record not yet in place. A run holds
+// each of its temporary files locked for as long as the file lives, so one
+// that no running program holds is left over. The next split or merge
+// removes those (and says so); info lists them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace brisvane {
+
+// The starts of this program's temporary file names; each name goes on with
+// a unique part and ".tmp" (see IsTemporaryName).
+inline constexpr const char* GtaDatTemporaryPrefix = "gta.dat.brisvane-";
+inline constexpr const char* NewArchiveTemporaryPrefix = "IMGNew-";
+inline constexpr const char* MergeRecordTemporaryPrefix = "IMGMerge-";
+
+struct TLeftover {
+  std::string Path;
+  std::int64_t Bytes = 0;
+  bool Held = false;  // a running program holds it: it is no leftover (yet)
+};
+
+// The temporary files of this program's naming in the game's models and
+// data folders, and beside the files gta3.img and gta.dat lead to, in path
+// order. Only reads (a file is opened for reading to learn whether a
+// running program holds it).
+std::vector<TLeftover> FindLeftovers(const std::string& GamePath);
+
+// Removes the files FindLeftovers finds that no running program holds, and
+// gives them. Raises TIMGError when one cannot be opened or removed.
+std::vector<TLeftover> RemoveLeftovers(const std::string& GamePath);
+
+}  // namespace brisvane

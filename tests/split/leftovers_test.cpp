@@ -1,0 +1,120 @@
+// Temporary files a killed run left: what counts as one, which a running
+// program still holds, and their removal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/apifilestream.h"
+#include "archive/fileops.h"
+#include "archive/imgarchive.h"
+#include "split/leftovers.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Leftovers, OnlyNamesOfThisProgramsMakingCount) {
+  for (const char* prefix : {RebuildTemporaryPrefix, GtaDatTemporaryPrefix, NewArchiveTemporaryPrefix}) {
+    const std::string p = prefix;
+    EXPECT_TRUE(IsTemporaryName(p + "0123456789abcdef.tmp", p)) << p;
+    EXPECT_FALSE(IsTemporaryName(p + "0123456789ABCDEF.tmp", p)) << p;
+    EXPECT_FALSE(IsTemporaryName(p + "0123456789abcde.tmp", p)) << p;
+    EXPECT_FALSE(IsTemporaryName(p + "0123456789abcdef0.tmp", p)) << p;
+    EXPECT_FALSE(IsTemporaryName(p + "0123456789abcdef.tmp.bak", p)) << p;
+    EXPECT_FALSE(IsTemporaryName(p + "0123456789abcdeg.tmp", p)) << p;
+    EXPECT_FALSE(IsTemporaryName("x" + p + "0123456789abcdef.tmp", p)) << p;
+  }
+  // The names it makes are of that form.
+  TTempDir dir;
+  const std::string target = dir.File("gta.dat");
+  WriteBytes(target, AsBytes("x"));
+  TReplacement replacement(target, GtaDatTemporaryPrefix);
+  EXPECT_TRUE(IsTemporaryName(FileNamePart(replacement.TemporaryPath()), GtaDatTemporaryPrefix));
+}
+
+class LeftoversTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TGame Game = MakeGame(Dir, "game", {{"a.txd", 1}});
+  std::string Stale1 = Game.Models() + "/IMGRebuild-00000000000000aa.tmp";
+  std::string Stale2 = Game.Path + "/data/gta.dat.brisvane-00000000000000bb.tmp";
+  std::string Stale3 = Game.Models() + "/IMGNew-00000000000000cc.tmp";
+  std::string Live = Game.Models() + "/IMGRebuild-00000000000000dd.tmp";
+  // Files of the user's that only look alike.
+  std::vector<std::string> Others = {Game.Models() + "/IMGRebuild.tmp", Game.Models() + "/IMGRebuild-1.tmp",
+                                     Game.Path + "/data/gta.dat.brisvane-new", Game.Path + "/gta.dat.brisvane-00000000000000ee.tmp"};
+
+  void SetUp() override {
+    WriteBytes(Stale1, Pattern(5000, 1));
+    WriteBytes(Stale2, Pattern(30, 2));
+    WriteBytes(Stale3, Pattern(2048, 3));
+    WriteBytes(Live, Pattern(100, 4));
+    for (const std::string& other : Others) WriteBytes(other, Pattern(10, 5));
+  }
+};
+
+TEST_F(LeftoversTest, AreFoundWithTheirSizesAndWhetherARunningProgramHoldsThem) {
+  TAPIFileStream running(Live, TOpenMode::Open);  // as the run that writes it holds it
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  const std::vector<TLeftover> found = FindLeftovers(Game.Path);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0].Path, Stale2);
+  EXPECT_EQ(found[0].Bytes, 30);
+  EXPECT_EQ(found[1].Path, Stale3);
+  EXPECT_EQ(found[2].Path, Stale1);
+  EXPECT_EQ(found[2].Bytes, 5000);
+  EXPECT_FALSE(found[2].Held);
+  EXPECT_EQ(found[3].Path, Live);
+  EXPECT_TRUE(found[3].Held);
+  EXPECT_EQ(found[3].Bytes, 100);
+  EXPECT_EQ(TreeState(Game.Path), before);  // finding them only reads
+}
+
+TEST_F(LeftoversTest, ThoseNoRunningProgramHoldsAreRemoved) {
+  TAPIFileStream running(Live, TOpenMode::Open);
+  const std::vector<TLeftover> removed = RemoveLeftovers(Game.Path);
+  ASSERT_EQ(removed.size(), 3u);
+  EXPECT_EQ(removed[0].Path, Stale2);
+  EXPECT_EQ(removed[2].Bytes, 5000);
+  for (const std::string& path : {Stale1, Stale2, Stale3}) EXPECT_FALSE(Exists(path)) << path;
+  EXPECT_TRUE(Exists(Live));
+  for (const std::string& other : Others) EXPECT_EQ(ReadBytes(other), Pattern(10, 5)) << other;
+}
+
+TEST_F(LeftoversTest, ATemporaryFileBesideWhereALinkLeadsCounts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no symbolic links here";
+#else
+  const fs::path store = Dir.Path() / "store";
+  fs::create_directories(store);
+  fs::rename(Game.GtaDat(), store / "gta.dat");
+  fs::create_symlink(store / "gta.dat", Game.GtaDat());
+  const std::string beside = (store / "gta.dat.brisvane-00000000000000ff.tmp").string();
+  WriteBytes(beside, Pattern(7, 7));
+  const std::vector<TLeftover> removed = RemoveLeftovers(Game.Path);
+  EXPECT_EQ(removed.size(), 5u);  // no run holds the fifth either here
+  EXPECT_FALSE(Exists(beside));
+#endif
+}
+
+// A temporary file that a replacement still writes is held.
+TEST(Leftovers, AReplacementInProgressIsHeld) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  TReplacement replacement(game.GtaDat(), GtaDatTemporaryPrefix);
+  replacement.Stream().Write("x", 1);
+  replacement.Finish();
+  const std::vector<TLeftover> found = FindLeftovers(game.Path);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].Held);
+  EXPECT_TRUE(RemoveLeftovers(game.Path).empty());
+}
+
+}  // namespace
+}  // namespace brisvane::test
