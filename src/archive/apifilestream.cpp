@@ -213,6 +213,15 @@ std::int64_t TAPIFileStream::Position() {
   return FPosition;
 }
 
+void TAPIFileStream::Truncate(std::int64_t Length) {
+  if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
+  CheckFault(TIMGOperation::Write, FFileName, Length);
+  FSize = -1;
+  native::Truncate(Handle, Length, FFileName);
+  FSystemPosition = -1;
+  FSize = Length;
+}
+
 void TAPIFileStream::Sync() {
   if (!FOpen) NotOpen(TIMGOperation::Sync, FFileName);
   CheckFault(TIMGOperation::Sync, FFileName, 0);

@@ -55,6 +55,8 @@ class TAPIFileStream {
   std::int64_t GetSize();
   void Seek(std::int64_t Position);
   std::int64_t Position();
+  // Cuts the file to Length bytes (or extends it with zeros); the position stays.
+  void Truncate(std::int64_t Length);
   // Makes the file's data durable (fsync / FlushFileBuffers).
   void Sync();
   // Gives this file the permission bits (and, where allowed, the owner) of

@@ -86,8 +86,8 @@ bool AlreadyExists(const TIMGError& error) noexcept {
 
 }  // namespace
 
-TReplacement::TReplacement(const std::string& Target, const std::string& Prefix)
-    : FTarget(native::ResolveLinks(Target)) {
+TReplacement::TReplacement(const std::string& Target, const std::string& Prefix, bool FollowLinks)
+    : FTarget(FollowLinks ? native::ResolveLinks(Target) : Target) {
   const std::string folder = FolderPart(FTarget);
   for (int attempt = 0;; ++attempt) {
     FTemporary = folder + Prefix + UniqueSuffix() + std::string(TemporaryEnding);

@@ -43,7 +43,9 @@ bool IsTemporaryName(std::string_view FileName, std::string_view Prefix);
 class TReplacement {
  public:
   // Target: the file to replace. Prefix starts the temporary file's name.
-  TReplacement(const std::string& Target, const std::string& Prefix);
+  // FollowLinks: a symbolic link at Target is followed (else Target itself
+  // is the name the new file takes).
+  TReplacement(const std::string& Target, const std::string& Prefix, bool FollowLinks = true);
   ~TReplacement();  // never throws
   TReplacement(const TReplacement&) = delete;
   TReplacement& operator=(const TReplacement&) = delete;

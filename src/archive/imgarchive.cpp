@@ -41,6 +41,16 @@ TIMGArchive::TIMGArchive(const std::string& FileName, TOpenMode Mode) : FFileNam
   FValid = true;
 }
 
+void TIMGArchive::CreateNew(const std::string& FileName) {
+  // Not through a link of that name: the name itself must be new.
+  TReplacement replacement(FileName, NewArchiveTemporaryPrefix, false);
+  TAPIFileStream& s = replacement.Stream();
+  s.WriteZeros(SectorSize);
+  const THeaderBytes header = EncodeHeader({IMGMagic, 0});
+  s.WriteAt(0, header.data(), HeaderSize);
+  replacement.CommitNew();
+}
+
 TIMGArchive::~TIMGArchive() {
   try {
     Close();
@@ -111,6 +121,28 @@ void TIMGArchive::ExtractFile(std::int32_t Index, const std::string& Path) {
     }
     throw;
   }
+}
+
+TArchiveBackup TIMGArchive::Backup(std::int64_t NewSlots) {
+  TArchiveBackup backup;
+  TAPIFileStream& s = Stream();
+  backup.FLength = s.GetSize();
+  // Additions write the header, directory slots up to the last new one, and
+  // past the file's end; the directory's growth moves data away before it
+  // covers it.
+  const std::int64_t reach = HeaderSize + std::int64_t{DirEntrySize} * (std::max(FHeader.Count, 0) + std::max<std::int64_t>(NewSlots, 0));
+  backup.FHead.resize(static_cast<std::size_t>(std::min(backup.FLength, reach)));
+  s.Seek(0);
+  s.ReadExact(backup.FHead.data(), static_cast<std::uint32_t>(backup.FHead.size()));
+  return backup;
+}
+
+void TArchiveBackup::Restore(const std::string& Path) const {
+  TAPIFileStream s(Path, TOpenMode::Open);
+  s.WriteAt(0, FHead.data(), static_cast<std::uint32_t>(FHead.size()));
+  s.Truncate(FLength);
+  s.Sync();
+  s.Close();
 }
 
 void TIMGArchive::RemoveEntry(std::int32_t Index) noexcept {

@@ -17,8 +17,26 @@
 
 namespace brisvane {
 
-// The start of the name of Rebuild's temporary file (see IsTemporaryName).
+// The starts of the archive library's temporary file names (see
+// IsTemporaryName): Rebuild's new copy, and a new archive before it takes
+// its name.
 inline constexpr const char* RebuildTemporaryPrefix = "IMGRebuild-";
+inline constexpr const char* NewArchiveTemporaryPrefix = "IMGNew-";
+
+// What an archive's file held before additions to it, kept to put it back
+// after a failure: its length, and the bytes at its start that additions may
+// overwrite (the header, and the directory as far as it can grow).
+class TArchiveBackup {
+ public:
+  // Puts the file at Path back as it was, start and length, made durable.
+  // No archive object may hold the file meanwhile. Raises TIMGError.
+  void Restore(const std::string& Path) const;
+
+ private:
+  friend class TIMGArchive;
+  std::int64_t FLength = 0;
+  std::vector<char> FHead;
+};
 
 class TIMGArchive {
  public:
@@ -29,6 +47,11 @@ class TIMGArchive {
   // with other readers; nothing is ever written to it. Any other mode raises
   // std::invalid_argument.
   TIMGArchive(const std::string& FileName, TOpenMode Mode);
+  // Creates the empty archive of one sector at FileName, which must not
+  // exist (a file, folder or link of that name fails it and stays): written
+  // under a temporary name beside it, made durable and only then given the
+  // name, so that no half-made file ever bears it.
+  static void CreateNew(const std::string& FileName);
   // Closes the file quietly (see Close); never throws.
   ~TIMGArchive();
   TIMGArchive(const TIMGArchive&) = delete;
@@ -56,6 +79,9 @@ class TIMGArchive {
   std::vector<char> ReadData(const TDirEntry& Entry);
   // Writes slot Index's Size * 2048 bytes to a new file at Path; nothing for an invalid index.
   void ExtractFile(std::int32_t Index, const std::string& Path);
+  // What additions of at most NewSlots new slots may overwrite in the file,
+  // for TArchiveBackup::Restore after they failed.
+  TArchiveBackup Backup(std::int64_t NewSlots);
   // Marks slot Index removed in memory (Offset and Size 0, name kept).
   void RemoveEntry(std::int32_t Index) noexcept;
   // The last slot whose name equals Key ignoring ASCII case; -1 when none.
@@ -78,12 +104,16 @@ class TIMGArchive {
   // that durable, puts it in the archive's place atomically (keeping the
   // file's permissions, and a symbolic link to it) and reloads. On any
   // failure (or TOperationCancelled from Feedback.PumpEvents) the temporary
-  // file is removed and the archive stays as it was, open.
+  // file is removed and the archive stays as it was, open. Replaced tells,
+  // also when it raises, whether the new copy took the archive's place (only
+  // making that durable, or reloading, can fail after that).
   void Rebuild(IFeedback& Feedback);
+  void Rebuild(IFeedback& Feedback, bool& Replaced);
   // The same, with the live slots of Other appended after this archive's own
   // in Other's directory order (names and data as Other holds them), in the
   // one new file that takes this archive's place. Reports the phase Merging.
   void RebuildWith(TIMGArchive& Other, IFeedback& Feedback);
+  void RebuildWith(TIMGArchive& Other, IFeedback& Feedback, bool& Replaced);
 
  private:
   // Tests reach the operations below through it (tests/common/archiveaccess.h).
@@ -150,7 +180,7 @@ class TIMGArchive {
   void ResetIndexes();
 
   // Writes the compacted archive (and Other's live slots, when given).
-  void RebuildFrom(TIMGArchive* Other, IFeedback& Feedback);
+  void RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Replaced);
 };
 
 }  // namespace brisvane

@@ -20,15 +20,26 @@ constexpr std::int64_t RebuildRunLimit = 16 * 1024 * 1024;
 
 }  // namespace
 
-void TIMGArchive::Rebuild(IFeedback& Feedback) { RebuildFrom(nullptr, Feedback); }
-
-void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback) {
-  if (&Other == this) throw std::invalid_argument("TIMGArchive::RebuildWith: an archive cannot be merged with itself");
-  Other.Stream();
-  RebuildFrom(&Other, Feedback);
+void TIMGArchive::Rebuild(IFeedback& Feedback) {
+  bool replaced = false;
+  RebuildFrom(nullptr, Feedback, replaced);
 }
 
-void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback) {
+void TIMGArchive::Rebuild(IFeedback& Feedback, bool& Replaced) { RebuildFrom(nullptr, Feedback, Replaced); }
+
+void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback) {
+  bool replaced = false;
+  RebuildWith(Other, Feedback, replaced);
+}
+
+void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback, bool& Replaced) {
+  if (&Other == this) throw std::invalid_argument("TIMGArchive::RebuildWith: an archive cannot be merged with itself");
+  Other.Stream();
+  RebuildFrom(&Other, Feedback, Replaced);
+}
+
+void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Replaced) {
+  Replaced = false;
   RequireWritable();
   // The slots to write, in order: this archive's, then Other's.
   struct TPart {
@@ -118,6 +129,7 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback) {
     replacement.Commit();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
+    Replaced = replacement.Renamed();
     FStream.reset();
     // When the new copy took the archive's place after all (only making that
     // durable failed) it is reloaded as it is.
@@ -132,6 +144,7 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback) {
     }
     std::rethrow_exception(failure);
   }
+  Replaced = true;
   FStream.reset();
   FStream = std::make_unique<TAPIFileStream>(FFileName, TOpenMode::Open);
   ReadHeader(FHeader);

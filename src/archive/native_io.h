@@ -29,6 +29,8 @@ bool WriteAt(TNativeHandle Handle, std::int64_t Position, const void* Buffer, st
              const std::string& Path);
 void SeekTo(TNativeHandle Handle, std::int64_t Position, const std::string& Path);
 std::int64_t Size(TNativeHandle Handle, const std::string& Path);
+// Sets the file's length; the handle's position is left unknown.
+void Truncate(TNativeHandle Handle, std::int64_t Length, const std::string& Path);
 void Sync(TNativeHandle Handle, const std::string& Path);
 // Starts writing the file's changed data to disk without waiting for it, so a
 // later Sync has less left to do; a no-op where the platform has no such call.

@@ -133,6 +133,15 @@ std::int64_t Size(TNativeHandle handle, const std::string& path) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+void Truncate(TNativeHandle handle, std::int64_t length, const std::string& path) {
+  if (length < 0 || length > std::numeric_limits<off_t>::max()) Fail(TIMGOperation::Write, path, EINVAL);
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) Fail(TIMGOperation::Write, path, errno);
+}
+
 void Sync(TNativeHandle handle, const std::string& path) {
   int result;
   do {

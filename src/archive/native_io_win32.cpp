@@ -141,6 +141,13 @@ std::int64_t Size(TNativeHandle handle, const std::string& path) {
   return size.QuadPart;
 }
 
+void Truncate(TNativeHandle handle, std::int64_t length, const std::string& path) {
+  LARGE_INTEGER at;
+  at.QuadPart = length;
+  if (!::SetFilePointerEx(AsHandle(handle), at, nullptr, FILE_BEGIN) || !::SetEndOfFile(AsHandle(handle)))
+    FailLastError(TIMGOperation::Write, path);
+}
+
 void Sync(TNativeHandle handle, const std::string& path) {
   if (!::FlushFileBuffers(AsHandle(handle))) FailLastError(TIMGOperation::Sync, path);
 }

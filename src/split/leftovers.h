@@ -14,8 +14,9 @@ namespace brisvane {
 
 // The starts of this program's temporary file names; each name goes on with
 // a unique part and ".tmp" (see IsTemporaryName).
+// (The archive library names its own: RebuildTemporaryPrefix and
+// NewArchiveTemporaryPrefix.)
 inline constexpr const char* GtaDatTemporaryPrefix = "gta.dat.brisvane-";
-inline constexpr const char* NewArchiveTemporaryPrefix = "IMGNew-";
 inline constexpr const char* MergeRecordTemporaryPrefix = "IMGMerge-";
 
 struct TLeftover {

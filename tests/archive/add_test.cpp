@@ -209,6 +209,55 @@ TEST_F(AddTest, FullDirectoryRelocatesBeforeTheNextSlot) {
   EXPECT_TRUE(LayoutIsSound(file));
 }
 
+// A backup taken before additions that grew a full directory over the
+// lowest data (and made the file ragged-free longer) puts the file back byte
+// for byte, whatever the additions wrote.
+TEST_F(AddTest, ABackupPutsTheFileBackAfterAdditionsThatGrewTheDirectory) {
+  std::vector<TRawEntry> entries;
+  for (int i = 0; i < 63; ++i) entries.push_back({1 + i, 1, "e" + std::to_string(i)});
+  TBytes image = MakeImage(entries, 64, 100);  // a ragged last sector too
+  for (int i = 0; i < 63; ++i) FillEntry(image, 1 + i, 1, static_cast<std::uint32_t>(i));
+  WriteBytes(Img, image);
+  const std::string other = Dir.File("other.img");
+  {
+    TIMGArchive source(other, TOpenMode::Create);
+    for (int k = 0; k < 70; ++k) Add(source, "s" + std::to_string(k), Pattern(100, static_cast<std::uint32_t>(k)));
+  }
+  TArchiveBackup backup;
+  {
+    TIMGArchive a(Img, TOpenMode::Open);
+    TIMGArchive source(other, TOpenMode::Read);
+    backup = a.Backup(70);
+    for (int k = 0; k < 70; ++k) a.PutFrom(source, k, k < 3 ? k : -1);  // three slots replaced, 67 new ones
+    EXPECT_EQ(a.EntryCount(), 130);
+  }
+  ASSERT_NE(ReadBytes(Img), image);
+  backup.Restore(Img);
+  EXPECT_EQ(ReadBytes(Img), image);
+}
+
+// A new archive takes its name only whole; an existing file, folder or link
+// of that name fails it and stays, and no temporary file is left.
+TEST_F(AddTest, CreateNewGivesTheNameOnlyToAWholeArchive) {
+  TIMGArchive::CreateNew(Img);
+  TBytes empty(2048, 0);
+  const std::string head = "VER2";
+  std::copy(head.begin(), head.end(), empty.begin());
+  EXPECT_EQ(ReadBytes(Img), empty);
+  const TBytes mine = Pattern(10, 1);
+  WriteBytes(Img, mine);
+  EXPECT_THROW(TIMGArchive::CreateNew(Img), TIMGError);
+  EXPECT_EQ(ReadBytes(Img), mine);
+  std::filesystem::create_directory(Dir.Path() / "folder.img");
+  EXPECT_THROW(TIMGArchive::CreateNew(Dir.File("folder.img")), TIMGError);
+#ifndef _WIN32
+  std::filesystem::create_symlink(Dir.Path() / "nowhere.img", Dir.Path() / "link.img");
+  EXPECT_THROW(TIMGArchive::CreateNew(Dir.File("link.img")), TIMGError);
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "nowhere.img"));
+#endif
+  for (const std::string& name : FolderNames(Dir.Path())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
 // Entries sharing their sectors, entries of Size 0 and removed entries: the
 // directory still never reaches data that the file lists.
 TEST_F(AddTest, GrowthSkipsEmptyEntriesAndMovesSharersToo) {

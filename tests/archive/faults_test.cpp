@@ -266,13 +266,15 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
   {
     TFaultScope fault(FailOn(f.Operation, f.OnTemp ? temp : Img, ENOSPC, f.Skip));
     TRecordingFeedback feedback;
+    bool replaced = true;
     try {
-      a.Rebuild(feedback);
+      a.Rebuild(feedback, replaced);
       FAIL() << "the rebuild did not fail";
     } catch (const TIMGError& e) {
       EXPECT_EQ(e.Operation(), f.Operation);
       EXPECT_EQ(e.SystemCode(), ENOSPC);
     }
+    EXPECT_FALSE(replaced);
   }
   EXPECT_EQ(FolderNames(Dir.Path()), FolderNamesBefore);
   EXPECT_EQ(FileBytes(a), before);
@@ -301,6 +303,23 @@ std::vector<TRebuildFault> RebuildFaults() {
 
 INSTANTIATE_TEST_SUITE_P(Steps, RebuildFaultTest, ::testing::ValuesIn(RebuildFaults()),
                          [](const auto& row) { return std::string(row.param.Name); });
+
+// Once the new copy has taken the archive's place, a failure to make the
+// folder durable is reported, and the caller learns that the copy is in place.
+TEST_F(FaultTest, ARebuildThatFailsAfterTheRenameSaysTheCopyIsInPlace) {
+  MakeArchive(6);
+  TIMGArchive a(Img, TOpenMode::Open);
+  a.RemoveEntry(2);
+  // The reopening of the compacted archive comes after the rename.
+  bool replaced = false;
+  {
+    TFaultScope fault(FailOn(TIMGOperation::Open, Img, ENOSPC));
+    TNullFeedback none;
+    EXPECT_THROW(a.Rebuild(none, replaced), TIMGError);
+  }
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(HeaderOf(ReadBytes(Img)).Count, 5);
+}
 
 // The system's code for a name that exists already.
 #ifdef _WIN32
