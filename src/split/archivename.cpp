@@ -31,25 +31,27 @@ bool IsDeviceName(const std::string& name) {
 
 std::string ArchiveNameOrDefault(const std::string& Name) { return Name.empty() ? std::string(DefaultArchiveName) : Name; }
 
-void CheckArchiveName(const std::string& Name) {
+void CheckArchiveName(const std::string& Name, TRunAction Action) {
   using K = TRunErrorKind;
-  if (Name.find_first_not_of(' ') == std::string::npos) throw TRunError(K::NameBlank, Name);
-  if (Name.find_first_of("/\\") != std::string::npos) throw TRunError(K::NameHasSeparator, Name);
+  const auto refuse = [&](K kind) { throw TRunError(kind, Name, Action); };
+  if (Name.find_first_not_of(' ') == std::string::npos) refuse(K::NameBlank);
+  if (Name.find_first_of("/\\") != std::string::npos) refuse(K::NameHasSeparator);
   for (const char c : Name) {
     // Control characters, and what Windows forbids in a file name: the game runs there.
     if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-      throw TRunError(K::NameBadCharacter, Name);
+      refuse(K::NameBadCharacter);
   }
-  if (!Utf8ToCp1251(Name)) throw TRunError(K::NameNotCp1251, Name);
-  if (Name.size() > MaxNameBytes) throw TRunError(K::NameTooLong, Name);
-  if (Name == "." || Name == "..") throw TRunError(K::NameReserved, Name);
+  if (!Utf8ToCp1251(Name)) refuse(K::NameNotCp1251);
+  if (Name.size() > MaxNameBytes) refuse(K::NameTooLong);
+  if (Name == "." || Name == "..") refuse(K::NameReserved);
   // Windows drops trailing dots and blanks, so "gta3.img." would be the source too.
-  const std::size_t kept = Name.find_last_not_of(". ");
-  if (LowerAscii(Name.substr(0, kept + 1)) == "gta3.img") throw TRunError(K::NameIsSource, Name);
-  if (IsDeviceName(Name)) throw TRunError(K::NameReserved, Name);
-  if (Name.back() == '.' || Name.back() == ' ') throw TRunError(K::NameBadEnding, Name);
-  if (LowerAscii(Name) == "player.img") throw TRunError(K::NameIsGameArchive, Name);
-  if (Utf8ToCp1251(Name)->size() > MaxRegisteredNameBytes) throw TRunError(K::NameTooLongForGame, Name);
+  const std::string kept = LowerAscii(Name.substr(0, Name.find_last_not_of(". ") + 1));
+  if (kept == "gta3.img") refuse(K::NameIsSource);
+  if (IsDeviceName(Name)) refuse(K::NameReserved);
+  // The game loads these itself, whatever gta.dat says.
+  if (kept == "gta_int.img" || kept == "player.img") refuse(K::NameIsGameArchive);
+  if (Name.back() == '.' || Name.back() == ' ') refuse(K::NameBadEnding);
+  if (Utf8ToCp1251(Name)->size() > MaxRegisteredNameBytes) refuse(K::NameTooLongForGame);
 }
 
 }  // namespace brisvane

@@ -7,35 +7,76 @@
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
 #include "split/gtadat.h"
-#include "split/runerror.h"
 
 namespace brisvane {
 
+namespace {
+
+// The text of data/default.dat; none when it is missing.
+std::string ReadDefaultDat(const std::string& gamePath) {
+  const std::optional<std::string> path = FindGameFile(gamePath, "data/default.dat");
+  return path ? ReadWholeFile(*path, TOpenMode::Read) : std::string();
+}
+
+}  // namespace
+
 TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& ArchiveName, const std::string& SourcePath,
                          TSetupPurpose Purpose) {
+  const TRunAction action = Purpose == TSetupPurpose::Merge ? TRunAction::Merge : TRunAction::Split;
+  const auto refuse = [action](TRunErrorKind kind, const std::string& subject) {
+    throw TRunError(kind, subject, action);
+  };
   TGameSetup setup;
   setup.Name = ArchiveNameOrDefault(ArchiveName);
   setup.SourcePath = SourcePath;
-  CheckArchiveName(setup.Name);
+  CheckArchiveName(setup.Name, action);
   setup.NameCp1251 = *Utf8ToCp1251(setup.Name);
   const std::string sep = PathSeparator();
   const std::optional<std::string> models = FindGameFolder(GamePath, "models");
-  if (!models) throw TRunError(TRunErrorKind::ModelsFolderMissing, GamePath + sep + "models");
+  if (!models) refuse(TRunErrorKind::ModelsFolderMissing, GamePath + sep + "models");
   setup.ModelsPath = *models;
   // A file that differs only in ASCII case is the same archive to the game on Windows.
   const std::optional<std::string> existing = FindGameFile(*models, setup.Name);
-  if (!existing && Purpose == TSetupPurpose::Merge) {
-    throw TRunError(TRunErrorKind::ArchiveMissing, *models + sep + setup.Name);
-  }
-  if (existing && SameFile(*existing, SourcePath)) throw TRunError(TRunErrorKind::NameIsSource, setup.Name);
   setup.TargetExists = existing.has_value();
   setup.TargetPath = existing ? *existing : *models + sep + setup.Name;
+  const std::optional<std::string> record = FindGameFile(*models, setup.Name + MergeRecordSuffix);
+  setup.RecordExists = record.has_value();
+  setup.RecordPath = record ? *record : setup.TargetPath + MergeRecordSuffix;
+  if (Purpose == TSetupPurpose::Merge) {
+    if (!existing && !record) refuse(TRunErrorKind::ArchiveMissing, setup.TargetPath);
+  } else if (record) {
+    refuse(TRunErrorKind::MergeUnderWay, setup.TargetPath);
+  }
+  if (existing && SameFile(*existing, SourcePath)) refuse(TRunErrorKind::NameIsSource, setup.Name);
   const std::optional<std::string> gtaDat = FindGtaDat(GamePath);
-  if (!gtaDat) throw TRunError(TRunErrorKind::GtaDatMissing, GtaDatPath(GamePath));
+  if (!gtaDat) refuse(TRunErrorKind::GtaDatMissing, GtaDatPath(GamePath));
   setup.GtaDatPath = *gtaDat;
-  setup.GtaDatContent = ReadGtaDat(*gtaDat, Purpose != TSetupPurpose::Preview);
+  try {
+    // Held for writing a moment, as the run holds it: the preview meets what the run would meet.
+    setup.GtaDatContent = ReadGtaDat(*gtaDat, true);
+  } catch (const TRunError& error) {
+    refuse(error.Kind(), error.Subject());
+  }
   setup.Archives = GameArchives(GamePath, setup.GtaDatContent);
+  // The game's own archives under another name (a link, letter case on Windows).
+  for (const std::size_t own : {std::size_t{1}, setup.Archives.size() - 1}) {
+    const TGameArchive& archive = setup.Archives[own];
+    if (existing && archive.Path && SameFile(*archive.Path, *existing)) refuse(TRunErrorKind::NameIsGameArchive, setup.Name);
+  }
+  // default.dat's lines are the game's own, read or not: an archive one names is never this program's.
+  const std::string defaultDat = ReadDefaultDat(GamePath);
+  const std::vector<std::string> lines = GtaDatLines(defaultDat);
+  for (const TImgLine& line : ReadAllImgLines(defaultDat)) {
+    if (NamesArchive(GamePath, setup, line.Path)) refuse(TRunErrorKind::NamedByDefaultDat, Cp1251ToUtf8(lines[line.Line]));
+  }
   return setup;
+}
+
+bool NamesArchive(const std::string& GamePath, const TGameSetup& Setup, std::string_view ImgPath) {
+  if (ImgPathKey(ImgPath) == ImgPathKey("MODELS\\" + Setup.NameCp1251)) return true;
+  if (!Setup.TargetExists) return false;
+  const std::optional<std::string> file = FindImgFile(GamePath, ImgPath);
+  return file && SameFile(*file, Setup.TargetPath);
 }
 
 }  // namespace brisvane

@@ -1,14 +1,22 @@
 #pragma once
 // The game-folder preamble of a split, its preview and the way back: the
 // second archive's name checked (or the default one), the models folder and
-// that archive found, gta.dat read once, and the archives the game loads.
+// that archive found, the game's own archives refused, a merge's record
+// looked for, gta.dat read once (and held for writing as the run will), and
+// the archives the game loads.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "split/gameview.h"
+#include "split/runerror.h"
 
 namespace brisvane {
+
+// A merge writes down that it is under way in a file beside the archive:
+// the archive's file name followed by this.
+inline constexpr const char* MergeRecordSuffix = ".brisvane-merge";
 
 struct TGameSetup {
   std::string Name;        // UTF-8, as typed or the default
@@ -17,6 +25,8 @@ struct TGameSetup {
   std::string ModelsPath;
   std::string TargetPath;  // the second archive: the file found, or where it goes
   bool TargetExists = false;
+  std::string RecordPath;  // where a merge of the archive keeps its record
+  bool RecordExists = false;
   std::string GtaDatPath;
   std::string GtaDatContent;
   std::vector<TGameArchive> Archives;  // as the game loads them today
@@ -24,15 +34,23 @@ struct TGameSetup {
 
 enum class TSetupPurpose {
   Split,    // the archive may exist; gta.dat must be writable
-  Preview,  // the same, with gta.dat only read (shared with other readers)
-  Merge,    // the archive must exist; gta.dat must be writable
+  Preview,  // the same: the preview checks what the split checks
+  Merge,    // the archive must exist (or a merge's record); gta.dat must be writable
 };
 
-// Checks, in this order, and raises TRunError (or TIMGError for a file that
-// cannot be read) when one fails: the name (CheckArchiveName), the models
-// folder, the archive (Merge: it exists), the archive not being the source
-// itself, gta.dat (ReadGtaDat). Nothing is written.
+// Checks, in this order, and raises TRunError (worded for a split or a
+// merge; or TIMGError for a file that cannot be read or is held by another
+// program) when one fails: the name (CheckArchiveName), the models folder,
+// the archive (Merge: it exists, unless a merge's record says a merge got
+// as far as removing it; Split: no merge of it is under way), the archive
+// not being the source, gta_int.img or player.img, gta.dat (ReadGtaDat, held
+// for writing a moment as the run holds it), no IMG line of default.dat
+// naming the archive. Nothing is written.
 TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& ArchiveName, const std::string& SourcePath,
                          TSetupPurpose Purpose);
+
+// Whether an IMG path names the archive of Setup: by its path, or as the
+// file it leads to in the game folder.
+bool NamesArchive(const std::string& GamePath, const TGameSetup& Setup, std::string_view ImgPath);
 
 }  // namespace brisvane

@@ -35,14 +35,12 @@ std::filesystem::path Utf8Path(const std::string& path) {
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-}  // namespace
-
-std::vector<TImgLine> ReadImgLines(std::string_view content) {
+std::vector<TImgLine> ImgLines(std::string_view content, bool untilIpl) {
   std::vector<TImgLine> result;
   const std::vector<std::string> lines = GtaDatLines(content);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = GameLine(lines[i]);
-    if (IsKeyword(line, "IPL")) break;
+    if (untilIpl && IsKeyword(line, "IPL")) break;
     if (!IsKeyword(line, "IMG")) continue;
     std::string path = line.substr(3);
     const std::size_t first = path.find_first_not_of(' ');
@@ -52,6 +50,12 @@ std::vector<TImgLine> ReadImgLines(std::string_view content) {
   }
   return result;
 }
+
+}  // namespace
+
+std::vector<TImgLine> ReadImgLines(std::string_view content) { return ImgLines(content, true); }
+
+std::vector<TImgLine> ReadAllImgLines(std::string_view content) { return ImgLines(content, false); }
 
 std::string ImgPathKey(std::string_view path) {
   std::string key = LowerAscii(path);
@@ -97,16 +101,27 @@ std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_
 }
 
 TGameNames ResolveGameNames(const std::vector<TGameArchive>& archives) {
-  TGameNames names;
-  for (std::size_t a = 0; a < archives.size(); ++a) {
-    if (!archives[a].Loaded || !archives[a].Path) continue;
-    TIMGArchive archive(*archives[a].Path, TOpenMode::Read);
-    for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
-      const TDirEntry& entry = archive.Entries()[static_cast<std::size_t>(i)];
-      if (!GameRegisters(entry)) continue;
-      names.try_emplace(EntryName(entry), TResolvedEntry{a, i, entry});
-    }
+  std::vector<std::vector<TDirEntry>> directories(archives.size());
+  return ResolveNames(archives, [&](std::size_t i) -> const std::vector<TDirEntry>* {
+    if (!archives[i].Path) return nullptr;
+    TIMGArchive archive(*archives[i].Path, TOpenMode::Read);
+    directories[i] = archive.Entries();
     archive.Close();
+    return &directories[i];
+  });
+}
+
+TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirectoryOf& DirectoryOf) {
+  TGameNames names;
+  for (std::size_t a = 0; a < Archives.size(); ++a) {
+    if (!Archives[a].Loaded) continue;
+    const std::vector<TDirEntry>* entries = DirectoryOf(a);
+    if (entries == nullptr) continue;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+      const TDirEntry& entry = (*entries)[i];
+      if (!GameRegisters(entry)) continue;
+      names.try_emplace(EntryName(entry), TResolvedEntry{a, static_cast<std::int32_t>(i), entry});
+    }
   }
   return names;
 }

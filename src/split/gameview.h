@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,6 +40,8 @@ struct TImgLine {
 // first IPL line. The game turns control characters and commas into blanks
 // and skips leading blanks; "#" starts a comment line.
 std::vector<TImgLine> ReadImgLines(std::string_view content);
+// Every IMG line of the text, those after its first IPL line too.
+std::vector<TImgLine> ReadAllImgLines(std::string_view content);
 
 // A key for comparing IMG paths: ASCII letters lower-cased, "/" read as "\".
 std::string ImgPathKey(std::string_view path);
@@ -78,6 +81,13 @@ using TGameNames = std::map<std::string, TResolvedEntry, TNameLess>;
 // Reads each archive's directory, sharing it with other readers; raises
 // TIMGError for an archive that cannot be read or is not valid.
 TGameNames ResolveGameNames(const std::vector<TGameArchive>& archives);
+
+// Archive I's directory as the game would read it, or null for an archive
+// without a file.
+using TDirectoryOf = std::function<const std::vector<TDirEntry>*(std::size_t I)>;
+// The same rule over directories given (a plan's, before anything is
+// written): DirectoryOf is asked for each loaded archive in slot order.
+TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirectoryOf& DirectoryOf);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string& a, const std::string& b);

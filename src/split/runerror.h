@@ -1,8 +1,12 @@
 #pragma once
-// TRunError: a split or a merge refused before it changes anything, with the
-// reason as a kind and the name or path it is about, so that each front end
-// can word it in its own language (what() is the English wording).
+// TRunError: a split or a merge refused (before it changes anything), or a
+// run that failed and says in what state it left the files, with the reason
+// as a kind and the name or path it is about, so that each front end can word
+// it in its own language (what() is the English wording). The two kinds that
+// report a failure after writing began (MergeUnfinished, UndoFailed) carry
+// the failure that caused them as a nested exception.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -22,25 +26,41 @@ enum class TRunErrorKind {
   NameTooLong,          // longer than a file name may be (255 bytes)
   GtaDatHasZeroByte,    // gta.dat holds a zero byte: its text would be cut there
   NameTooLongForGame,   // longer than the 32 bytes an IMG line of gta.dat can hold
-  NameIsGameArchive,    // player.img, which the game keeps for the player's clothes
+  NameIsGameArchive,    // gta_int.img or player.img, the game's own archives (Subject: the name)
   NoFreeSlot,           // the game loads 8 archives at most, and all are named already
   TargetWouldHide,      // the existing target holds a name the game now finds elsewhere
   ArchiveMissing,       // the archive to merge back is not there
   ArchiveNotRegistered, // gta.dat names no archive of that name: nothing to take back
-  MergeWouldHide,       // the archive holds a name the game finds in an archive loaded between it and gta3.img
+  MergeWouldHide,       // the archive holds a name the game finds elsewhere today (Subject: "name (archive)")
   GtaDatChanged,        // another program kept changing gta.dat while it was being written
+  NamedByDefaultDat,    // an IMG line of default.dat names the archive (Subject: that line)
+  NoKindTicked,         // no kind of entries is ticked
+  NothingToMove,        // no entry of the ticked kinds can move (Subject: gta3.img)
+  MergeWouldShow,       // after the merge the game would find a name it does not load today ("name (archive)")
+  MergeUnderWay,        // a merge of the target was stopped and not finished (Subject: the archive)
+  MergeUnfinished,      // gta3.img took the archive's entries, then a later step failed (Subject: the archive)
+  UndoFailed,           // a failed or stopped split could not undo what it had done (Subject: the new archive)
 };
+
+// Whether the run was a split (or its preview) or a merge: the same refusal
+// is worded for what the user asked for.
+enum class TRunAction { Split, Merge };
 
 class TRunError : public std::runtime_error {
  public:
-  TRunError(TRunErrorKind kind, std::string subject);
+  TRunError(TRunErrorKind kind, std::string subject, TRunAction action = TRunAction::Split);
   TRunErrorKind Kind() const noexcept { return FKind; }
   // The name or path the error is about.
   const std::string& Subject() const noexcept { return FSubject; }
+  TRunAction Action() const noexcept { return FAction; }
 
  private:
   TRunErrorKind FKind;
   std::string FSubject;
+  TRunAction FAction;
 };
+
+// The failure nested in Error (std::throw_with_nested), or null.
+std::exception_ptr NestedCause(const std::exception& Error) noexcept;
 
 }  // namespace brisvane
