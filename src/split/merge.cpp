@@ -1,13 +1,16 @@
 #include "split/merge.h"
 
 #include <algorithm>
+#include <charconv>
+#include <exception>
 #include <optional>
 #include <vector>
 
 #include "archive/fileops.h"
 #include "archive/imgarchive.h"
-#include "split/cp1251.h"
+#include "archive/imglayout.h"
 #include "split/archivename.h"
+#include "split/cp1251.h"
 #include "split/gamefolder.h"
 #include "split/gamesetup.h"
 #include "split/gameview.h"
@@ -18,6 +21,11 @@ namespace brisvane {
 
 namespace {
 
+// The record's first line, and the line that says how many live entries
+// gta3.img holds once the merge is done.
+constexpr std::string_view RecordTitle = "Brisvane: a merge of this archive into gta3.img is under way";
+constexpr std::string_view RecordCount = "gta3.img entries when done: ";
+
 std::vector<TDirEntry> LiveEntries(const TIMGArchive& archive) {
   std::vector<TDirEntry> live;
   for (const TDirEntry& entry : archive.Entries()) {
@@ -26,13 +34,34 @@ std::vector<TDirEntry> LiveEntries(const TIMGArchive& archive) {
   return live;
 }
 
-// Whether gta3.img ends with the archive's live entries already: the same
-// names, sizes and bytes, in the same order. That is where a merge that
-// stopped after writing gta3.img left them.
-bool AlreadyMerged(TIMGArchive& source, TIMGArchive& archive) {
+void WriteRecord(const std::string& path, const std::string& name, std::int64_t liveAfter) {
+  const std::string text = std::string(RecordTitle) + "\r\narchive: " + name + "\r\n" + std::string(RecordCount) +
+                           std::to_string(liveAfter) + "\r\n";
+  TReplacement replacement(path, MergeRecordTemporaryPrefix);
+  replacement.Stream().Write(text.data(), static_cast<std::uint32_t>(text.size()));
+  replacement.Commit();
+}
+
+// The count a record holds; nothing for a record that does not say (a rerun
+// then merges anew, which is always safe while the archive is there).
+std::optional<std::int64_t> RecordedCount(const std::string& path) {
+  const std::string text = ReadWholeFile(path, TOpenMode::Read);
+  const std::size_t at = text.find(RecordCount);
+  if (!text.starts_with(RecordTitle) || at == std::string::npos) return std::nullopt;
+  std::int64_t count = 0;
+  const char* first = text.data() + at + RecordCount.size();
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), count);
+  if (error != std::errc() || end == first) return std::nullopt;
+  return count;
+}
+
+// Whether gta3.img is as a merge leaves it: as many live entries as the
+// record says, the last of them the archive's live entries (the same names,
+// sizes and bytes, in the same order).
+bool AlreadyMerged(TIMGArchive& source, TIMGArchive& archive, std::int64_t liveAfter) {
   const std::vector<TDirEntry> theirs = LiveEntries(archive);
   const std::vector<TDirEntry> ours = LiveEntries(source);
-  if (theirs.size() > ours.size()) return false;
+  if (static_cast<std::int64_t>(ours.size()) != liveAfter || theirs.size() > ours.size()) return false;
   const std::size_t first = ours.size() - theirs.size();
   for (std::size_t i = 0; i < theirs.size(); ++i) {
     const TDirEntry& a = ours[first + i];
@@ -45,6 +74,91 @@ bool AlreadyMerged(TIMGArchive& source, TIMGArchive& archive) {
   return true;
 }
 
+// Files told apart as the file system tells them (links, letter case).
+class TFiles {
+ public:
+  std::size_t Key(const std::string& path) {
+    for (std::size_t i = 0; i < FPaths.size(); ++i) {
+      if (FPaths[i] == path || SameFile(FPaths[i], path)) return i;
+    }
+    FPaths.push_back(path);
+    return FPaths.size() - 1;
+  }
+
+ private:
+  std::vector<std::string> FPaths;
+};
+
+// Where the game reads a name: a file and a slot in it.
+struct TOrigin {
+  std::size_t File = 0;
+  std::int32_t Slot = 0;
+  bool operator==(const TOrigin&) const = default;
+};
+
+std::string Described(const std::string& name, const std::string& archive) {
+  return Cp1251ToUtf8(name) + " (" + Cp1251ToUtf8(archive) + ")";
+}
+
+// Refuses a merge after which the game would not find every name it finds
+// today in the same file and slot, or would find a name it does not find
+// today. Worked out from the plan: gta.dat without the archive's lines, and
+// gta3.img holding its live entries and then the archive's.
+void CheckViewKept(const std::string& gamePath, const TGameSetup& setup, const std::string& gtaDatAfter,
+                   const TIMGArchive& source, const TIMGArchive& archive, const TGameNames& before) {
+  TFiles files;
+  const std::size_t sourceFile = files.Key(setup.SourcePath);
+  const std::size_t archiveFile = files.Key(setup.TargetPath);
+  std::vector<TDirEntry> merged;
+  std::vector<TOrigin> mergedFrom;
+  for (const auto& [from, file] : {std::pair{&source, sourceFile}, std::pair{&archive, archiveFile}}) {
+    for (std::size_t i = 0; i < from->Entries().size(); ++i) {
+      if (IsRemoved(from->Entries()[i])) continue;
+      merged.push_back(from->Entries()[i]);
+      mergedFrom.push_back({file, static_cast<std::int32_t>(i)});
+    }
+  }
+  const std::vector<TGameArchive> after = GameArchives(gamePath, gtaDatAfter);
+  std::vector<std::size_t> fileOf(after.size());
+  for (std::size_t i = 0; i < after.size(); ++i) fileOf[i] = after[i].Path ? files.Key(*after[i].Path) : 0;
+  std::vector<std::size_t> beforeFileOf(setup.Archives.size());
+  for (std::size_t i = 0; i < setup.Archives.size(); ++i)
+    beforeFileOf[i] = setup.Archives[i].Path ? files.Key(*setup.Archives[i].Path) : 0;
+  std::vector<std::vector<TDirEntry>> read(after.size());
+  const TGameNames found = ResolveNames(after, [&](std::size_t i) -> const std::vector<TDirEntry>* {
+    if (!after[i].Path) return nullptr;
+    const std::size_t file = fileOf[i];
+    if (file == sourceFile) return &merged;
+    if (file == archiveFile) return nullptr;  // removed by the merge
+    TIMGArchive other(*after[i].Path, TOpenMode::Read);
+    read[i] = other.Entries();
+    other.Close();
+    return &read[i];
+  });
+  const auto originAfter = [&](const TResolvedEntry& at) {
+    if (fileOf[at.Archive] == sourceFile) return mergedFrom[static_cast<std::size_t>(at.Index)];
+    return TOrigin{fileOf[at.Archive], at.Index};
+  };
+  for (const auto& [name, at] : found) {
+    const auto was = before.find(name);
+    if (was == before.end()) {
+      const bool fromArchive = fileOf[at.Archive] == sourceFile &&
+                               mergedFrom[static_cast<std::size_t>(at.Index)].File == archiveFile;
+      throw TRunError(TRunErrorKind::MergeWouldShow,
+                      Described(name, fromArchive ? "MODELS\\" + setup.NameCp1251 : after[at.Archive].Name),
+                      TRunAction::Merge);
+    }
+    const std::size_t holder = was->second.Archive;
+    if (!(originAfter(at) == TOrigin{beforeFileOf[holder], was->second.Index}))
+      throw TRunError(TRunErrorKind::MergeWouldHide, Described(name, setup.Archives[holder].Name), TRunAction::Merge);
+  }
+  for (const auto& [name, was] : before) {
+    if (!found.contains(name))
+      throw TRunError(TRunErrorKind::MergeWouldHide, Described(name, setup.Archives[was.Archive].Name),
+                      TRunAction::Merge);
+  }
+}
+
 }  // namespace
 
 TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
@@ -55,55 +169,80 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   if (!source) return result;
   result.SourcePath = *source;
 
-  // Everything that can be seen up front is checked before any file is opened for writing.
+  // Everything that can be seen up front is checked before anything is written.
   const TGameSetup setup = ReadGameSetup(gamePath, Request.ArchiveName, *source, TSetupPurpose::Merge);
   const std::string& archivePath = setup.TargetPath;
   result.ArchivePath = archivePath;
-
-  // The IMG lines that name the archive: by its path, or as the file they lead to.
-  const std::string key = ImgPathKey("MODELS\\" + setup.NameCp1251);
-  const auto namesArchive = [&](std::string_view path) {
-    if (ImgPathKey(path) == key) return true;
-    const std::optional<std::string> file = FindImgFile(gamePath, path);
-    return file && SameFile(*file, archivePath);
-  };
+  const auto namesArchive = [&](std::string_view path) { return NamesArchive(gamePath, setup, path); };
   std::size_t lines = 0;
-  WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
+  const std::string gtaDatAfter = WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
+  // Steps 2 and 3, and the record last: a failure there leaves the merge for a rerun to finish.
+  const auto finish = [&](TIMGArchive* archive) {
+    try {
+      bool committing = false;
+      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
+                 [&](std::string_view text) { return WithoutImgLines(text, namesArchive, result.LinesRemoved); },
+                 committing);
+      if (archive != nullptr) {
+        archive->Close();
+        RemoveFile(archivePath);
+      }
+      RemoveFile(setup.RecordPath);
+    } catch (...) {
+      std::throw_with_nested(TRunError(TRunErrorKind::MergeUnfinished, archivePath, TRunAction::Merge));
+    }
+    result.Outcome = TMergeOutcome::Done;
+  };
+
+  if (!setup.TargetExists) {
+    // Only the record is left of a merge that removed the archive already.
+    result.Leftovers = RemoveLeftovers(gamePath);
+    result.Resumed = true;
+    TIMGArchive src(*source, TOpenMode::Open);
+    result.SourceSectors = src.SizeInSectors();
+    src.Close();
+    finish(nullptr);
+    return result;
+  }
 
   // What the game finds today, read before the archives are held for writing.
-  const std::vector<TGameArchive>& archives = setup.Archives;
-  const TGameNames found = ResolveGameNames(archives);
-
+  const TGameNames before = ResolveGameNames(setup.Archives);
   TIMGArchive src(*source, TOpenMode::Open);
   TIMGArchive arc(archivePath, TOpenMode::Open);
-  if (!AlreadyMerged(src, arc)) {
-    if (lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, archivePath);
-    // In gta3.img every name of the archive comes before every other
-    // archive: a name the game finds today in one of those (loaded between
-    // the two) would change hands.
-    for (const TDirEntry& entry : LiveEntries(arc)) {
-      const auto where = found.find(EntryNameView(entry));
-      if (where == found.end()) continue;
-      const TGameArchive& holder = archives[where->second.Archive];
-      if (holder.Path && !SameFile(*holder.Path, *source) && !SameFile(*holder.Path, archivePath))
-        throw TRunError(TRunErrorKind::MergeWouldHide, Cp1251ToUtf8(EntryName(entry)) + " (" +
-                                                           Cp1251ToUtf8(holder.Name) + ")");
+  const std::optional<std::int64_t> recorded = setup.RecordExists ? RecordedCount(setup.RecordPath) : std::nullopt;
+  result.Resumed = recorded && AlreadyMerged(src, arc, *recorded);
+  result.Moved = static_cast<std::int32_t>(LiveEntries(arc).size());
+  if (!result.Resumed) {
+    if (lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, archivePath, TRunAction::Merge);
+    CheckViewKept(gamePath, setup, gtaDatAfter, src, arc, before);
+    TCompaction merged;
+    merged.Add(src.Entries());
+    merged.Add(arc.Entries());
+    if (merged.Sectors() >= MaxArchiveSectors) {
+      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Rebuild, *source, 0,
+                      std::to_string(merged.Sectors()) + " sectors");
     }
-    result.Moved = static_cast<std::int32_t>(LiveEntries(arc).size());
-    src.RebuildWith(arc, Feedback);
+    result.Leftovers = RemoveLeftovers(gamePath);
+    WriteRecord(setup.RecordPath, setup.Name, merged.Live);
+    bool replaced = false;
+    try {
+      src.RebuildWith(arc, Feedback, replaced);
+    } catch (...) {
+      if (replaced) std::throw_with_nested(TRunError(TRunErrorKind::MergeUnfinished, archivePath, TRunAction::Merge));
+      // gta3.img is as it was: so is everything else once the record goes.
+      try {
+        RemoveFile(setup.RecordPath);
+      } catch (...) {
+        // A record with gta3.img unmerged makes a rerun merge anew: harmless.
+      }
+      throw;
+    }
+  } else {
+    result.Leftovers = RemoveLeftovers(gamePath);
   }
   result.SourceSectors = src.SizeInSectors();
   src.Close();
-
-  if (lines > 0) {
-    bool committing = false;
-    EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
-               [&](std::string_view text) { return WithoutImgLines(text, namesArchive, lines); }, committing);
-    result.LinesRemoved = lines;
-  }
-  arc.Close();
-  RemoveFile(archivePath);
-  result.Outcome = TMergeOutcome::Done;
+  finish(&arc);
   return result;
 }
 

@@ -1,22 +1,33 @@
 #pragma once
 // The way back from a split: every entry of a second archive moves back into
 // models/gta3.img, the archive's IMG lines leave data/gta.dat and the archive
-// file is removed. The game finds every name as before, at every step:
+// file is removed. Everything that can refuse it is checked before anything
+// is written: the archive must be one gta.dat names (and default.dat does
+// not), gta3.img must stay below 2 GiB, and the game must find afterwards
+// every name it finds today, with the same bytes, and no name it does not
+// find today (worked out from the plan with the game's rule). Then:
+//  0. a record beside the archive ("NAME.brisvane-merge") says, durably, that
+//     the merge is under way and what gta3.img will hold when it is done;
 //  1. gta3.img is written anew (a temporary file, made durable, put in place
 //     atomically) holding its own entries and then the archive's, in the
 //     archive's directory order, so that a name gta3.img already held keeps
 //     being found there first;
-//  2. only then the IMG lines naming the archive leave gta.dat (the rest of
-//     the file stays byte for byte);
-//  3. only then the archive file is removed.
-// A run stopped anywhere leaves a folder the game loads with every entry in
-// an archive it loads; running it again finishes the job.
+//  2. only then the IMG lines naming the archive leave gta.dat (every other
+//     byte of it stays);
+//  3. only then the archive file is removed, and then the record.
+// A merge that fails or is stopped before step 1 is done changes nothing (the
+// record goes again). One that fails later, or is killed anywhere, leaves a
+// folder the game loads as before, and running it again finishes the job:
+// only where the record says a merge was under way does a rerun take the
+// archive's entries as merged already.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/feedback.h"
+#include "split/leftovers.h"
 
 namespace brisvane {
 
@@ -33,14 +44,18 @@ struct TMergeResult {
   std::string SourcePath;   // gta3.img as found
   std::string ArchivePath;  // the archive merged back (now removed)
   std::int32_t SourceSectors = 0;
-  std::int32_t Moved = 0;        // entries moved back by this run
+  std::int32_t Moved = 0;        // entries of the archive now in gta3.img
   std::size_t LinesRemoved = 0;  // IMG lines taken out of gta.dat
+  bool Resumed = false;          // an earlier merge had moved them; this run finished it
+  std::vector<TLeftover> Leftovers;  // temporary files of killed runs, removed first
 };
 
 // Raises TRunError for a refusal (no such archive, one gta.dat does not
-// name, one holding a name the game finds in an archive between the two),
-// TIMGError for a file that is held by another program, invalid, would reach
-// 2 GiB or fails to be read or written; nothing is changed by a refusal.
+// name, one default.dat names, a merge that would change what the game
+// loads; nothing is changed), TIMGError for a file that is held by another
+// program, invalid, would reach 2 GiB or fails to be read or written before
+// gta3.img took the entries (nothing is changed), and TRunError
+// MergeUnfinished, with the failure nested, for one after that.
 TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback);
 
 }  // namespace brisvane

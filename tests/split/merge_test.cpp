@@ -15,6 +15,7 @@
 
 #include "archive/imgarchive.h"
 #include "split/gameview_testutil.h"
+#include "split/gamesetup.h"
 #include "split/merge.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -205,6 +206,162 @@ TEST(Merge, AGta3ImgThatWouldReachTwoGibibytesIsRefused) {
 #endif
 
 // ---------------------------------------------------------------------------
+// Only an archive gta.dat names is taken back; nothing else is ever removed.
+
+// A copy of gta3.img beside it ends exactly as gta3.img does, and an empty
+// archive holds nothing: neither is a merge half done, and neither is named.
+TEST(Merge, AnArchiveGtaDatDoesNotNameIsRefusedWhateverItHolds) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 2}});
+  WriteBytes(game.Models() + "/gta3.img.bak", ReadBytes(game.Source()));
+  WriteBytes(game.Models() + "/empty.img", BuildImage({}));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  for (const std::string name : {"gta3.img.bak", "empty.img"}) {
+    SCOPED_TRACE(name);
+    try {
+      Merge(game, name);
+      ADD_FAILURE() << "not refused";
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Kind(), TRunErrorKind::ArchiveNotRegistered);
+      EXPECT_EQ(e.Action(), TRunAction::Merge);
+    }
+    EXPECT_EQ(TreeState(game.Path), before);
+  }
+}
+
+// A merge writes down what it does before it changes anything; a rerun
+// finishes a merge only where that record says one was under way.
+TEST(Merge, ARerunFinishesOnlyWhatTheRecordSaysWasUnderWay) {
+  TFaultHookGuard guard;
+  TTempDir dir;
+  const TGame game = UntidyGame(dir, "game");
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+  const auto view = GameView(game.Path);
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+  const std::string record = game.Target() + MergeRecordSuffix;
+
+  // gta3.img took the entries; then gta.dat could not be written.
+  SetIOFaultHook([](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == TIMGOperation::Write && file.find("gta.dat.brisvane-") != std::string::npos ? DiskFullCode : 0;
+  });
+  try {
+    Merge(game);
+    FAIL() << "no error";
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::MergeUnfinished);
+    EXPECT_NE(NestedCause(e), nullptr);
+  }
+  SetIOFaultHook(nullptr);
+  EXPECT_TRUE(Exists(record));
+  EXPECT_EQ(GameView(game.Path), view);
+
+  // Without its record the same state is refused: nothing says a merge was under way.
+  const TBytes recordBytes = ReadBytes(record);
+  std::filesystem::remove(std::filesystem::path(record));
+  WriteBytes(game.GtaDat(), datBefore);  // and gta.dat names the archive no more
+  AgeTree(game.Path);
+  const auto half = TreeState(game.Path);
+  EXPECT_THROW(Merge(game), TRunError);
+  EXPECT_EQ(TreeState(game.Path), half);
+
+  WriteBytes(record, recordBytes);
+  const TMergeResult result = Merge(game);
+  EXPECT_TRUE(result.Resumed);
+  EXPECT_FALSE(Exists(game.Target()));
+  EXPECT_FALSE(Exists(record));
+  EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
+  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta_int.img"}));
+}
+
+// ---------------------------------------------------------------------------
+// The game's view after a merge, worked out before anything is written.
+
+struct TViewCase {
+  const char* Label;
+  std::string GtaDat;
+  std::vector<std::pair<std::string, std::string>> Extra;  // more archives: file name, its one entry
+  TRunErrorKind Kind;
+};
+
+class MergeViewTest : public ::testing::TestWithParam<TViewCase> {};
+
+TEST_P(MergeViewTest, AMergeThatWouldChangeWhatTheGameLoadsIsRefused) {
+  const TViewCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, c.GtaDat);
+  WriteBytes(game.Target(), BuildImage({{"new.txd", 1}, {"b.dff", 1}}, 20));
+  for (std::size_t i = 0; i < c.Extra.size(); ++i) {
+    WriteBytes(game.Models() + "/" + c.Extra[i].first,
+               BuildImage({{c.Extra[i].second, 1}}, 40 + static_cast<std::uint32_t>(i)));
+  }
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  try {
+    Merge(game);
+    FAIL() << "not refused";
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), c.Kind) << e.what();
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
+std::string Lines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "IMG MODELS\\" + prefix + std::to_string(i) + ".IMG\r\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, MergeViewTest,
+    ::testing::Values(
+        // The archive's only line comes after the first IPL line: the game never loaded it, and its
+        // names would appear in gta3.img.
+        TViewCase{"ArchiveTheGameNeverRead", "IPL DATA\\X.IPL\r\nIMG MODELS\\GTA3_2.IMG\r\n", {},
+                  TRunErrorKind::MergeWouldShow},
+        // Its line frees a slot: player.img, past the eighth until now, would load.
+        TViewCase{"ASlotFreedLoadsAnotherArchive", "IMG MODELS\\GTA3_2.IMG\r\n" + Lines("X", 5),
+                  {{"player.img", "body.dff"}}, TRunErrorKind::MergeWouldShow},
+        // An archive loaded between holds one of its names.
+        TViewCase{"AModLoadedBetweenHoldsAName", "IMG MODELS\\MOD.IMG\r\nIMG MODELS\\GTA3_2.IMG\r\n",
+                  {{"mod.img", "B.DFF"}},
+                  TRunErrorKind::MergeWouldHide}),
+    TLabelName());
+
+TEST(Merge, AnArchiveDefaultDatNamesIsRefusedNamingItsLine) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, "IMG MODELS\\GTA3_2.IMG\r\n" + std::string(StockGtaDat));
+  WriteBytes(game.Target(), BuildImage({{"b.txd", 1}}, 20));
+  WriteBytes(game.Path + "/data/default.dat", AsBytes("IMG MODELS\\GTA3_2.IMG\r\nIDE X\r\n"));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  try {
+    Merge(game);
+    FAIL() << "not refused";
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::NamedByDefaultDat);
+    EXPECT_EQ(e.Action(), TRunAction::Merge);
+    EXPECT_EQ(e.Subject(), "IMG MODELS\\GTA3_2.IMG");
+    EXPECT_NE(std::string(e.what()).find("merge"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
+// Another program adds a line to gta.dat while the merge runs: it stays.
+TEST(Merge, AChangeAnotherProgramMakesToGtaDatMeanwhileIsKept) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}}, "IDE X\n");
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+  TRecordingFeedback feedback;
+  feedback.OnPump = [&](int pump) {
+    if (pump == 0) WriteBytes(game.GtaDat(), AsBytes(AsText(ReadBytes(game.GtaDat())) + "IPL Y\n"));
+  };
+  RunMerge(TMergeRequest{game.Path, ""}, feedback);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), "IDE X\nIPL Y\n");
+}
+
+// ---------------------------------------------------------------------------
 // A failure at each step, then the merge again.
 
 struct TMergeFault {
@@ -229,7 +386,16 @@ TEST_P(MergeFaultTest, LeavesAGameTheGameLoadsAndARerunFinishes) {
   SetIOFaultHook([&](TIMGOperation op, const std::string& file, std::int64_t) {
     return op == c.Operation && file.find(c.FileHas) != std::string::npos && calls++ == 0 ? DiskFullCode : 0;
   });
-  EXPECT_THROW(Merge(game), TIMGError);
+  try {
+    Merge(game);
+    ADD_FAILURE() << "no error";
+  } catch (const TIMGError&) {
+    // Before gta3.img took the entries: nothing changed.
+  } catch (const TRunError& e) {
+    // After it: the merge says it is unfinished, and why.
+    EXPECT_EQ(e.Kind(), TRunErrorKind::MergeUnfinished);
+    EXPECT_NE(NestedCause(e), nullptr);
+  }
   SetIOFaultHook(nullptr);
   ASSERT_EQ(calls, 1) << "the step was never reached";
 
