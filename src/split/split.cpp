@@ -1,9 +1,9 @@
 #include "split/split.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <array>
+#include <exception>
 #include <optional>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -15,16 +15,12 @@
 #include "split/gamesetup.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
+#include "split/leftovers.h"
 #include "split/runerror.h"
 
 namespace brisvane {
 
 namespace {
-
-// Paths are UTF-8 strings on every platform.
-std::filesystem::path Utf8Path(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
 
 // The names the game registers from an archive file, read without locking it
 // against other readers.
@@ -141,6 +137,90 @@ int KindOfExtension(std::string_view extension) {
   return -1;
 }
 
+namespace {
+
+// Whether slot TargetSlot of Target holds what entry SourceIndex of Source
+// holds: the same size and bytes.
+TSameData SameData(TIMGArchive& Source, TIMGArchive& Target) {
+  return [&Source, &Target](std::int32_t SourceIndex, std::int32_t TargetSlot) {
+    const TDirEntry& from = Source.Entries()[static_cast<std::size_t>(SourceIndex)];
+    const TDirEntry& to = Target.Entries()[static_cast<std::size_t>(TargetSlot)];
+    return !IsRemoved(to) && std::max(from.Size, 0) == std::max(to.Size, 0) && Source.ReadData(from) == Target.ReadData(to);
+  };
+}
+
+// What the split of the whole source does with the kinds ticked now: the
+// preview's figures, and the refusals that can be known before writing.
+struct TMovePlan {
+  std::array<TKindPlan, FileKindCount> Kinds{};
+  std::int32_t Moved = 0;
+  std::vector<TStayedEntry> Stayed;
+  std::int64_t SourceSectorsAfter = 0;
+  std::int64_t TargetSectorsAfter = 0;
+};
+
+// Plays the rule through every entry of Source as the run will, the data
+// copies into Target (null: a new archive) through its growth plan. Refuses
+// with the run's own errors: no kind ticked, nothing to move, a new archive
+// that would reach 2 GiB.
+TMovePlan PlanMoves(const TGameSetup& setup, TIMGArchive& source, TIMGArchive* target, const TEarlierNames& earlier,
+                    const std::function<bool(TFileKind)>& kindTicked) {
+  bool anyTicked = false;
+  for (int k = 0; k < FileKindCount; ++k) anyTicked = anyTicked || Ticked(kindTicked, k);
+  if (!anyTicked) throw TRunError(TRunErrorKind::NoKindTicked, setup.SourcePath);
+  TMovePlan plan;
+  const std::vector<TDirEntry> none;
+  const std::vector<TDirEntry>& targetEntries = target ? target->Entries() : none;
+  TSplitRule rule(earlier, source.Entries(), targetEntries, target ? SameData(source, *target) : TSameData());
+  // A target that does not exist yet starts as the empty archive of one sector.
+  TGrowthPlan growth(targetEntries, target ? target->SizeInBytes() : SectorSize);
+  TCompaction sourceAfter;  // what stays
+  for (std::int32_t i = 0; i < source.EntryCount(); ++i) {
+    const TDirEntry& entry = source.Entries()[static_cast<std::size_t>(i)];
+    const int kind = KindOf(entry);
+    const std::optional<TPlacement> to = rule.Decide(i, entry, Ticked(kindTicked, kind), plan.Stayed);
+    if (!to) {
+      sourceAfter.Add(entry);
+      continue;
+    }
+    ++plan.Moved;
+    if (!to->Present) growth.Add(entry.Size, to->Slot);
+    if (growth.Sectors() >= MaxArchiveSectors) {
+      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, setup.TargetPath, 0,
+                      "adding entry '" + EntryName(entry) + "' of '" + setup.SourcePath + "': " +
+                          std::to_string(growth.Sectors()) + " sectors");
+    }
+    if (kind >= 0) {
+      TKindPlan& k = plan.Kinds[static_cast<std::size_t>(kind)];
+      ++k.Entries;
+      k.Bytes += SectorsFor(std::int64_t{std::max(entry.Size, 0)} * SectorSize) * SectorSize;
+    }
+  }
+  if (plan.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
+  plan.SourceSectorsAfter = sourceAfter.Sectors();
+  plan.TargetSectorsAfter = growth.Sectors();
+  return plan;
+}
+
+// Takes back what a failed or stopped run did, in the order that keeps the
+// game's view: gta.dat's new line first, then the new archive (removed, or
+// an existing one put back as it was).
+void Undo(const TGameSetup& setup, bool registered, bool created, const std::optional<TArchiveBackup>& backup) {
+  if (registered) {
+    const std::string line = RegistrationLine(setup.NameCp1251);
+    bool committing = false;
+    EditGtaDat(setup.GtaDatPath, ReadGtaDat(setup.GtaDatPath),
+               [&line](std::string_view text) { return WithoutLine(text, line); }, committing);
+  }
+  if (created) {
+    RemoveFile(setup.TargetPath);
+  } else if (backup) {
+    backup->Restore(setup.TargetPath);
+  }
+}
+
+}  // namespace
+
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   // Copies: a window handler that runs inside PumpEvents may change the request's sources.
   const std::string gamePath = Request.GamePath;
@@ -155,7 +235,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   }
   result.SourcePath = *source;
 
-  // Everything that can be seen up front is checked before any file is opened for writing.
+  // Everything that can be seen up front is checked before anything is written.
   const TGameSetup setup = ReadGameSetup(gamePath, Request.ArchiveName, *source, TSetupPurpose::Split);
   result.ArchiveName = setup.Name;
   const TTargetSlot slot = FindTargetSlot(setup);
@@ -168,20 +248,33 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     return result;
   }
   const TEarlierNames earlier = EarlierNames(setup, slot);
-
   result.TargetPath = setup.TargetPath;
-  // Only a file this run makes may be removed again; a folder or anything else
-  // of that name stays (creating over it fails).
-  std::error_code ec;
-  const bool created = !setup.TargetExists && !std::filesystem::exists(Utf8Path(setup.TargetPath), ec);
-  bool registered = false;  // gta.dat may name the target: it must stay
   std::optional<TIMGArchive> target;
-  try {
-    target.emplace(setup.TargetPath, setup.TargetExists ? TOpenMode::Open : TOpenMode::Create);
+  if (setup.TargetExists) {
+    target.emplace(setup.TargetPath, TOpenMode::Open);
     CheckNothingHidden(setup, slot, src, target->Entries(), earlier);
+  }
+  // The whole split played through with the kinds ticked now: a refusal
+  // that can be known (nothing to move, 2 GiB) comes before any write.
+  PlanMoves(setup, src, target ? &*target : nullptr, earlier, kindTicked);
+  result.Leftovers = RemoveLeftovers(gamePath);
+
+  // From here on a failure or a stop takes back what was done.
+  bool created = false;
+  std::optional<TArchiveBackup> backup;
+  bool registered = false;  // gta.dat may hold the new line
+  bool replaced = false;    // gta3.img is the compacted copy: the run is done
+  try {
+    if (target) {
+      backup = target->Backup(count);
+    } else {
+      TIMGArchive::CreateNew(setup.TargetPath);
+      created = true;
+      target.emplace(setup.TargetPath, TOpenMode::Open);
+    }
     // The target's directory as it is before the run: the rule keeps its own order of it.
     const std::vector<TDirEntry> targetBefore = target->Entries();
-    TSplitRule rule(earlier, src.Entries(), targetBefore);
+    TSplitRule rule(earlier, src.Entries(), targetBefore, SameData(src, *target));
 
     Feedback.BeginPhase(TPhase::Moving, setup.Name, count);
     // Each entry is copied straight from archive to archive: no staging file
@@ -190,15 +283,17 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     for (std::int32_t i = 0; i < count; ++i) {
       TDirEntry entry;
       src.GetEntry(i, entry);
-      const std::optional<std::int32_t> to = rule.Decide(i, entry, Ticked(kindTicked, KindOf(entry)), result.Stayed);
+      const std::optional<TPlacement> to = rule.Decide(i, entry, Ticked(kindTicked, KindOf(entry)), result.Stayed);
       if (to) {
-        target->PutFrom(src, i, *to);
+        if (!to->Present) target->PutFrom(src, i, to->Slot);
         src.RemoveEntry(i);
         ++result.Moved;
       }
       Feedback.SetDone(i + 1);
       Feedback.PumpEvents();
     }
+    // Kinds unticked while it ran can leave nothing moved: then it is refused after all.
+    if (result.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
     // The moved entries must be on disk before gta.dat names them and the
     // source drops them. The new archive is closed here rather than after the
     // compaction (its size no longer changes), so that a failure of its last
@@ -211,20 +306,21 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     if (slot.LineNeeded) RegisterArchive(setup.GtaDatPath, RegistrationLine(setup.NameCp1251), registered);
     result.LineAdded = slot.LineNeeded;
 
-    src.Rebuild(Feedback);
+    src.Rebuild(Feedback, replaced);
     result.SourceSectors = src.SizeInSectors();
     src.Close();
   } catch (...) {
-    // A target this run created and gta.dat does not name is only a partial copy: remove it.
-    if (created && !registered) {
-      target.reset();
-      try {
-        RemoveFile(setup.TargetPath);
-      } catch (...) {
-        // The original failure is what the user must see.
-      }
+    // Once gta3.img lost the moved entries, they are in the registered new archive: that stays.
+    if (replaced) throw;
+    const std::exception_ptr failure = std::current_exception();
+    target.reset();
+    try {
+      Undo(setup, registered, created, backup);
+    } catch (...) {
+      // What is left is what a killed run leaves: the next run finishes it.
+      std::throw_with_nested(TRunError(TRunErrorKind::UndoFailed, setup.TargetPath));
     }
-    throw;
+    std::rethrow_exception(failure);
   }
 
   result.Outcome = TSplitOutcome::Done;
@@ -241,7 +337,8 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   const TGameSetup setup = ReadGameSetup(Request.GamePath, Request.ArchiveName, *source, TSetupPurpose::Preview);
   plan.ArchiveName = setup.Name;
   const TTargetSlot slot = FindTargetSlot(setup);
-  TIMGArchive src(*source, TOpenMode::Read);
+  // Opened and locked for writing as the run opens them, and only read.
+  TIMGArchive src(*source, TOpenMode::Open);
   plan.SourceBytesBefore = src.SizeInBytes();
   if (src.EntryCount() == 0) {
     plan.Outcome = TSplitOutcome::SourceEmpty;
@@ -250,43 +347,24 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   const TEarlierNames earlier = EarlierNames(setup, slot);
   plan.TargetPath = setup.TargetPath;
   plan.TargetExists = setup.TargetExists;
-  // A target that does not exist yet starts as the empty archive of one sector.
   std::optional<TIMGArchive> existing;
-  if (setup.TargetExists) existing.emplace(setup.TargetPath, TOpenMode::Read);
-  const std::vector<TDirEntry> none;
-  const std::vector<TDirEntry>& target = existing ? existing->Entries() : none;
-  CheckNothingHidden(setup, slot, src, target, earlier);
-  plan.TargetBytesBefore = existing ? existing->SizeInBytes() : 0;
-
-  TSplitRule rule(earlier, src.Entries(), target);
-  TGrowthPlan growth(target, existing ? plan.TargetBytesBefore : SectorSize);
-  TCompaction sourceAfter;  // what stays
-  for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
-    const TDirEntry& entry = src.Entries()[static_cast<std::size_t>(i)];
-    const int kind = KindOf(entry);
-    const std::optional<std::int32_t> to = rule.Decide(i, entry, Ticked(Request.KindTicked, kind), plan.Stayed);
-    if (!to) {
-      sourceAfter.Add(entry);
-      continue;
-    }
-    ++plan.Moved;
-    growth.Add(entry.Size, *to);
-    if (growth.Sectors() >= MaxArchiveSectors) {
-      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, setup.TargetPath, 0,
-                      "adding entry '" + EntryName(entry) + "' of '" + *source + "': " +
-                          std::to_string(growth.Sectors()) + " sectors");
-    }
-    if (kind >= 0) {
-      TKindPlan& k = plan.Kinds[static_cast<std::size_t>(kind)];
-      ++k.Entries;
-      k.Bytes += SectorsFor(std::int64_t{std::max(entry.Size, 0)} * SectorSize) * SectorSize;
-    }
+  if (setup.TargetExists) {
+    existing.emplace(setup.TargetPath, TOpenMode::Open);
+    CheckNothingHidden(setup, slot, src, existing->Entries(), earlier);
+    plan.TargetBytesBefore = existing->SizeInBytes();
   }
-  plan.SourceBytesAfter = sourceAfter.Sectors() * SectorSize;
-  plan.TargetBytesAfter = plan.Moved == 0 && existing ? plan.TargetBytesBefore : growth.Sectors() * SectorSize;
+  TMovePlan moves = PlanMoves(setup, src, existing ? &*existing : nullptr, earlier, Request.KindTicked);
+  plan.Kinds = moves.Kinds;
+  plan.Moved = moves.Moved;
+  plan.Stayed = std::move(moves.Stayed);
+  plan.SourceBytesAfter = moves.SourceSectorsAfter * SectorSize;
+  plan.TargetBytesAfter = moves.TargetSectorsAfter * SectorSize;
   plan.Line = RegistrationLine(setup.NameCp1251);
   plan.LineAdded = slot.LineNeeded;
   plan.SlotsUsed = setup.Archives.size() + (slot.LineNeeded ? 1 : 0);
+  for (TLeftover& leftover : FindLeftovers(Request.GamePath)) {
+    if (!leftover.Held) plan.Leftovers.push_back(std::move(leftover));
+  }
   plan.Outcome = TSplitOutcome::Done;
   return plan;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/feedback.h"
+#include "split/leftovers.h"
 #include "split/splitrule.h"
 
 namespace brisvane {
@@ -50,6 +51,7 @@ struct TSplitResult {
   std::int32_t Moved = 0;   // entries moved
   std::vector<TStayedEntry> Stayed;  // entries of ticked kinds that stayed, in directory order
   bool LineAdded = false;   // gta.dat gained the new archive's IMG line
+  std::vector<TLeftover> Leftovers;  // temporary files of killed runs, removed first
 };
 
 // Runs the whole split so that the game finds every name as before:
@@ -57,16 +59,22 @@ struct TSplitResult {
 // - the new archive is registered at the top of gta.dat unless the game
 //   loads it already (an IMG line of default.dat or gta.dat names it).
 // Phases: Moving (one step per source entry), then the source's Compacting.
-// Everything that can be checked up front (the name, the models folder,
-// gta.dat, the game's archive slots, the other archives the game loads) is
-// checked before any file is opened for writing. On a failure or a cancel
-// both archives are closed, the source file is as it was, and a new archive
-// this run created is removed unless gta.dat may already name it.
+// Everything that can be known up front is checked before anything is
+// written (the name and the game's own archives, the models folder,
+// gta.dat, the game's archive slots, the other archives the game loads,
+// that some entry moves, that the new archive stays below 2 GiB), and the
+// files it writes are opened and locked first. Then the temporary files of
+// killed runs are removed. A new archive is created whole under its name
+// (TIMGArchive::CreateNew). Entries a killed run copied already are not
+// copied again. On a failure or a stop before gta3.img is replaced,
+// everything is taken back: gta.dat loses the line the run added, a new
+// archive is removed and an existing one put back as it was, so every file
+// is as before; where that fails, TRunError UndoFailed says so.
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback);
 
-// What a split would do, worked out without writing anything: no file is
-// created, changed or locked for writing (archives and gta.dat are read
-// shared with other readers).
+// What a split would do, worked out without changing anything: the files
+// the run writes are opened and locked for writing as the run opens them
+// (and only read), so that the preview meets what the run would meet.
 struct TKindPlan {
   std::int32_t Entries = 0;
   std::int64_t Bytes = 0;  // their data as stored, in whole sectors
@@ -88,6 +96,7 @@ struct TSplitPlan {
   std::string Line;  // the IMG line of gta.dat (Windows-1251)
   bool LineAdded = false;
   std::size_t SlotsUsed = 0;  // of the game's archive slots, after the split
+  std::vector<TLeftover> Leftovers;  // temporary files of killed runs the split would remove
 };
 
 // Plans the split RunSplit would make of Request with the kinds ticked now,

@@ -1,6 +1,6 @@
-// A failed disk or a cancel anywhere in the run loses no entry: the source
-// archive stays byte for byte as it was, gta.dat is either the old or the new
-// file, and a new archive that gta.dat does not name is not left behind.
+// A failed disk or a cancel anywhere in the run changes no file: the source
+// archive stays byte for byte as it was, gta.dat too, and the new archive is
+// removed again (the loops of faultloop_test.cpp fail every call in turn).
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,6 @@ struct TFaultCase {
   TIMGOperation Operation;
   std::string FileTail;  // the failing call's file ends with this ("" = any file)
   bool Contains = false;  // match FileTail anywhere in the name instead
-  bool Registered;        // gta.dat holds the new line afterwards
-  bool TargetKept;        // the new archive is still there
 };
 
 bool Matches(const TFaultCase& c, TIMGOperation operation, const std::string& file) {
@@ -42,29 +40,13 @@ bool Matches(const TFaultCase& c, TIMGOperation operation, const std::string& fi
   return c.Contains ? file.find(c.FileTail) != std::string::npos : EndsWith(file, c.FileTail);
 }
 
-// Checks everything that must hold after a run that failed.
-void ExpectNothingLost(const TGame& game, const TBytes& sourceBefore, bool registered, bool targetKept) {
+// Checks everything that must hold after a run that failed: every file as it was.
+void ExpectNothingChanged(const TGame& game, const TBytes& sourceBefore) {
   EXPECT_EQ(ReadBytes(game.Source()), sourceBefore);
-  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), registered ? RegisteredGtaDat : std::string(StockGtaDat));
-  EXPECT_EQ(Exists(game.Target()), targetKept);
-  // No temporary file is left behind anywhere.
-  std::set<std::string> expectModels{"gta3.img"};
-  if (targetKept) expectModels.insert("gta3_2.img");
-  EXPECT_EQ(FolderNames(game.Models()), expectModels);
+  EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), std::string(StockGtaDat));
+  // No new archive, and no temporary file is left behind anywhere.
+  EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
   EXPECT_EQ(FolderNames(game.Path + "/data"), std::set<std::string>{"gta.dat"});
-  if (!targetKept) return;
-  // Whatever reached the new archive is a faithful copy of a source entry.
-  std::map<std::string, TBytes> original;
-  for (const auto& e : EntriesOfImage(sourceBefore)) original[LowerAscii(e.Name)] = e.Data;
-  for (const auto& e : EntriesOf(game.Target())) {
-    ASSERT_EQ(original.count(e.Name), 1u) << e.Name;
-    const TBytes& want = original[e.Name];
-    if (want.empty()) {
-      EXPECT_EQ(e.Data, TBytes(SectorSize, 0)) << e.Name;
-    } else {
-      EXPECT_EQ(e.Data, want) << e.Name;
-    }
-  }
 }
 
 class FaultTest : public ::testing::TestWithParam<TFaultCase> {};
@@ -104,21 +86,20 @@ TEST_P(FaultTest, LosesNoEntryWhereverTheCallFails) {
       EXPECT_EQ(e.SystemCode(), DiskFullCode) << e.what();
     }
     SetIOFaultHook(nullptr);
-    ExpectNothingLost(game, before, c.Registered, c.TargetKept);
+    ExpectNothingChanged(game, before);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Split, FaultTest,
     ::testing::Values(
-        TFaultCase{"WriteOfTheNewArchive", TIMGOperation::Write, "gta3_2.img", false, false, false},
-        TFaultCase{"SyncOfTheNewArchive", TIMGOperation::Sync, "gta3_2.img", false, false, false},
-        TFaultCase{"WriteOfTheNewGtaDat", TIMGOperation::Write, "gta.dat.brisvane-", true, false, false},
-        TFaultCase{"SyncOfTheNewGtaDat", TIMGOperation::Sync, "gta.dat.brisvane-", true, false, false},
-        // The rename may have happened before it failed: the new archive must stay.
-        TFaultCase{"RenameOfTheNewGtaDat", TIMGOperation::Rename, "gta.dat.brisvane-", true, false, true},
-        TFaultCase{"WriteDuringTheCompaction", TIMGOperation::Write, "IMGRebuild-", true, true, true},
-        TFaultCase{"RenameDuringTheCompaction", TIMGOperation::Rename, "IMGRebuild-", true, true, true}),
+        TFaultCase{"WriteOfTheNewArchive", TIMGOperation::Write, "gta3_2.img", false},
+        TFaultCase{"SyncOfTheNewArchive", TIMGOperation::Sync, "gta3_2.img", false},
+        TFaultCase{"WriteOfTheNewGtaDat", TIMGOperation::Write, "gta.dat.brisvane-", true},
+        TFaultCase{"SyncOfTheNewGtaDat", TIMGOperation::Sync, "gta.dat.brisvane-", true},
+        TFaultCase{"RenameOfTheNewGtaDat", TIMGOperation::Rename, "gta.dat.brisvane-", true},
+        TFaultCase{"WriteDuringTheCompaction", TIMGOperation::Write, "IMGRebuild-", true},
+        TFaultCase{"RenameDuringTheCompaction", TIMGOperation::Rename, "IMGRebuild-", true}),
     TLabelName());
 
 TEST(SplitCancel, StopsCleanlyInTheLoopAndInTheCompaction) {
@@ -134,8 +115,7 @@ TEST(SplitCancel, StopsCleanlyInTheLoopAndInTheCompaction) {
       if (pump == k) throw TOperationCancelled();
     };
     EXPECT_THROW(RunSplit(Request(game), feedback), TOperationCancelled);
-    const bool inCompaction = k >= n;
-    ExpectNothingLost(game, before, inCompaction, inCompaction);
+    ExpectNothingChanged(game, before);
   }
 }
 

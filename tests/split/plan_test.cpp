@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,14 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         TPlanCase{"ShadowedNames",
                   [](const TGame& g) { WriteBytes(g.Models() + "/gta_int.img", BuildImage({{"E7.TXD", 1}}, 9)); },
                   {TFileKind::Txd},
-                  ManyEntries(40)},
-        TPlanCase{"NothingTicked", [](const TGame&) {}, {}, ManyEntries(20)}),
+                  ManyEntries(40)}),
     TLabelName());
 
 struct TRefusalCase {
   const char* Label;
   std::function<void(const TGame&)> Spoil;
   std::string Name;
+  std::string Held = {};  // a file another program holds (read, locked against writers) meanwhile
+  std::vector<TFileKind> Kinds = {TFileKind::Txd};
 };
 
 class PlanRefusalTest : public ::testing::TestWithParam<TRefusalCase> {};
@@ -108,7 +117,12 @@ TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
   GetParam().Spoil(game);
-  const TSplitRequest request{game.Path, GetParam().Name, Ticked({TFileKind::Txd})};
+  std::optional<TAPIFileStream> held;
+  if (!GetParam().Held.empty()) held.emplace(game.Path + "/" + GetParam().Held, TOpenMode::Read);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  const std::set<TFileKind> kinds(GetParam().Kinds.begin(), GetParam().Kinds.end());
+  const TSplitRequest request{game.Path, GetParam().Name, [kinds](TFileKind k) { return kinds.count(k) != 0; }};
   const auto errorOf = [](const std::function<void()>& run) -> std::string {
     try {
       run();
@@ -122,6 +136,7 @@ TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
   const std::string ran = errorOf([&] { RunSplit(request, quiet); });
   EXPECT_NE(planned, "no error");
   EXPECT_EQ(planned, ran);
+  EXPECT_EQ(TreeState(game.Path), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,8 +158,70 @@ INSTANTIATE_TEST_SUITE_P(
                        WriteBytes(g.Models() + "/mod.img", BuildImage({{"car.txd", 1}}, 3));
                        WriteBytes(g.Target(), BuildImage({{"car.txd", 1}}, 4));
                      },
-                     ""}),
+                     ""},
+        // Files the run would write, held by another program: the preview opens and locks them as the run does.
+        TRefusalCase{"SourceHeldByAnotherProgram", [](const TGame&) {}, "", "models/gta3.img"},
+        TRefusalCase{"GtaDatHeldByAnotherProgram", [](const TGame&) {}, "", "data/gta.dat"},
+        TRefusalCase{"TargetHeldByAnotherProgram",
+                     [](const TGame& g) { WriteBytes(g.Target(), BuildImage({{"x.col", 1}}, 4)); }, "",
+                     "models/gta3_2.img"},
+        TRefusalCase{"GameArchive", [](const TGame&) {}, "Gta_Int.img"},
+        TRefusalCase{"NothingToMove", [](const TGame&) {}, "", "", {TFileKind::Col}},
+        TRefusalCase{"NoKindTicked", [](const TGame&) {}, "", "", {}}),
     TLabelName());
+
+#ifdef __linux__
+// Makes a file immutable (chattr +i) for as long as it lives, where the file
+// system and the process's rights allow it.
+class TImmutable {
+ public:
+  explicit TImmutable(const std::string& path) : FPath(path) { FSet = Flip(true); }
+  ~TImmutable() {
+    if (FSet) Flip(false);
+  }
+  bool Set() const { return FSet; }
+
+ private:
+  bool Flip(bool on) {
+    const int fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+  std::string FPath;
+  bool FSet = false;
+};
+
+TEST(SplitPlan, AnImmutableFileIsRefusedAsTheRunRefusesIt) {
+  for (const char* file : {"data/gta.dat", "models/gta3.img"}) {
+    SCOPED_TRACE(file);
+    TTempDir dir;
+    const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+    const TImmutable immutable(game.Path + "/" + file);
+    if (!immutable.Set()) GTEST_SKIP() << "this file system or process cannot make a file immutable";
+    const auto before = TreeState(game.Path);
+    std::string planned = "no error", ran = "no error";
+    try {
+      PlanSplit(Request(game));
+    } catch (const TIMGError& e) {
+      planned = e.what();
+    }
+    TNullFeedback quiet;
+    try {
+      RunSplit(Request(game), quiet);
+    } catch (const TIMGError& e) {
+      ran = e.what();
+    }
+    EXPECT_NE(planned, "no error");
+    EXPECT_EQ(planned, ran);
+    EXPECT_EQ(TreeState(game.Path), before);
+  }
+}
+#endif
 
 TEST(SplitPlan, AnEmptyOrMissingSourceIsReportedAsTheRunReportsIt) {
   TTempDir dir;

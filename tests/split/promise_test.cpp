@@ -224,6 +224,213 @@ TEST(SplitPromise, AnExistingArchiveThatWouldHideAnotherArchivesEntryIsRefused) 
 }
 
 // ---------------------------------------------------------------------------
+// The game's own archives are no target, whatever the letter case.
+
+struct TGameArchiveCase {
+  const char* Label;
+  std::string Name;
+  std::string DefaultDat;  // data/default.dat, when not empty
+  TRunErrorKind Kind;
+  std::string Subject;
+};
+
+class GameArchiveTargetTest : public ::testing::TestWithParam<TGameArchiveCase> {};
+
+TEST_P(GameArchiveTargetTest, IsRefusedBeforeAnythingIsWritten) {
+  const TGameArchiveCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"int.txd", 1}});
+  WriteArchive(game, "gta_int.img", {{"int.txd", 1}, {"room.dff", 1}}, 100);
+  WriteArchive(game, "player.img", {{"body.dff", 1}}, 200);
+  WriteArchive(game, "mods.img", {{"mod.txd", 1}}, 300);
+  if (!c.DefaultDat.empty()) WriteBytes(game.Path + "/data/default.dat", AsBytes(c.DefaultDat));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "dry run" : "run");
+    try {
+      if (preview) {
+        PlanSplit(Request(game, {TFileKind::Txd}, c.Name));
+      } else {
+        Split(game, {TFileKind::Txd}, c.Name);
+      }
+      ADD_FAILURE() << "not refused";
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Kind(), c.Kind);
+      EXPECT_EQ(e.Subject(), c.Subject);
+    }
+    EXPECT_EQ(TreeState(game.Path), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPromise, GameArchiveTargetTest,
+    ::testing::Values(
+        TGameArchiveCase{"Interiors", "gta_int.img", "", TRunErrorKind::NameIsGameArchive, "gta_int.img"},
+        TGameArchiveCase{"InteriorsInCapitals", "GTA_INT.IMG", "", TRunErrorKind::NameIsGameArchive, "GTA_INT.IMG"},
+        TGameArchiveCase{"PlayersClothes", "Player.Img", "", TRunErrorKind::NameIsGameArchive, "Player.Img"},
+        // default.dat's lines are the game's own, whether or not the game reads them.
+        TGameArchiveCase{"NamedByDefaultDat", "Mods.img", "IMG MODELS\\MODS.IMG\r\n",
+                         TRunErrorKind::NamedByDefaultDat, "IMG MODELS\\MODS.IMG"},
+        TGameArchiveCase{"NamedByDefaultDatAfterItsIplLine", "mods.img",
+                         "IPL DATA\\X.IPL\r\n  IMG models/mods.img\r\n", TRunErrorKind::NamedByDefaultDat,
+                         "  IMG models/mods.img"}),
+    TLabelName());
+
+// ---------------------------------------------------------------------------
+// A split that would move nothing writes nothing.
+
+struct TNothingCase {
+  const char* Label;
+  std::vector<TFileKind> Kinds;
+  TRunErrorKind Kind;
+};
+
+class NothingToMoveTest : public ::testing::TestWithParam<TNothingCase> {};
+
+TEST_P(NothingToMoveTest, IsRefusedAndChangesNothing) {
+  const TNothingCase& c = GetParam();
+  TTempDir dir;
+  // No .col; the .txd entries are held earlier, removed or of size 0.
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 2, true}, {"c.txd", 0}, {"d.dff", 1}});
+  WriteArchive(game, "gta_int.img", {{"A.TXD", 1}}, 100);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
+  const TSplitRequest request{game.Path, "", [&](TFileKind k) { return kinds.count(k) != 0; }};
+  for (const bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "dry run" : "run");
+    TRecordingFeedback feedback;
+    try {
+      if (preview) {
+        PlanSplit(request);
+      } else {
+        RunSplit(request, feedback);
+      }
+      ADD_FAILURE() << "not refused";
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Kind(), c.Kind);
+    }
+    EXPECT_TRUE(feedback.Calls.empty());
+    EXPECT_EQ(TreeState(game.Path), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplitPromise, NothingToMoveTest,
+    ::testing::Values(TNothingCase{"NoKindTicked", {}, TRunErrorKind::NoKindTicked},
+                      TNothingCase{"NoEntryOfThatKind", {TFileKind::Col}, TRunErrorKind::NothingToMove},
+                      TNothingCase{"EveryEntryMustStay", {TFileKind::Txd}, TRunErrorKind::NothingToMove}),
+    TLabelName());
+
+// Kinds unticked while the run lasts leave nothing to move: the run ends as
+// if it had been refused.
+TEST(SplitPromise, ARunThatEndsUpMovingNothingLeavesEveryFileAsItWas) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}, {"b.txd", 1}});
+  WriteArchive(game, "gta3_2.img", {{"own.col", 1}}, 100);
+  AgeTree(game.Path);
+  const TBytes target = ReadBytes(game.Target());
+  const auto before = TreeState(game.Path);
+  bool ticked = true;
+  TRecordingFeedback feedback;
+  feedback.OnPump = [&](int) { ticked = false; };  // unticked once the run started
+  try {
+    RunSplit(TSplitRequest{game.Path, "", [&](TFileKind k) { return ticked && k == TFileKind::Txd; }}, feedback);
+    FAIL() << "not refused";
+  } catch (const TRunError& e) {
+    EXPECT_EQ(e.Kind(), TRunErrorKind::NothingToMove);
+  }
+  for (const auto& [file, state] : TreeState(game.Path)) EXPECT_EQ(state.Bytes, before.at(file).Bytes) << file;
+  EXPECT_EQ(ReadBytes(game.Target()), target);
+}
+
+// ---------------------------------------------------------------------------
+// A failed or stopped split changes no file, and a rerun after a kill
+// copies nothing twice.
+
+struct TUndoCase {
+  const char* Label;
+  bool TargetExists;
+  bool Registered;
+  int StopAtPump;  // the moving loop pumps once per source entry, then the compaction once per entry it writes
+};
+
+class UndoTest : public ::testing::TestWithParam<TUndoCase> {};
+
+TEST_P(UndoTest, AStoppedRunLeavesEveryFileAsItWas) {
+  const TUndoCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}, {"d.txd", 1}},
+                              c.Registered ? "IMG MODELS\\GTA3_2.IMG\n" + std::string(StockGtaDat) : StockGtaDat);
+  if (c.TargetExists) {
+    // A full directory: the moves relocate its first data and grow over it.
+    std::vector<TFixtureEntry> own = {{"c.txd", 3}};
+    for (int i = 0; own.size() < 63; ++i) own.push_back({"own" + std::to_string(i) + ".col", 1});
+    WriteArchive(game, "gta3_2.img", own, 100);
+  }
+  const auto before = TreeState(game.Path);
+  TRecordingFeedback feedback;
+  feedback.OnPump = [&](int pump) {
+    if (pump == c.StopAtPump) throw TOperationCancelled();
+  };
+  EXPECT_THROW(RunSplit(Request(game), feedback), TOperationCancelled);
+  const auto after = TreeState(game.Path);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [file, state] : after) EXPECT_EQ(state.Bytes, before.at(file).Bytes) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(SplitUndo, UndoTest,
+                         ::testing::Values(TUndoCase{"NewArchiveWhileMoving", false, false, 2},
+                                           TUndoCase{"NewArchiveWhileCompacting", false, false, 5},
+                                           TUndoCase{"ExistingArchiveWhileMoving", true, false, 3},
+                                           TUndoCase{"ExistingArchiveWhileCompacting", true, false, 4},
+                                           TUndoCase{"RegisteredArchiveWhileCompacting", true, true, 4}),
+                         TLabelName());
+
+TEST(SplitUndo, AFailedRunPutsAnExistingArchiveBackExactly) {
+  TFaultHookGuard guard;
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 3}, {"c.txd", 1}});
+  std::vector<TFixtureEntry> own = {{"b.txd", 1}};
+  for (int i = 0; own.size() < 63; ++i) own.push_back({"own" + std::to_string(i) + ".col", 1});
+  WriteArchive(game, "gta3_2.img", own, 100);
+  const auto before = TreeState(game.Path);
+  // The compaction's copy cannot be written: the run fails after the moves.
+  SetIOFaultHook([](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == TIMGOperation::Write && file.find("IMGRebuild-") != std::string::npos ? DiskFullCode : 0;
+  });
+  EXPECT_THROW(Split(game), TIMGError);
+  SetIOFaultHook(nullptr);
+  const auto after = TreeState(game.Path);
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [file, state] : after) EXPECT_EQ(state.Bytes, before.at(file).Bytes) << file;
+}
+
+// A run killed after the new archive was registered leaves the archive
+// holding every moved entry and gta3.img whole: the next run moves them
+// without copying them again.
+TEST(SplitUndo, ARerunAfterAKillCopiesNothingTwice) {
+  TTempDir dir;
+  const std::vector<TFixtureEntry> entries = {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}, {"C.TXD", 1}, {"d.txd", 1}};
+  const TGame clean = MakeGame(dir, "clean", entries);
+  Split(clean);
+  const TGame game = MakeGame(dir, "game", entries);
+  const auto view = GameView(game.Path);
+  // What the killed run left: the new archive complete and registered, gta3.img not yet compacted.
+  WriteBytes(game.Target(), ReadBytes(clean.Target()));
+  WriteBytes(game.GtaDat(), ReadBytes(clean.GtaDat()));
+  ASSERT_EQ(GameView(game.Path), view);
+
+  const TSplitResult result = Split(game);
+  EXPECT_EQ(result.Moved, 4);
+  EXPECT_EQ(ReadBytes(game.Target()), ReadBytes(clean.Target()));
+  EXPECT_EQ(ReadBytes(game.Source()), ReadBytes(clean.Source()));
+  EXPECT_EQ(ReadBytes(game.GtaDat()), ReadBytes(clean.GtaDat()));
+  EXPECT_EQ(GameView(game.Path), view);
+}
+
+// ---------------------------------------------------------------------------
 // The files around the archives.
 
 TEST(SplitFiles, FilesNamedLikeTemporaryFilesAreLeftAlone) {
@@ -322,8 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TPromiseCase{"Txd", {TFileKind::Txd}},
                       TPromiseCase{"AllKinds",
                                    {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
-                                    TFileKind::Ifp}},
-                      TPromiseCase{"None", {}}),
+                                    TFileKind::Ifp}}),
     TLabelName());
 
 }  // namespace

@@ -178,7 +178,7 @@ const std::set<std::string> TxdNames = {"A.TXD", "dir\\y.txd", "abcdefghijklmnop
 
 INSTANTIATE_TEST_SUITE_P(
     Split, KindTest,
-    ::testing::Values(TKindCase{"None", {}, {}}, TKindCase{"Txd", {TFileKind::Txd}, TxdNames},
+    ::testing::Values(TKindCase{"Txd", {TFileKind::Txd}, TxdNames},
                       TKindCase{"Dff", {TFileKind::Dff}, {"b.dff"}},
                       TKindCase{"DatIpl", {TFileKind::Dat, TFileKind::Ipl}, {"c.DAT", "d.ipl"}},
                       TKindCase{"ColIfp", {TFileKind::Col, TFileKind::Ifp}, {"e.col", "f.IFP"}},
@@ -191,14 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Split, AKindTickedDuringTheRunCountsForTheEntriesNotYetExamined) {
   TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 1}, {"c.txd", 1}});
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 1}, {"c.txd", 1}, {"d.dff", 1}});
   TRecordingFeedback feedback;
   bool ticked = false;
-  feedback.OnPump = [&](int pump) { ticked = pump >= 0; };  // ticked after the first entry
-  const TSplitResult result = RunSplit(TSplitRequest{game.Path, "", [&](TFileKind) { return ticked; }}, feedback);
-  EXPECT_EQ(result.Moved, 2);
+  feedback.OnPump = [&](int pump) { ticked = pump >= 0; };  // .txd ticked after the first entry
+  const TSplitResult result = RunSplit(
+      TSplitRequest{game.Path, "", [&](TFileKind k) { return k == TFileKind::Dff || ticked; }}, feedback);
+  EXPECT_EQ(result.Moved, 3);
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"a.txd"});
-  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"b.txd", "c.txd"}));
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"b.txd", "c.txd", "d.dff"}));
 }
 
 // ---------------------------------------------------------------------------
