@@ -121,7 +121,7 @@ void TMainFormLogic::SplitArchive() {
   request.KindTicked = [this](TFileKind Kind) { return FView.KindTicked(Kind); };
 
   TSplitResult result;
-  if (!RunGuarded([&] { result = RunSplit(request, *this); })) return;
+  if (!RunGuarded([&] { result = RunSplit(request, *this); }, TMsg::SplitStopped)) return;
 
   switch (result.Outcome) {
     case TSplitOutcome::SourceMissing:
@@ -147,7 +147,7 @@ void TMainFormLogic::MergeArchive() {
   }
   const TMergeRequest request{FGamePath, ArchiveName()};
   TMergeResult result;
-  if (!RunGuarded([&] { result = RunMerge(request, *this); })) return;
+  if (!RunGuarded([&] { result = RunMerge(request, *this); }, TMsg::MergeStopped)) return;
   switch (result.Outcome) {
     case TMergeOutcome::SourceMissing:
       FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
@@ -160,15 +160,23 @@ void TMainFormLogic::MergeArchive() {
   }
 }
 
-bool TMainFormLogic::RunGuarded(const std::function<void()>& Work) {
+bool TMainFormLogic::RunGuarded(const std::function<void()>& Work, TMsg Stopped) {
   try {
     TRunScope run(*this);
     Work();
   } catch (const TOperationCancelled&) {
     if (!FExitRequested) throw;
-    // Exit was chosen during the run: the run has unwound and kept every
-    // file whole; now the program ends.
+    // Exit was chosen during the run: the run has unwound and taken back
+    // what it did; the user is told so, and the program ends.
     FExitRequested = false;
+    FView.ShowMessageBox(Messages().Text(Stopped));
+    FView.Quit(0);
+    return false;
+  } catch (const std::exception& Error) {
+    if (!FExitRequested) throw;
+    // Stopped, but it could not take everything back: that is said, and the program ends all the same.
+    FExitRequested = false;
+    FView.ShowErrorBox(ErrorBoxText(Messages().DescribeError(Error)));
     FView.Quit(0);
     return false;
   }

@@ -70,7 +70,9 @@ class TMainFormLogic final : private IFeedback {
   std::string ArchiveName();
   // Runs Work with Browse and Start off; true when it ran to its end, false
   // when Exit stopped it (the program then ends).
-  bool RunGuarded(const std::function<void()>& Work);
+  // A run Exit stopped has taken back what it did: the text Stopped says so,
+  // and then the program ends.
+  bool RunGuarded(const std::function<void()>& Work, TMsg Stopped);
 
   // IFeedback of the runs: phases worded on the status line, and
   // the bar moved only when its picture changes.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "archive/imgerror.h"
+#include "archive/imgformat.h"
 #include "split/runerror.h"
 
 namespace brisvane {
@@ -133,18 +134,25 @@ TMsg ImgReasonKey(TIMGErrorKind kind) {
   return TMsg::ReasonUnknown;
 }
 
-// A refusal: its text, and whether it is about the new archive's name (its
-// text then follows "the name is invalid: NAME.").
+// A refusal: its text, and whether it is about the archive's name (its text
+// then follows "the name is invalid: NAME."). A merge's refusals speak of
+// merging where they differ.
 struct TRefusal {
   TMsg Key;
   bool AboutName;
 };
 
-TRefusal RefusalOf(TRunErrorKind kind) {
+// The game's own archive a name stands for (trailing dots and blanks aside, as Windows drops them).
+bool IsInteriors(const std::string& name) {
+  return LowerAscii(name.substr(0, name.find_last_not_of(". ") + 1)) == "gta_int.img";
+}
+
+TRefusal RefusalOf(const TRunError& error) {
   using K = TRunErrorKind;
-  switch (kind) {
-    case K::NameBlank: return {TMsg::NameBlank, false};
-    case K::NameIsSource: return {TMsg::NameIsSource, true};
+  const bool merge = error.Action() == TRunAction::Merge;
+  switch (error.Kind()) {
+    case K::NameBlank: return {merge ? TMsg::MergeNameBlank : TMsg::NameBlank, false};
+    case K::NameIsSource: return {merge ? TMsg::MergeNameIsSource : TMsg::NameIsSource, true};
     case K::NameHasSeparator: return {TMsg::NameHasSeparator, true};
     case K::NameBadCharacter: return {TMsg::NameBadCharacter, true};
     case K::NameNotCp1251: return {TMsg::NameNotCp1251, true};
@@ -152,17 +160,26 @@ TRefusal RefusalOf(TRunErrorKind kind) {
     case K::NameBadEnding: return {TMsg::NameBadEnding, true};
     case K::NameTooLong: return {TMsg::NameTooLong, true};
     case K::NameTooLongForGame: return {TMsg::NameTooLongForGame, true};
-    case K::NameIsGameArchive: return {TMsg::NameIsGameArchive, true};
+    case K::NameIsGameArchive:
+      if (merge) return {TMsg::MergeNameIsGameArchive, true};
+      return {IsInteriors(error.Subject()) ? TMsg::NameIsInteriors : TMsg::NameIsGameArchive, true};
     case K::ModelsFolderMissing: return {TMsg::ModelsFolderMissing, false};
-    case K::GtaDatMissing: return {TMsg::GtaDatMissing, false};
-    case K::GtaDatEmpty: return {TMsg::GtaDatEmpty, false};
-    case K::GtaDatHasZeroByte: return {TMsg::GtaDatHasZeroByte, false};
+    case K::GtaDatMissing: return {merge ? TMsg::MergeGtaDatMissing : TMsg::GtaDatMissing, false};
+    case K::GtaDatEmpty: return {merge ? TMsg::MergeGtaDatEmpty : TMsg::GtaDatEmpty, false};
+    case K::GtaDatHasZeroByte: return {merge ? TMsg::MergeGtaDatHasZeroByte : TMsg::GtaDatHasZeroByte, false};
     case K::NoFreeSlot: return {TMsg::NoFreeSlot, false};
     case K::TargetWouldHide: return {TMsg::TargetWouldHide, false};
     case K::ArchiveMissing: return {TMsg::ArchiveMissing, false};
     case K::ArchiveNotRegistered: return {TMsg::ArchiveNotRegistered, false};
     case K::MergeWouldHide: return {TMsg::MergeWouldHide, false};
     case K::GtaDatChanged: return {TMsg::GtaDatChanged, false};
+    case K::NamedByDefaultDat: return {merge ? TMsg::MergeNamedByDefaultDat : TMsg::NamedByDefaultDat, false};
+    case K::NoKindTicked: return {TMsg::NoKindTicked, false};
+    case K::NothingToMove: return {TMsg::NothingToMove, false};
+    case K::MergeWouldShow: return {TMsg::MergeWouldShow, false};
+    case K::MergeUnderWay: return {TMsg::MergeUnderWay, false};
+    case K::MergeUnfinished: return {TMsg::MergeUnfinished, false};
+    case K::UndoFailed: return {TMsg::UndoFailed, false};
   }
   return {TMsg::SplitErrorOther, false};
 }
@@ -181,20 +198,34 @@ std::string TMessages::DescribeError(const std::exception& Error) const {
         img->Kind() == TIMGErrorKind::System ? SystemReason(img->SystemCode()) : Text(ImgReasonKey(img->Kind()));
     return Format(TMsg::FileError, {Format(OperationKey(img->Operation()), {Quoted(img->File())}), reason});
   }
-  if (const auto* split = dynamic_cast<const TRunError*>(&Error)) {
-    const TRefusal refusal = RefusalOf(split->Kind());
-    if (refusal.Key == TMsg::SplitErrorOther) return Format(refusal.Key, {split->Subject()});
-    const std::string text = Format(refusal.Key, {Quoted(split->Subject())});
-    return refusal.AboutName ? Format(TMsg::NameInvalid, {Quoted(split->Subject()), text}) : text;
+  if (const auto* run = dynamic_cast<const TRunError*>(&Error)) {
+    const TRefusal refusal = RefusalOf(*run);
+    if (refusal.Key == TMsg::SplitErrorOther) return Format(refusal.Key, {run->Subject()});
+    std::string text = Format(refusal.Key, {Quoted(run->Subject())});
+    if (refusal.AboutName) {
+      text = Format(run->Action() == TRunAction::Merge ? TMsg::MergeNameInvalid : TMsg::NameInvalid,
+                    {Quoted(run->Subject()), text});
+    }
+    // The failure that left the run as it is.
+    if (const std::exception_ptr cause = NestedCause(*run)) {
+      try {
+        std::rethrow_exception(cause);
+      } catch (const std::exception& reason) {
+        text = Format(TMsg::WithCause, {text, DescribeError(reason)});
+      } catch (...) {
+      }
+    }
+    return text;
   }
   if (dynamic_cast<const TOperationCancelled*>(&Error) != nullptr) return Text(TMsg::Cancelled);
   if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) return Text(TMsg::OutOfMemory);
   return Format(TMsg::OtherError, {Error.what()});
 }
 
-std::string TMessages::Size(std::int64_t Sectors) const {
-  // A sector is 2 KiB: 512 of them make a mebibyte.
-  const double mib = static_cast<double>(Sectors) / 512.0;
+std::string TMessages::Size(std::int64_t Sectors) const { return SizeOfBytes(Sectors * SectorSize); }
+
+std::string TMessages::SizeOfBytes(std::int64_t Bytes) const {
+  const double mib = static_cast<double>(Bytes) / (1024.0 * 1024.0);
   const double tenths = std::round(mib * 10.0);
   std::string figure;
   if (tenths < 100.0) {
@@ -211,12 +242,23 @@ std::string TMessages::SplitDone(const TSplitResult& Result) const {
   std::string text = Format(TMsg::SplitDone, {Result.SourcePath, Size(Result.SourceSectors), Result.TargetPath,
                                               Size(Result.TargetSectors)});
   if (!Result.Stayed.empty()) text += "\r\r" + StayedLine(Result.Stayed);
+  if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
   return text;
 }
 
 std::string TMessages::MergeDone(const TMergeResult& Result) const {
-  return Format(TMsg::MergeDone,
-                {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors), std::to_string(Result.Moved)});
+  std::string text = Format(Result.Resumed ? TMsg::MergeResumed : TMsg::MergeDone,
+                            {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors),
+                             std::to_string(Result.Moved)});
+  if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
+  return text;
+}
+
+std::string TMessages::LeftoversLine(const std::vector<TLeftover>& Leftovers) const {
+  if (Leftovers.empty()) return {};
+  std::int64_t bytes = 0;
+  for (const TLeftover& leftover : Leftovers) bytes += leftover.Bytes;
+  return Format(TMsg::LeftoversLine, {std::to_string(Leftovers.size()), SizeOfBytes(bytes)});
 }
 
 std::string TMessages::StayedLine(const std::vector<TStayedEntry>& Stayed) const {

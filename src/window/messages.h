@@ -47,7 +47,16 @@ namespace brisvane {
   X(NameReserved) X(NameBadEnding) X(NameTooLong) X(NameTooLongForGame) X(NameIsGameArchive)            \
   X(ModelsFolderMissing) X(GtaDatMissing) X(GtaDatEmpty) X(GtaDatHasZeroByte) X(NoFreeSlot)             \
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
-  X(GtaDatChanged)                                                                                        \
+  X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
+  X(MergeUnderWay) X(UndoFailed)                                                                          \
+  /* The same refusals worded for the way back, and what only it refuses. */                              \
+  X(MergeNameInvalid) X(MergeNameBlank) X(MergeNameIsSource) X(MergeNameIsGameArchive)                   \
+  X(MergeGtaDatMissing) X(MergeGtaDatEmpty) X(MergeGtaDatHasZeroByte) X(MergeNamedByDefaultDat)          \
+  X(MergeWouldShow) X(MergeUnfinished)                                                                    \
+  /* A failure that left a run unfinished, and why: "{1}. {reason}". */                                   \
+  X(WithCause)                                                                                            \
+  /* A run that Exit stopped, the final messages' further lines. */                                      \
+  X(SplitStopped) X(MergeStopped) X(MergeResumed) X(LeftoversLine)                                        \
   /* Anything else. */                                                                                    \
   X(Cancelled) X(OutOfMemory) X(OtherError)
 
@@ -92,9 +101,14 @@ class TMessages {
   std::string MergeDone(const TMergeResult& Result) const;
   // How many entries stayed in gta3.img, and why.
   std::string StayedLine(const std::vector<TStayedEntry>& Stayed) const;
+  // Which temporary files of killed runs were removed first: their number
+  // and size; empty when none were.
+  std::string LeftoversLine(const std::vector<TLeftover>& Leftovers) const;
   // An archive's size in the final messages: mebibytes, rounded to the
   // nearest whole number, with one decimal below 10 ("3,1 Mb", "896 Mb").
   std::string Size(std::int64_t Sectors) const;
+  // The same for a number of bytes.
+  std::string SizeOfBytes(std::int64_t Bytes) const;
 
  private:
   std::string SystemReason(int Code) const;

@@ -31,6 +31,9 @@ constexpr TMessageText English[] = {
     {StayedShadowed, "their names are in archives the game loads before the new one: {1}"},
     {StayedRemoved, "removed directory slots: {1}"},
     {StayedEmpty, "entries of size 0, which the game does not load: {1}"},
+    {MergeResumed, "The files of {1} are back in gta3.img:\r\r{2} - {3}\r\rA merge stopped earlier is finished: "
+                   "its files ({4}) were in gta3.img already. {1} was removed, and its IMG line left gta.dat."},
+    {LeftoversLine, "Removed the temporary files an interrupted run left: {1} ({2})"},
     {ListSeparator, "; "},
 
     {Quoted, "“{1}”"},
@@ -110,11 +113,40 @@ constexpr TMessageText English[] = {
                            "move back. Nothing was changed"},
     {MergeWouldHide, "The archive holds {1}, which the game now takes from another archive. In gta3.img it would "
                      "take that file's place, so the files were not moved back. Nothing was changed"},
+    {NameIsInteriors, "The game keeps its interiors in this archive"},
+    {NamedByDefaultDat, "The line {1} of default.dat names an archive of this name: the game loads it as its own, "
+                        "so it cannot be the new archive. Choose another name for the new archive"},
+    {NoKindTicked, "No kind of file is ticked, so there is nothing to move to the new archive. Tick the kinds to "
+                   "move"},
+    {NothingToMove, "{1} holds no file of the ticked kinds that can move to the new archive, so the split was not "
+                    "started. Nothing was changed"},
+    {MergeUnderWay, "Moving the files of {1} back was stopped before it finished. Finish it first: choose “Move files "
+                    "back into gta3.img” again. The split was not started"},
+    {UndoFailed, "The split failed, and what it had done to {1} could not be undone. The game loads its files as "
+                 "before. Start the split again and it will finish"},
+    {MergeNameInvalid, "Invalid name for the archive to move back: {1}. {2}"},
+    {MergeNameBlank, "The name of the archive to move back cannot be blanks only"},
+    {MergeNameIsSource, "That is gta3.img itself: its files cannot be moved back into it"},
+    {MergeNameIsGameArchive, "That is one of the game's own archives: its files are not moved into gta3.img"},
+    {MergeGtaDatMissing, "File {1} not found. Without it there is no telling whether the game loads the archive, so "
+                         "nothing was moved back"},
+    {MergeGtaDatEmpty, "{1} is empty: it holds no line, so it does not name the archive. Nothing was changed"},
+    {MergeGtaDatHasZeroByte, "{1} holds a zero byte: the game reads no text after it, and rewriting the file would "
+                             "lose that text. The file was not changed, and nothing was moved back"},
+    {MergeNamedByDefaultDat, "The line {1} of default.dat names the archive. That line is the game's own, not "
+                             "Brisvane's, so the files were not moved back. Nothing was changed"},
+    {MergeWouldShow, "After moving the files back the game would find {1}, which it does not load now, so the files "
+                     "were not moved back. Nothing was changed"},
+    {MergeUnfinished, "The files of {1} are in gta3.img already, but moving them back could not finish. The game "
+                      "loads its files as before. Choose “Move files back into gta3.img” again and it will finish"},
+    {WithCause, "{1}. Reason: {2}"},
+    {SplitStopped, "The split was stopped. Every file of the game is as it was."},
+    {MergeStopped, "Moving the files back was stopped. Every file of the game is as it was."},
     {SplitErrorOther, "Could not split the archive: {1}"},
     {GtaDatChanged, "Another program kept changing {1} while Brisvane was writing it. The file was left as that "
                     "program wrote it"},
 
-    {Cancelled, "The operation was stopped. The source archive gta3.img was not changed"},
+    {Cancelled, "The operation was stopped. Every file of the game is as it was"},
     {OutOfMemory, "Not enough memory to carry out the operation"},
     {OtherError, "Error: {1}"},
 };

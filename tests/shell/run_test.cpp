@@ -203,7 +203,9 @@ class TRunTest : public TWindowFixture {
     QTimer::singleShot(0, Main(), [&] { Start(); });
     QCOMPARE(RunEventLoop(), 0);
     QVERIFY(exitChosen);
-    QVERIFY(watcher.Boxes.isEmpty());  // ended without a word
+    // It says that it stopped and that nothing changed, and ends.
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(watcher.Boxes[0].Text, QStringLiteral("Разбиение прервано. Все файлы игры остались прежними."));
     QVERIFY(!Main()->Logic().Running());
     // Nothing lost: the source still holds every entry, whole.
     const auto source = ReadArchive(Models(QStringLiteral("gta3.img")));

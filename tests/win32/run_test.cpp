@@ -123,7 +123,7 @@ TEST_F(RunTest, TheWayBackFromTheMenuUndoesASplit) {
 }
 
 // Exit chosen during a run (it waits in the queue for the run's first pump)
-// stops the run, keeps the game whole and ends the loop with code 0.
+// stops the run, keeps the game whole, says so and ends the loop with code 0.
 TEST_F(RunTest, ExitDuringARunEndsWithCodeZeroAndKeepsTheGame) {
   const TBytes SourceBefore = ReadBytes(Game.Source());
   const TBytes DatBefore = ReadBytes(Game.GtaDat());
@@ -132,7 +132,9 @@ TEST_F(RunTest, ExitDuringARunEndsWithCodeZeroAndKeepsTheGame) {
   Click(IDC_Button2);
   EXPECT_TRUE(Main->QuitRequested());
   EXPECT_EQ(Main->Run(), 0);
-  EXPECT_TRUE(Boxes.empty());  // ended without a word
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_FALSE(Boxes[0].Error);
+  EXPECT_EQ(Boxes[0].Text, L"Разбиение прервано. Все файлы игры остались прежними.");
   EXPECT_FALSE(Main->Logic().Running());
   EXPECT_EQ(ReadBytes(Game.Source()), SourceBefore);
   EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);

@@ -350,7 +350,7 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
 }
 
 TEST_F(MainFormLogicTest, AnArchiveOfOneEntryGivesAMaximumOfZero) {
-  WriteBytes(Game.Source(), BuildImage({{"a.dff", 1}}));
+  WriteBytes(Game.Source(), BuildImage({{"a.txd", 1}}));
   ChooseGame();
   Logic.Start();
   ASSERT_EQ(View.Boxes.size(), 1u);
@@ -416,7 +416,7 @@ struct TExitCase {
 
 class ExitDuringARunTest : public MainFormLogicTest, public ::testing::WithParamInterface<TExitCase> {};
 
-TEST_P(ExitDuringARunTest, StopsAtTheNextPumpKeepsEveryEntryAndQuitsWithZero) {
+TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWithZero) {
   const TBytes source = ReadBytes(Game.Source());
   const TBytes gtaDat = ReadBytes(Game.GtaDat());
   ChooseGame();
@@ -432,20 +432,15 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpKeepsEveryEntryAndQuitsWithZero) {
   Logic.Start();
   ASSERT_TRUE(chosen);
   EXPECT_EQ(View.Quits, std::vector<int>{0});
-  EXPECT_TRUE(View.Boxes.empty());
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{MsgSplitStoppedRu});
   EXPECT_TRUE(View.Errors.empty());
   EXPECT_FALSE(Logic.Running());
   EXPECT_TRUE(View.ControlsEnabled);
-  // Nothing lost: the source still holds every entry, byte for byte.
+  // A stopped run is a failed one: every file as it was, also when the new
+  // archive was complete and registered already.
   EXPECT_EQ(ReadBytes(Game.Source()), source);
-  if (GetParam().Phase == TPhase::Moving) {
-    EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
-    EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
-  } else {
-    // Registered already: the new archive stays, with every moved entry.
-    EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
-    EXPECT_EQ(FolderNames(Game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
-  }
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
 }
 
 INSTANTIATE_TEST_SUITE_P(MainFormLogic, ExitDuringARunTest,
