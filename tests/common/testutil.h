@@ -27,7 +27,9 @@ namespace brisvane::test {
 // running test; removed with everything in it when the object goes.
 class TTempDir {
  public:
-  TTempDir() {
+  TTempDir() : TTempDir(std::filesystem::temp_directory_path()) {}
+  // Under Base instead (a file system in memory, say, for tests that write a lot).
+  explicit TTempDir(const std::filesystem::path& Base) {
     static std::atomic<unsigned> counter{0};
     std::string name = "brisvane";
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
@@ -38,7 +40,7 @@ class TTempDir {
     }
     std::random_device rd;
     name += "-" + std::to_string(rd()) + "-" + std::to_string(counter++);
-    FPath = std::filesystem::temp_directory_path() / name;
+    FPath = Base / name;
     std::filesystem::create_directories(FPath);
   }
   ~TTempDir() {

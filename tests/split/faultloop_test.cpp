@@ -1,0 +1,356 @@
+// Every call the library makes to the system fails in turn, for a split and
+// for a merge: once (transient), from then on (persistent), and (POSIX) as a
+// kill of the process there. Call N fails for N = 1, 2, ... until a run makes
+// fewer than N calls. After each run one check: the game finds every name as
+// before with the same bytes, no entry's data is lost, the files are either
+// as before or as a clean run leaves them (no temporary file, gta.dat naming
+// the new archive exactly when it holds the moved entries), and a rerun then
+// finishes the job or refuses with nothing changed.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/imgarchive.h"
+#include "split/gameview.h"
+#include "split/gameview_testutil.h"
+#include "split/gamesetup.h"
+#include "split/merge.h"
+#include "split/split.h"
+#include "split/split_testutil.h"
+
+namespace brisvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file under a folder, by relative path, with its bytes.
+using TFiles = std::map<std::string, TBytes>;
+
+TFiles FilesOf(const std::string& root) {
+  TFiles files;
+  for (const auto& [path, state] : TreeState(root)) files[path] = state.Bytes;
+  return files;
+}
+
+// A folder in memory where the system has one: the runs make their files
+// durable, which costs a disk flush each time on a real disk.
+std::filesystem::path FastFolder() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// Every name the game found before it finds with the same bytes. A split may
+// show names that only an existing archive it registers holds; a merge may
+// show none (Exact).
+void ExpectViewKept(const std::map<std::string, TBytes>& now, const std::map<std::string, TBytes>& before,
+                    bool exact) {
+  if (exact) {
+    EXPECT_EQ(now, before) << "the game finds other names or other bytes";
+    return;
+  }
+  for (const auto& [name, bytes] : before) {
+    const auto found = now.find(name);
+    EXPECT_TRUE(found != now.end() && found->second == bytes) << "the game finds " << name << " elsewhere";
+  }
+}
+
+// The files of the archives the game loads.
+std::vector<std::string> LoadedArchives(const TGame& game) {
+  std::vector<std::string> paths;
+  for (const TGameArchive& a : GameArchives(game.Path)) {
+    if (a.Loaded && a.Path) paths.push_back(*a.Path);
+  }
+  return paths;
+}
+
+// ---------------------------------------------------------------------------
+// The runs under test and their game folders.
+
+const std::vector<TFixtureEntry> SourceEntries = {
+    {"car.txd", 2}, {"car.dff", 1},   {"gone.txd", 2, true}, {"CAR.TXD", 1},
+    {"shared.txd", 1}, {"empty.txd", 0}, {"map.ipl", 1},     {"road.dff", 1},
+};
+// LF line ends and no end after the last line: both come back byte for byte.
+const std::string LfGtaDat = "IMG MODELS\\GTA_INT.IMG\nIDE DATA\\MAPS\\GENERIC.IDE";
+
+TGame NewArchiveGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = MakeGame(dir, name, SourceEntries, LfGtaDat);
+  WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"SHARED.TXD", 1}, {"int.dff", 1}}, 100));
+  return game;
+}
+
+// An archive of that name exists already and gta.dat does not name it: its
+// directory is full, so that the moves grow it over its lowest data.
+TGame ExistingArchiveGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = NewArchiveGame(dir, name);
+  std::vector<TFixtureEntry> own = {{"car.txd", 3}};
+  for (int i = 0; own.size() < 62; ++i) own.push_back({"own" + std::to_string(i) + ".col", 1});
+  WriteBytes(game.Target(), BuildImage(own, 300));
+  return game;
+}
+
+// An archive of that name that gta.dat names already.
+TGame RegisteredArchiveGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = MakeGame(dir, name, SourceEntries, "IMG MODELS\\GTA3_2.IMG\r\n" + LfGtaDat);
+  WriteBytes(game.Target(), BuildImage({{"road.dff", 1}, {"own.col", 2}}, 400));
+  return game;
+}
+
+const std::vector<TFileKind> MovedKinds = {TFileKind::Txd, TFileKind::Dff};
+
+void Split(const TGame& game) {
+  TNullFeedback quiet;
+  const std::vector<TFileKind> kinds = MovedKinds;
+  RunSplit(TSplitRequest{game.Path, "", [kinds](TFileKind k) {
+                           return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+                         }},
+           quiet);
+}
+
+void Merge(const TGame& game) {
+  TNullFeedback quiet;
+  RunMerge(TMergeRequest{game.Path, ""}, quiet);
+}
+
+// A folder a split made, to be merged back.
+TGame SplitGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = ExistingArchiveGame(dir, name);
+  Split(game);
+  return game;
+}
+
+struct TLoopCase {
+  const char* Label;
+  std::function<TGame(const TTempDir&, const std::string&)> Make;
+  std::function<void(const TGame&)> Run;
+  bool Merge = false;
+};
+
+const std::vector<TLoopCase> LoopCases = {
+    {"SplitIntoANewArchive", NewArchiveGame, Split},
+    {"SplitIntoAnExistingArchive", ExistingArchiveGame, Split},
+    {"SplitIntoARegisteredArchive", RegisteredArchiveGame, Split},
+    {"MergeBack", SplitGame, Merge, true},
+};
+
+// ---------------------------------------------------------------------------
+// What a run must leave.
+
+// The folder before the run and after a clean one.
+struct TReference {
+  std::map<std::string, TBytes> View;  // what the game finds, before
+  std::multiset<std::pair<std::string, TBytes>> Data;  // every entry's data, before
+  TFiles Before;
+  TFiles After;
+  std::string AfterPath;  // the folder a clean run left
+};
+
+TReference ReferenceOf(const TLoopCase& c, const TTempDir& dir) {
+  TReference ref;
+  const TGame game = c.Make(dir, "reference");
+  ref.View = GameView(game.Path);
+  ref.Data = LiveContents(c.Merge ? std::vector<std::string>{game.Source(), game.Target()}
+                                  : std::vector<std::string>{game.Source()});
+  ref.Before = FilesOf(game.Path);
+  c.Run(game);
+  ref.After = FilesOf(game.Path);
+  ref.AfterPath = game.Path;
+  ExpectViewKept(GameView(game.Path), ref.View, c.Merge);
+  return ref;
+}
+
+bool IsMergeRecord(const std::string& path) { return path.ends_with(MergeRecordSuffix); }
+
+// A merge stopped after gta3.img took the archive's entries: its record is
+// there, gta3.img is as the clean run leaves it, and every other file is as
+// before or as after.
+bool IsHalfMerged(const TFiles& files, const TReference& ref) {
+  bool record = false;
+  for (const auto& [path, bytes] : files) {
+    if (IsMergeRecord(path)) {
+      record = true;
+      continue;
+    }
+    const auto before = ref.Before.find(path);
+    const auto after = ref.After.find(path);
+    if (path == "models/gta3.img") {
+      if (after == ref.After.end() || bytes != after->second) return false;
+    } else if (!(before != ref.Before.end() && bytes == before->second) &&
+               !(after != ref.After.end() && bytes == after->second)) {
+      return false;
+    }
+  }
+  return record;
+}
+
+enum class TFaultMode { Transient, Persistent, Kill };
+
+// The one check after a run that failed at some call.
+void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, TFaultMode mode) {
+  ExpectViewKept(GameView(game.Path), ref.View, c.Merge);
+  EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data)) << "an entry's data is in no archive the game loads";
+  const TFiles files = FilesOf(game.Path);
+  if (mode == TFaultMode::Transient) {
+    // One failure, and the run cleaned up after it: the files are as they
+    // were, or as a clean run leaves them (the failure came after the last
+    // step that matters), or a merge is half done and says so.
+    const bool asBefore = files == ref.Before;
+    const bool asAfter = files == ref.After;
+    EXPECT_TRUE(asBefore || asAfter || (c.Merge && IsHalfMerged(files, ref)))
+        << "the files are neither as before nor as after the run";
+  }
+
+  // A rerun finishes the job, or refuses and changes nothing.
+  try {
+    c.Run(game);
+  } catch (const TRunError&) {
+    EXPECT_EQ(FilesOf(game.Path), files) << "a refused rerun changed a file";
+  }
+  const TFiles done = FilesOf(game.Path);
+  EXPECT_EQ(GameView(game.Path), GameView(ref.AfterPath));
+  EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data));
+  // The same files as after a clean run: no temporary file, the same
+  // gta.dat and gta3.img; a new archive that a killed run began may hold
+  // bytes no entry names, but the same entries.
+  std::set<std::string> names, expected;
+  for (const auto& f : done) names.insert(f.first);
+  for (const auto& f : ref.After) expected.insert(f.first);
+  EXPECT_EQ(names, expected);
+  for (const auto& [path, bytes] : ref.After) {
+    const auto found = done.find(path);
+    if (found == done.end()) continue;
+    if (path.ends_with(".img") && path != "models/gta3.img" && path != "models/gta_int.img") {
+      EXPECT_EQ(LiveContents({game.Path + "/" + path}), LiveContents({ref.AfterPath + "/" + path})) << path;
+    } else {
+      EXPECT_EQ(found->second, bytes) << path;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The loops.
+
+struct TLoopParam {
+  TLoopCase Case;
+  TFaultMode Mode;
+};
+
+std::string ParamName(const ::testing::TestParamInfo<TLoopParam>& info) {
+  const char* mode = info.param.Mode == TFaultMode::Transient    ? "Transient"
+                     : info.param.Mode == TFaultMode::Persistent ? "Persistent"
+                                                                 : "Kill";
+  return std::string(info.param.Case.Label) + mode;
+}
+
+void PrintTo(const TLoopParam& param, std::ostream* out) { *out << ParamName({param, 0}); }
+
+std::vector<TLoopParam> LoopParams() {
+  std::vector<TLoopParam> params;
+  for (const TLoopCase& c : LoopCases) {
+    params.push_back({c, TFaultMode::Transient});
+    params.push_back({c, TFaultMode::Persistent});
+#ifndef _WIN32
+    params.push_back({c, TFaultMode::Kill});
+#endif
+  }
+  return params;
+}
+
+#ifndef _WIN32
+// Runs the case in a child process that ends with _exit at its library call
+// N, as a kill would end it; true when it got there, false when the run made
+// fewer calls.
+bool KilledAt(const TLoopCase& c, const TGame& game, int n) {
+  constexpr int Killed = 86;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int seen = 0;
+    SetIOFaultHook([&](TIMGOperation, const std::string&, std::int64_t) {
+      if (++seen == n) _exit(Killed);
+      return 0;
+    });
+    try {
+      c.Run(game);
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  return WIFEXITED(status) && WEXITSTATUS(status) == Killed;
+}
+#endif
+
+// Runs the case with call N failing as the mode says; true when call N came.
+bool FailedAt(const TLoopCase& c, const TGame& game, int n, TFaultMode mode) {
+#ifndef _WIN32
+  if (mode == TFaultMode::Kill) return KilledAt(c, game, n);
+#endif
+  TFaultHookGuard guard;
+  int seen = 0;
+  bool failed = false;
+  SetIOFaultHook([&](TIMGOperation, const std::string&, std::int64_t) {
+    ++seen;
+    const bool fail = mode == TFaultMode::Transient ? seen == n : seen >= n;
+    failed = failed || fail;
+    return fail ? DiskFullCode : 0;
+  });
+  try {
+    c.Run(game);
+    EXPECT_FALSE(failed && mode == TFaultMode::Persistent && seen > n) << "a run went on through failing calls";
+  } catch (const TIMGError&) {
+    EXPECT_TRUE(failed) << "an error although no call failed";
+  } catch (const TRunError& e) {
+    // A merge that failed after gta3.img took the entries says it is unfinished.
+    EXPECT_TRUE(failed) << e.what();
+  }
+  SetIOFaultHook(nullptr);
+  return failed;
+}
+
+class FaultLoopTest : public ::testing::TestWithParam<TLoopParam> {};
+
+TEST_P(FaultLoopTest, EveryCallFailsInTurnAndThePromiseHolds) {
+  const TLoopCase& c = GetParam().Case;
+  const TFaultMode mode = GetParam().Mode;
+  TTempDir dir(FastFolder());
+  const TReference ref = ReferenceOf(c, dir);
+  int n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    const TGame game = c.Make(dir, "game" + std::to_string(n));
+    const bool reached = FailedAt(c, game, n, mode);
+    if (!reached) {
+      // The run made fewer calls: it ran to its end unfaulted.
+      EXPECT_EQ(FilesOf(game.Path), ref.After);
+      break;
+    }
+    CheckPromise(c, game, ref, mode);
+    fs::remove_all(fs::path(game.Path));
+    if (HasFailure()) break;  // one broken call is enough to read
+  }
+  EXPECT_GT(n, 20) << "the run made suspiciously few calls";
+  std::printf("[ %s ] %d calls\n", ParamName({GetParam(), 0}).c_str(), n - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultLoopTest, ::testing::ValuesIn(LoopParams()), ParamName);
+
+}  // namespace
+}  // namespace brisvane::test
