@@ -205,7 +205,8 @@ class TRunTest : public TWindowFixture {
     QVERIFY(exitChosen);
     // It says that it stopped and that nothing changed, and ends.
     QCOMPARE(watcher.Boxes.size(), 1);
-    QCOMPARE(watcher.Boxes[0].Text, QStringLiteral("Разбиение прервано. Все файлы игры остались прежними."));
+    QCOMPARE(watcher.Boxes[0].Text, InLanguage("Разбиение прервано. Все файлы игры остались прежними.",
+                                               "The split was stopped. Every file of the game is as it was."));
     QVERIFY(!Main()->Logic().Running());
     // Nothing lost: the source still holds every entry, whole.
     const auto source = ReadArchive(Models(QStringLiteral("gta3.img")));

@@ -134,7 +134,8 @@ TEST_F(RunTest, ExitDuringARunEndsWithCodeZeroAndKeepsTheGame) {
   EXPECT_EQ(Main->Run(), 0);
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_FALSE(Boxes[0].Error);
-  EXPECT_EQ(Boxes[0].Text, L"Разбиение прервано. Все файлы игры остались прежними.");
+  EXPECT_EQ(Boxes[0].Text, InLanguage(L"Разбиение прервано. Все файлы игры остались прежними.",
+                                      L"The split was stopped. Every file of the game is as it was."));
   EXPECT_FALSE(Main->Logic().Running());
   EXPECT_EQ(ReadBytes(Game.Source()), SourceBefore);
   EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);

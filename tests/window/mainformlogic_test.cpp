@@ -432,7 +432,7 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWit
   Logic.Start();
   ASSERT_TRUE(chosen);
   EXPECT_EQ(View.Quits, std::vector<int>{0});
-  EXPECT_EQ(View.Boxes, std::vector<std::string>{MsgSplitStoppedRu});
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{TMessages::Of(TLanguage::Russian).Text(TMsg::SplitStopped)});
   EXPECT_TRUE(View.Errors.empty());
   EXPECT_FALSE(Logic.Running());
   EXPECT_TRUE(View.ControlsEnabled);

@@ -99,6 +99,23 @@ std::function<std::string(const TMessages&)> Describe(std::function<std::excepti
 std::function<std::string(const TMessages&)> ImgError(TIMGErrorKind kind, TIMGOperation operation) {
   return Describe([=] { return std::make_exception_ptr(TIMGError(kind, operation, "C:\\g\\models\\gta3.img")); });
 }
+std::function<std::string(const TMessages&)> MergeError(TRunErrorKind kind, const std::string& subject = "x.img") {
+  return Describe([=] { return std::make_exception_ptr(TRunError(kind, subject, TRunAction::Merge)); });
+}
+// A run left unfinished by a full disk.
+std::function<std::string(const TMessages&)> Unfinished(TRunErrorKind kind, TRunAction action) {
+  return Describe([=] {
+    try {
+      try {
+        throw TIMGError(TIMGErrorKind::System, TIMGOperation::Write, "gta.dat", DiskFullCode);
+      } catch (...) {
+        std::throw_with_nested(TRunError(kind, "x.img", action));
+      }
+    } catch (...) {
+      return std::current_exception();
+    }
+  });
+}
 std::function<std::string(const TMessages&)> SplitError(TRunErrorKind kind) {
   return Describe([=] { return std::make_exception_ptr(TRunError(kind, "x.img")); });
 }
@@ -174,6 +191,41 @@ const TMessageCase MessageCases[] = {
      "Остались в gta3.img: 2 (удалённые записи каталога: 1; пустые записи (размер 0), которые игра не загружает: 1)",
      "Stayed in gta3.img: 2 (removed directory slots: 1; entries of size 0, which the game does not load: 1)"},
     {"ListSeparator", ListSeparator, Plain(ListSeparator), "; ", "; "},
+    {"LeftoversLine", LeftoversLine,
+     [](const TMessages& m) {
+       TSplitResult result = Split(2048, 1024);
+       result.Leftovers = {{"/g/models/IMGRebuild-0000000000000001.tmp", 3 * 1048576 + 104858, false},
+                           {"/g/data/gta.dat.brisvane-0000000000000002.tmp", 100, false}};
+       return m.SplitDone(result);
+     },
+     "Архив gta3.img успешно разбит на 2 части:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 4,0 Mb\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2,0 Mb\r\r"
+     "Удалены временные файлы, оставшиеся от прерванного ранее запуска: 2 (3,1 Mb)",
+     "gta3.img was split into 2 parts:\r\r"
+     "C:\\Games\\GTA\\models\\gta3.img - 4.0 MB\r"
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2.0 MB\r\r"
+     "Removed the temporary files an interrupted run left: 2 (3.1 MB)"},
+    {"MergeResumed", MergeResumed,
+     [](const TMessages& m) {
+       TMergeResult result;
+       result.ArchiveName = "gta3_2.img";
+       result.SourcePath = "/g/models/gta3.img";
+       result.SourceSectors = 30720;
+       result.Moved = 12;
+       result.Resumed = true;
+       return m.MergeDone(result);
+     },
+     "Файлы из архива gta3_2.img возвращены в gta3.img:\r\r/g/models/gta3.img - 60 Mb\r\r"
+     "Возврат, прерванный ранее, завершён: его файлы (12) уже были в gta3.img. Архив gta3_2.img удалён, строка IMG "
+     "убрана из gta.dat.",
+     "The files of gta3_2.img are back in gta3.img:\r\r/g/models/gta3.img - 60 MB\r\r"
+     "A merge stopped earlier is finished: its files (12) were in gta3.img already. gta3_2.img was removed, and its "
+     "IMG line left gta.dat."},
+    {"SplitStopped", SplitStopped, Plain(SplitStopped), "Разбиение прервано. Все файлы игры остались прежними.",
+     "The split was stopped. Every file of the game is as it was."},
+    {"MergeStopped", MergeStopped, Plain(MergeStopped), "Возврат файлов прерван. Все файлы игры остались прежними.",
+     "Moving the files back was stopped. Every file of the game is as it was."},
     {"MergeDone", MergeDone,
      [](const TMessages& m) {
        TMergeResult result;
@@ -340,13 +392,93 @@ const TMessageCase MessageCases[] = {
      "поэтому файлы не возвращены. Ничего не изменено",
      "The archive holds “x.img”, which the game now takes from another archive. In gta3.img it would take that "
      "file's place, so the files were not moved back. Nothing was changed"},
+    {"GtaDatChanged", GtaDatChanged, SplitError(K::GtaDatChanged),
+     "Файл «x.img» всё время изменяла другая программа, пока Brisvane его записывал. Файл оставлен таким, каким его "
+     "записала та программа",
+     "Another program kept changing “x.img” while Brisvane was writing it. The file was left as that program wrote "
+     "it"},
+    {"NameIsInteriors", NameIsInteriors,
+     Describe([] { return std::make_exception_ptr(TRunError(K::NameIsGameArchive, "GTA_INT.IMG")); }),
+     "Недопустимое имя нового архива: «GTA_INT.IMG». Этот архив игра использует для интерьеров",
+     "Invalid name for the new archive: “GTA_INT.IMG”. The game keeps its interiors in this archive"},
+    {"NamedByDefaultDat", NamedByDefaultDat, SplitError(K::NamedByDefaultDat),
+     "Архив с этим именем указан в строке «x.img» файла default.dat: его загружает сама игра, и новым архивом он "
+     "быть не может. Укажите другое имя нового архива",
+     "The line “x.img” of default.dat names an archive of this name: the game loads it as its own, so it cannot be "
+     "the new archive. Choose another name for the new archive"},
+    {"NoKindTicked", NoKindTicked, SplitError(K::NoKindTicked),
+     "Не отмечен ни один тип файлов, переносить в новый архив нечего. Отметьте нужные типы файлов",
+     "No kind of file is ticked, so there is nothing to move to the new archive. Tick the kinds to move"},
+    {"NothingToMove", NothingToMove, SplitError(K::NothingToMove),
+     "В архиве «x.img» нет файлов отмеченных типов, которые можно перенести в новый архив, поэтому разбиение не "
+     "начато. Ничего не изменено",
+     "“x.img” holds no file of the ticked kinds that can move to the new archive, so the split was not started. "
+     "Nothing was changed"},
+    {"MergeUnderWay", MergeUnderWay, SplitError(K::MergeUnderWay),
+     "Возврат файлов из архива «x.img» был прерван и не завершён. Сначала завершите его: выберите «Вернуть файлы в "
+     "gta3.img» ещё раз. Разбиение не начато",
+     "Moving the files of “x.img” back was stopped before it finished. Finish it first: choose “Move files back into "
+     "gta3.img” again. The split was not started"},
+    {"UndoFailed", UndoFailed, Unfinished(K::UndoFailed, TRunAction::Split),
+     "Разбиение не удалось, и отменить уже сделанное в архиве «x.img» не получилось. Игра загружает файлы как "
+     "прежде. Запустите разбиение ещё раз, и оно будет завершено. Причина: Ошибка записи в файл «gta.dat»: "
+     "недостаточно места на диске",
+     "The split failed, and what it had done to “x.img” could not be undone. The game loads its files as before. "
+     "Start the split again and it will finish. Reason: Could not write to “gta.dat”: not enough space on the disk"},
+    {"WithCause", WithCause, Plain(WithCause), "<1>. Причина: <2>", "<1>. Reason: <2>"},
+    // The way back words its refusals for itself.
+    {"MergeNameInvalid", MergeNameInvalid, MergeError(K::NameHasSeparator),
+     "Недопустимое имя архива для возврата файлов: «x.img». Укажите только имя файла: символы / и \\ в имени не "
+     "допускаются",
+     "Invalid name for the archive to move back: “x.img”. Enter a file name only: / and \\ are not allowed in it"},
+    {"MergeNameBlank", MergeNameBlank, MergeError(K::NameBlank),
+     "Имя архива для возврата файлов не может состоять из одних пробелов",
+     "The name of the archive to move back cannot be blanks only"},
+    {"MergeNameIsSource", MergeNameIsSource, MergeError(K::NameIsSource, "GTA3.IMG"),
+     "Недопустимое имя архива для возврата файлов: «GTA3.IMG». Это сам архив gta3.img, вернуть его файлы в него же "
+     "нельзя",
+     "Invalid name for the archive to move back: “GTA3.IMG”. That is gta3.img itself: its files cannot be moved back "
+     "into it"},
+    {"MergeNameIsGameArchive", MergeNameIsGameArchive, MergeError(K::NameIsGameArchive, "player.img"),
+     "Недопустимое имя архива для возврата файлов: «player.img». Это собственный архив игры, его файлы в gta3.img не "
+     "возвращаются",
+     "Invalid name for the archive to move back: “player.img”. That is one of the game's own archives: its files are "
+     "not moved into gta3.img"},
+    {"MergeGtaDatMissing", MergeGtaDatMissing, MergeError(K::GtaDatMissing),
+     "Не найден файл «x.img». Без него нельзя узнать, загружает ли игра архив, поэтому возврат файлов не начат",
+     "File “x.img” not found. Without it there is no telling whether the game loads the archive, so nothing was moved "
+     "back"},
+    {"MergeGtaDatEmpty", MergeGtaDatEmpty, MergeError(K::GtaDatEmpty),
+     "Файл «x.img» пуст: в нём нет ни одной строки, и архив в нём не указан. Ничего не изменено",
+     "“x.img” is empty: it holds no line, so it does not name the archive. Nothing was changed"},
+    {"MergeGtaDatHasZeroByte", MergeGtaDatHasZeroByte, MergeError(K::GtaDatHasZeroByte),
+     "В файле «x.img» есть нулевой байт: игра не читает текст после него, и при перезаписи он был бы потерян. Файл не "
+     "изменён, возврат файлов не начат",
+     "“x.img” holds a zero byte: the game reads no text after it, and rewriting the file would lose that text. The "
+     "file was not changed, and nothing was moved back"},
+    {"MergeNamedByDefaultDat", MergeNamedByDefaultDat, MergeError(K::NamedByDefaultDat, "IMG MODELS\\GTA3_2.IMG"),
+     "Архив указан в строке «IMG MODELS\\GTA3_2.IMG» файла default.dat. Эта строка принадлежит самой игре, а не "
+     "Brisvane, поэтому файлы не возвращены. Ничего не изменено",
+     "The line “IMG MODELS\\GTA3_2.IMG” of default.dat names the archive. That line is the game's own, not "
+     "Brisvane's, so the files were not moved back. Nothing was changed"},
+    {"MergeWouldShow", MergeWouldShow, MergeError(K::MergeWouldShow, "body.dff (MODELS\\PLAYER.IMG)"),
+     "После возврата игра нашла бы файл «body.dff (MODELS\\PLAYER.IMG)», которого она сейчас не загружает, поэтому "
+     "файлы не возвращены. Ничего не изменено",
+     "After moving the files back the game would find “body.dff (MODELS\\PLAYER.IMG)”, which it does not load now, "
+     "so the files were not moved back. Nothing was changed"},
+    {"MergeUnfinished", MergeUnfinished, Unfinished(K::MergeUnfinished, TRunAction::Merge),
+     "Файлы из архива «x.img» уже перенесены в gta3.img, но завершить возврат не удалось. Игра загружает файлы как "
+     "прежде. Выберите «Вернуть файлы в gta3.img» ещё раз, и возврат будет завершён. Причина: Ошибка записи в файл "
+     "«gta.dat»: недостаточно места на диске",
+     "The files of “x.img” are in gta3.img already, but moving them back could not finish. The game loads its files "
+     "as before. Choose “Move files back into gta3.img” again and it will finish. Reason: Could not write to "
+     "“gta.dat”: not enough space on the disk"},
     {"SplitErrorOther", SplitErrorOther, SplitError(static_cast<K>(99)), "Ошибка разбиения архива: x.img",
      "Could not split the archive: x.img"},
 
     // Anything else.
     {"Cancelled", Cancelled, Describe([] { return std::make_exception_ptr(TOperationCancelled()); }),
-     "Операция прервана. Исходный архив gta3.img не изменён",
-     "The operation was stopped. The source archive gta3.img was not changed"},
+     "Операция прервана. Все файлы игры остались прежними", "The operation was stopped. Every file of the game is as it was"},
     {"OutOfMemory", OutOfMemory, Describe([] { return std::make_exception_ptr(std::bad_alloc()); }),
      "Недостаточно памяти для выполнения операции", "Not enough memory to carry out the operation"},
     {"OtherError", OtherError, Describe([] { return std::make_exception_ptr(std::runtime_error("odd failure")); }),
