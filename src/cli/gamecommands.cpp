@@ -17,6 +17,7 @@
 #include "split/gamefolder.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
+#include "split/leftovers.h"
 #include "split/merge.h"
 #include "split/split.h"
 
@@ -60,6 +61,14 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
   }
 }
 
+// The temporary files of killed runs that a run removed (or would remove).
+void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
+  for (const TLeftover& leftover : leftovers) {
+    std::printf("%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
+                leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
+  }
+}
+
 // The IMG line of an archive the run named (UTF-8), as gta.dat holds it.
 std::string LineOf(const std::string& archiveName) {
   const std::optional<std::string> name = Utf8ToCp1251(archiveName);
@@ -72,7 +81,7 @@ int PrintPlan(const TSplitRequest& request) {
   try {
     plan = PlanSplit(request);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    return Fail(Describe(e));
   }
   switch (plan.Outcome) {
     case TSplitOutcome::SourceMissing:
@@ -104,6 +113,7 @@ int PrintPlan(const TSplitRequest& request) {
   }
   std::printf("archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, GameArchiveSlots,
               GameArchiveSlots - std::min(plan.SlotsUsed, GameArchiveSlots));
+  PrintLeftovers(plan.Leftovers, true);
   return 0;
 }
 
@@ -129,11 +139,11 @@ int RunSplitCommand(const TSplitOptions& Options) {
     result = RunSplit(request, progress);
   } catch (const TOperationCancelled&) {
     progress.Finish();
-    std::fputs("brisvane-cli: interrupted; the source archive was left as it was\n", stderr);
+    std::fputs("brisvane-cli: interrupted; nothing was changed\n", stderr);
     return ExitInterrupted;
   } catch (const std::exception& e) {
     progress.Finish();
-    return Fail(e.what());
+    return Fail(Describe(e));
   }
   progress.Finish();
 
@@ -145,6 +155,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
     case TSplitOutcome::Done:
       break;
   }
+  PrintLeftovers(result.Leftovers, false);
   std::printf("moved %s into %s\n", Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str());
   PrintStayed(result.Stayed, Options.Verbose, false);
   if (result.LineAdded) {
@@ -168,15 +179,22 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
     result = RunMerge(request, progress);
   } catch (const TOperationCancelled&) {
     progress.Finish();
-    std::fputs("brisvane-cli: interrupted; gta3.img, gta.dat and the archive were left as they were\n", stderr);
+    std::fputs("brisvane-cli: interrupted; nothing was changed\n", stderr);
     return ExitInterrupted;
   } catch (const std::exception& e) {
     progress.Finish();
-    return Fail(e.what());
+    return Fail(Describe(e));
   }
   progress.Finish();
   if (result.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));
-  std::printf("moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
+  PrintLeftovers(result.Leftovers, false);
+  if (result.Resumed) {
+    std::printf("finished a merge that an earlier run began: %s of %s %s in gta3.img already\n",
+                Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str(),
+                result.Moved == 1 ? "was" : "were");
+  } else {
+    std::printf("moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
+  }
   std::printf("removed %s naming %s from data/gta.dat\n",
               Count(static_cast<std::int64_t>(result.LinesRemoved), "line", "lines").c_str(),
               result.ArchiveName.c_str());
@@ -250,6 +268,21 @@ int RunInfoCommand(const std::string& GameDir) {
     } catch (const std::exception& e) {
       std::printf("gta3.img: not readable: %s\n", e.what());
     }
+  }
+  // What an interrupted run left: its temporary files, and a merge under way.
+  try {
+    const std::vector<TLeftover> leftovers = FindLeftovers(gamePath);
+    std::printf(leftovers.empty() ? "temporary files an interrupted run left: none\n"
+                                  : "temporary files an interrupted run left (the next split or merge removes them):\n");
+    for (const TLeftover& leftover : leftovers) {
+      std::printf("  %s  %s%s\n", leftover.Path.c_str(), Mib(leftover.Bytes).c_str(),
+                  leftover.Held ? "  (a running program is writing it)" : "");
+    }
+    for (const std::string& name : UnfinishedMerges(gamePath)) {
+      std::printf("an interrupted merge of %s: run merge --name %s to finish it\n", name.c_str(), name.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::printf("temporary files: not readable: %s\n", e.what());
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "archive/imgformat.h"
 #include "split/gamefolder.h"
+#include "split/runerror.h"
 
 namespace brisvane::cli {
 
@@ -26,6 +27,19 @@ bool StderrIsTerminal() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "brisvane-cli: error: %s\n", message.c_str());
   return ExitFailed;
+}
+
+std::string Describe(const std::exception& error) {
+  std::string text = error.what();
+  if (const std::exception_ptr cause = NestedCause(error)) {
+    try {
+      std::rethrow_exception(cause);
+    } catch (const std::exception& reason) {
+      text += ": " + Describe(reason);
+    } catch (...) {
+    }
+  }
+  return text;
 }
 
 std::string Mib(std::int64_t bytes) {

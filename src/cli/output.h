@@ -3,6 +3,7 @@
 // and paths given as arguments.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,9 @@ inline constexpr int ExitInterrupted = 130;
 bool StderrIsTerminal();
 // Prints "brisvane-cli: error: MESSAGE" on stderr and returns ExitFailed.
 int Fail(const std::string& message);
+// An error's text, followed by the failure nested in it (what left a run
+// unfinished): "WHAT: CAUSE".
+std::string Describe(const std::exception& error);
 // "12.3 MiB".
 std::string Mib(std::int64_t bytes);
 // "1 entry", "2 entries": the count with the word in its number.

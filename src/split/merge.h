@@ -58,4 +58,8 @@ struct TMergeResult {
 // MergeUnfinished, with the failure nested, for one after that.
 TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback);
 
+// The archives (file names, UTF-8) whose merge a record in the models folder
+// says is under way, in name order. Only reads.
+std::vector<std::string> UnfinishedMerges(const std::string& GamePath);
+
 }  // namespace brisvane

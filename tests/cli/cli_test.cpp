@@ -244,7 +244,7 @@ TEST(CliSplit, CtrlCStopsTheRunAndKeepsEveryFile) {
 
   EXPECT_EQ(run.Exit, 130) << run.Err;
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find("interrupted"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("interrupted; nothing was changed"), std::string::npos) << run.Err;
   EXPECT_EQ(Snapshot(game.Path), before);  // no new archive, gta.dat and gta3.img as they were
 }
 
@@ -283,8 +283,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusal{"NameIsSourceOtherCase", {"--name", "GTA3.IMG"}, true, false, "source archive"},
                       TRefusal{"NameWithSeparator", {"--name", "../x.img"}, true, false, "path separator"},
                       TRefusal{"NoSource", {}, false, false, "no game in '"},
+                      TRefusal{"GameArchive", {"--name", "Gta_Int.img"}, true, false, "loads that archive as its own"},
                       TRefusal{"EmptySource", {}, true, true, "holds no entries"}),
     TLabelName{});
+
+// No entry of the ticked kinds: refused, in the run as in the dry run, and nothing is written.
+TEST(CliSplit, ASplitThatWouldMoveNothingIsRefused) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}, {"b.txd", 0}});
+  const auto before = Snapshot(game.Path);
+  for (const bool dryRun : {true, false}) {
+    std::vector<std::string> args{"split", game.Path, "--kinds", "txd"};
+    if (dryRun) args.push_back("--dry-run");
+    const TRun run = Cli(args, dir);
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("holds no entry of the ticked kinds that can move"), std::string::npos) << run.Err;
+    EXPECT_EQ(Snapshot(game.Path), before);
+  }
+}
 
 TEST(CliSplit, MissingGtaDatIsRefused) {
   TTempDir dir;
@@ -517,6 +534,19 @@ TEST(CliMerge, TakesASplitBack) {
   EXPECT_NE(again.Err.find("archive not found"), std::string::npos) << again.Err;
 }
 
+// An archive gta.dat does not name is never taken, and the refusal speaks of merging.
+TEST(CliMerge, RefusesAnArchiveGtaDatDoesNotNameInItsOwnWords) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  WriteBytes(game.Models() + "/gta3.img.bak", ReadBytes(game.Source()));
+  const auto before = Snapshot(game.Path);
+  const TRun run = Cli({"merge", game.Path, "--name", "gta3.img.bak"}, dir);
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_NE(run.Err.find("nothing to merge back"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find("new archive"), std::string::npos) << run.Err;
+  EXPECT_EQ(Snapshot(game.Path), before);
+}
+
 TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"gone", 1, true}, {"A.TXD", 1}},
@@ -530,7 +560,7 @@ TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   const TRun run = Cli({"info", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
   const std::vector<std::string> lines = Lines(run.Out);
-  ASSERT_EQ(lines.size(), 11u) << run.Out;
+  ASSERT_EQ(lines.size(), 12u) << run.Out;
   EXPECT_EQ(lines[0], "archives the game loads, in order:");
   EXPECT_EQ(lines[1], "  1  MODELS\\GTA3.IMG        fixed              2 entries, 0.0 MiB, " + game.Source());
   EXPECT_EQ(lines[2], "  2  MODELS\\GTA_INT.IMG     fixed              1 entry, 0.0 MiB, " + game.Models() + "/gta_int.img");
@@ -541,7 +571,40 @@ TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   EXPECT_EQ(lines[8], "IMG lines naming missing archives:");
   EXPECT_EQ(lines[9], "  gta.dat line 3: MODELS\\GTA3_2.IMG");
   EXPECT_EQ(lines[10], "gta3.img: 1 removed slot, 1 name held more than once");
+  EXPECT_EQ(lines[11], "temporary files an interrupted run left: none");
   EXPECT_EQ(TreeState(game.Path), before);
+}
+
+// What a killed run left: info lists it and leaves it; the next split says
+// which it removed; a merge a record says was under way is named.
+TEST(CliInfo, ListsWhatAnInterruptedRunLeftAndTheNextSplitRemovesIt) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  const std::string stale = game.Models() + "/IMGRebuild-00000000000000aa.tmp";
+  WriteBytes(stale, TBytes(3 * 1048576, 7));
+  WriteBytes(game.Models() + "/old.img.brisvane-merge", AsBytes("x"));
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+
+  const TRun info = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  const std::vector<std::string> lines = Lines(info.Out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "temporary files an interrupted run left (the next split or merge removes them):");
+  EXPECT_EQ(lines[lines.size() - 2], "  " + stale + "  3.0 MiB");
+  EXPECT_EQ(lines.back(), "an interrupted merge of old.img: run merge --name old.img to finish it");
+  EXPECT_EQ(TreeState(game.Path), before);
+
+  const TRun plan = Cli({"split", game.Path, "--dry-run"}, dir);
+  ASSERT_EQ(plan.Exit, 0) << plan.Err;
+  EXPECT_EQ(Lines(plan.Out).back(), "would remove a temporary file an interrupted run left: " + stale + " (3.0 MiB)");
+  EXPECT_EQ(TreeState(game.Path), before);
+
+  const TRun split = Cli({"split", game.Path}, dir);
+  ASSERT_EQ(split.Exit, 0) << split.Err;
+  EXPECT_EQ(Lines(split.Out).at(0), "removed a temporary file an interrupted run left: " + stale + " (3.0 MiB)");
+  EXPECT_FALSE(Exists(stale));
 }
 
 TEST(CliInfo, ShowsWhichArchivesACrowdedGtaDatLeavesUnloaded) {
