@@ -1,11 +1,13 @@
 // Writes the seed inputs of the fuzz targets: small archives such as other
 // tools leave them (removed slots, names held twice, entries of Size 0,
 // 24-byte names), alone for the archive target and paired with a
-// gta_int.img for the split target.
-// Usage: brisvane-fuzz-seeds OUTPUT_FOLDER  (makes archive/ and split/ in it)
+// gta_int.img for the split target, and with gta.dat texts of every line end
+// for the round-trip target.
+// Usage: brisvane-fuzz-seeds OUTPUT_FOLDER  (makes archive/, split/ and roundtrip/ in it)
 
 #include <cstdio>
 #include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path out(argv[1]);
   std::filesystem::create_directories(out / "archive");
   std::filesystem::create_directories(out / "split");
+  std::filesystem::create_directories(out / "roundtrip");
+  const std::vector<std::string> gtaDats = {
+      "IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\n",
+      "IMG MODELS\\GTA_INT.IMG\nIDE DATA\\MAPS\\GENERIC.IDE",  // LF only, no end after the last line
+      "# comment\rIMG MODELS\\GTA3_2.IMG\rIPL DATA\\X.IPL\r",    // lone CRs, the archive named already
+  };
 
   const std::vector<std::vector<TFixtureEntry>> archives = {
       {},
@@ -45,6 +53,24 @@ int main(int argc, char** argv) {
           input.insert(input.end(), second.begin(), second.end());
         }
         WriteBytes((out / "split" / ("seed" + std::to_string(n) + "-" + std::to_string(input.size()))).string(), input);
+        for (std::size_t d = 0; d < gtaDats.size(); ++d) {
+          // [kinds][gta3.img length][gta.dat length][gta3.img][gta.dat][gta_int.img]
+          TBytes trip{kinds};
+          for (int b = 0; b < 4; ++b) trip.push_back(static_cast<std::uint8_t>(length >> (8 * b)));
+          const auto datLength = static_cast<std::uint16_t>(gtaDats[d].size());
+          trip.push_back(static_cast<std::uint8_t>(datLength & 0xFF));
+          trip.push_back(static_cast<std::uint8_t>(datLength >> 8));
+          trip.insert(trip.end(), image.begin(), image.end());
+          trip.insert(trip.end(), gtaDats[d].begin(), gtaDats[d].end());
+          if (!interior.empty()) {
+            const TBytes second = BuildImage(interior, 9);
+            trip.insert(trip.end(), second.begin(), second.end());
+          }
+          WriteBytes((out / "roundtrip" /
+                      ("seed" + std::to_string(n) + "-" + std::to_string(d) + "-" + std::to_string(trip.size())))
+                         .string(),
+                     trip);
+        }
       }
     }
     ++n;

@@ -1,7 +1,9 @@
 // Fuzz target: a split of any gta3.img beside any gta_int.img, with a fixed
 // gta.dat. Either the split is refused with every file as it was, or the game
 // finds every name it found before with the same bytes, no entry's data is
-// lost, and both archives are valid.
+// lost, and both archives are valid. The preview agrees with the run: it
+// refuses with the same message, or it moves as many entries, keeps the same
+// ones and gives both archives' sizes afterwards.
 //
 // Input: [kinds: 1 byte][length of gta3.img: 4 bytes LE][gta3.img][gta_int.img]
 // (no gta_int.img file when nothing is left for it).
@@ -75,22 +77,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const TIMGError&) {
   }
 
+  const TSplitRequest request{game.string(), "", [kinds](TFileKind k) { return (kinds >> static_cast<int>(k)) & 1; }};
+  TSplitPlan plan;
+  std::string planRefusal;
+  try {
+    plan = PlanSplit(request);
+  } catch (const std::exception& e) {
+    planRefusal = e.what();
+  }
+  Expect(Files(game) == filesBefore, "the preview changed a file");
+
   TSplitResult result;
   try {
     TNullFeedback none;
-    result = RunSplit(TSplitRequest{game.string(), "", [kinds](TFileKind k) { return (kinds >> static_cast<int>(k)) & 1; }},
-                      none);
-  } catch (const TIMGError&) {
-    Expect(Files(game) == filesBefore, "a failed split changed a file");
-    return 0;
-  } catch (const TRunError&) {
-    Expect(Files(game) == filesBefore, "a refused split changed a file");
+    result = RunSplit(request, none);
+  } catch (const std::exception& e) {
+    Expect(dynamic_cast<const TIMGError*>(&e) != nullptr || dynamic_cast<const TRunError*>(&e) != nullptr,
+           "a split failed with an unexpected error");
+    Expect(Files(game) == filesBefore, "a refused or failed split changed a file");
+    Expect(planRefusal == e.what(), "the preview and the run refuse differently");
     return 0;
   }
+  Expect(planRefusal.empty(), "the preview refused a split the run made");
+  Expect(plan.Outcome == result.Outcome, "the preview and the run end differently");
   if (result.Outcome != TSplitOutcome::Done) {
     Expect(Files(game) == filesBefore, "a split that did nothing changed a file");
     return 0;
   }
+  Expect(plan.Moved == result.Moved, "the preview moves another number of entries than the run");
+  Expect(plan.Stayed.size() == result.Stayed.size(), "the preview keeps other entries than the run");
+  for (std::size_t i = 0; i < plan.Stayed.size() && i < result.Stayed.size(); ++i) {
+    Expect(plan.Stayed[i].Name == result.Stayed[i].Name && plan.Stayed[i].Reason == result.Stayed[i].Reason,
+           "the preview keeps other entries than the run");
+  }
+  Expect(plan.SourceBytesAfter == static_cast<std::int64_t>(std::filesystem::file_size(source)),
+         "the preview gives gta3.img another size than the run");
+  Expect(plan.TargetBytesAfter == static_cast<std::int64_t>(std::filesystem::file_size(target)),
+         "the preview gives the new archive another size than the run");
   Expect(viewKnown, "a split went ahead although an archive the game loads is not valid");
   Expect(GameView(game.string()) == viewBefore, "the game finds a name elsewhere or with other bytes");
   Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");

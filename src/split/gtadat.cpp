@@ -1,5 +1,6 @@
 #include "split/gtadat.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -98,13 +99,18 @@ std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
 std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
                             std::size_t& Removed) {
   Removed = 0;
+  // The lines the game reads (those before the first IPL line) that name it.
+  std::vector<std::size_t> drop;
+  for (const TImgLine& line : ReadImgLines(content)) {
+    if (Names(line.Path)) drop.push_back(line.Line);
+  }
   std::string out;
   out.reserve(content.size());
-  for (std::size_t start = 0; start < content.size();) {
-    // One line with its end: CR, LF or CR LF.
+  std::size_t index = 0;
+  for (std::size_t start = 0; start < content.size(); ++index) {
+    // One line with its end: CR, LF or CR LF, counted as GtaDatLines counts them.
     const auto [end, next] = LineEnd(content, start);
-    const std::vector<TImgLine> img = ReadImgLines(content.substr(start, end - start));
-    if (img.size() == 1 && Names(img.front().Path)) {
+    if (std::find(drop.begin(), drop.end(), index) != drop.end()) {
       ++Removed;
     } else {
       out.append(content.substr(start, next - start));

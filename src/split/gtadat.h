@@ -55,9 +55,10 @@ void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TG
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing);
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 
-// Content without the IMG lines (as the game reads them) for which Names
-// says yes, given each line's path; every other byte stays as it was, line
-// ends included. Removed counts the lines taken out.
+// Content without the IMG lines the game reads (those before the first IPL
+// line) for which Names says yes, given each line's path, each with its line
+// end; every other byte stays as it was, line ends and the lines the game
+// never reads included. Removed counts the lines taken out.
 std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
                             std::size_t& Removed);
 

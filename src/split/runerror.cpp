@@ -42,7 +42,8 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunActi
              ", which the game now finds in another archive; once registered it would take that one's place";
     case TRunErrorKind::ArchiveMissing: return "archive not found: " + quoted;
     case TRunErrorKind::ArchiveNotRegistered:
-      return "data/gta.dat names no archive " + quoted + ", so there is nothing to merge back; nothing was changed";
+      return "no IMG line the game reads in data/gta.dat names " + quoted +
+             ": the game does not load it, so there is nothing to merge back; nothing was changed";
     case TRunErrorKind::MergeWouldHide:
       return "the archive holds " + quoted +
              ", which the game finds elsewhere today; merged into gta3.img it would take that one's place, "

@@ -10,6 +10,7 @@
 #include "archive/fileops.h"
 #include "archive/imgerror.h"
 #include "archive/iofaults.h"
+#include "split/gameview.h"
 #include "split/gtadat.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -82,6 +83,23 @@ TEST(GtaDat, WithoutLineTakesOutTheFirstEqualLineAndItsEndOnly) {
   EXPECT_EQ(WithoutLine("X\nA", "A"), "X\n");
   EXPECT_EQ(WithoutLine("X\n a\n", "A"), "X\n a\n");
   EXPECT_EQ(WithoutLine("", "A"), "");
+}
+
+// The way back takes out the lines that register an archive, those the game
+// reads, each with its own line end; every other byte stays.
+TEST(GtaDat, WithoutImgLinesTakesOutTheLinesTheGameReadsThatNameIt) {
+  const auto names = [](std::string_view path) { return ImgPathKey(path) == "models\\gta3_2.img"; };
+  std::size_t removed = 0;
+  EXPECT_EQ(WithoutImgLines("IMG MODELS\\GTA3_2.IMG\nA\r\n  img models/gta3_2.img\rIMG X\r\n", names, removed),
+            "A\r\n  img models/gta3_2.img\rIMG X\r\n");  // "img" is no IMG line for the game
+  EXPECT_EQ(removed, 1u);
+  EXPECT_EQ(WithoutImgLines("A\n IMG\tmodels/gta3_2.img\r\nB", names, removed), "A\nB");
+  EXPECT_EQ(removed, 1u);
+  // After the first IPL line the game reads no IMG line: such a line registers nothing and stays.
+  EXPECT_EQ(WithoutImgLines("IMG MODELS\\GTA3_2.IMG\r\nIPL X\r\nIMG MODELS\\GTA3_2.IMG", names, removed),
+            "IPL X\r\nIMG MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(removed, 1u);
+  EXPECT_EQ(WithoutImgLines("IMG MODELS\\GTA3_2.IMG", names, removed), "");
 }
 
 TEST(GtaDat, RegistrationLineIsTheFileNamePartUpperCasedInAsciiOnly) {

@@ -316,9 +316,12 @@ std::string Lines(const std::string& prefix, int count) {
 INSTANTIATE_TEST_SUITE_P(
     Merge, MergeViewTest,
     ::testing::Values(
-        // The archive's only line comes after the first IPL line: the game never loaded it, and its
-        // names would appear in gta3.img.
+        // The archive's only line comes after the first IPL line: the game never loaded it (its names
+        // would appear in gta3.img), and that line is no registration.
         TViewCase{"ArchiveTheGameNeverRead", "IPL DATA\\X.IPL\r\nIMG MODELS\\GTA3_2.IMG\r\n", {},
+                  TRunErrorKind::ArchiveNotRegistered},
+        // Its line is read, but past the eighth slot: its names would appear in gta3.img.
+        TViewCase{"ArchivePastTheEighthSlot", Lines("X", 6) + "IMG MODELS\\GTA3_2.IMG\r\n", {},
                   TRunErrorKind::MergeWouldShow},
         // Its line frees a slot: player.img, past the eighth until now, would load.
         TViewCase{"ASlotFreedLoadsAnotherArchive", "IMG MODELS\\GTA3_2.IMG\r\n" + Lines("X", 5),
