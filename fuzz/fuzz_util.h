@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+
+#include "common/bytes.h"
 
 namespace brisvane::fuzz {
 
@@ -27,6 +30,15 @@ inline std::filesystem::path FreshScratchFolder() {
   std::filesystem::remove_all(ScratchFolder(), ec);
   std::filesystem::create_directories(ScratchFolder());
   return ScratchFolder();
+}
+
+// Every file under Root, by path, with its bytes.
+inline std::map<std::string, brisvane::test::TBytes> Files(const std::filesystem::path& root) {
+  std::map<std::string, brisvane::test::TBytes> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    if (item.is_regular_file()) files[item.path().string()] = brisvane::test::ReadBytes(item.path().string());
+  }
+  return files;
 }
 
 // Stops the run with a message: libFuzzer keeps the input that got here.

@@ -33,16 +33,9 @@
 using namespace brisvane;
 using namespace brisvane::test;
 using brisvane::fuzz::Expect;
+using brisvane::fuzz::Files;
 
 namespace {
-
-std::map<std::string, TBytes> Files(const std::filesystem::path& root) {
-  std::map<std::string, TBytes> files;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    if (item.is_regular_file()) files[item.path().string()] = ReadBytes(item.path().string());
-  }
-  return files;
-}
 
 bool IsRunFailure(const std::exception& e) {
   return dynamic_cast<const TIMGError*>(&e) != nullptr || dynamic_cast<const TRunError*>(&e) != nullptr;

@@ -27,18 +27,11 @@
 using namespace brisvane;
 using namespace brisvane::test;
 using brisvane::fuzz::Expect;
+using brisvane::fuzz::Files;
 
 namespace {
 
 constexpr const char* GtaDat = "IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\nIPL DATA\\MAPS\\X.IPL\r\n";
-
-std::map<std::string, TBytes> Files(const std::filesystem::path& root) {
-  std::map<std::string, TBytes> files;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-    if (item.is_regular_file()) files[item.path().string()] = ReadBytes(item.path().string());
-  }
-  return files;
-}
 
 }  // namespace
 

@@ -109,7 +109,9 @@ TEST(Leftovers, AReplacementInProgressIsHeld) {
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
   TReplacement replacement(game.GtaDat(), GtaDatTemporaryPrefix);
   replacement.Stream().Write("x", 1);
-  replacement.Finish();
+#ifndef _WIN32
+  replacement.Finish();  // made durable, and still held until it is in place
+#endif
   const std::vector<TLeftover> found = FindLeftovers(game.Path);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].Held);

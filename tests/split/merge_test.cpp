@@ -30,6 +30,21 @@ TMergeResult Merge(const TGame& game, const std::string& name = "") {
   return RunMerge(TMergeRequest{game.Path, name}, quiet);
 }
 
+// A merge that must be refused: the refusal, after checking that no file changed.
+TRunError RefusedMerge(const TGame& game, const std::string& name = "") {
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  try {
+    Merge(game, name);
+  } catch (const TRunError& e) {
+    EXPECT_EQ(TreeState(game.Path), before);
+    EXPECT_EQ(e.Action(), TRunAction::Merge);
+    return e;
+  }
+  ADD_FAILURE() << "not refused";
+  return TRunError(TRunErrorKind::NameBlank, "");
+}
+
 TSplitResult SplitAll(const TGame& game) {
   TNullFeedback quiet;
   return RunSplit(Request(game, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
@@ -215,18 +230,9 @@ TEST(Merge, AnArchiveGtaDatDoesNotNameIsRefusedWhateverItHolds) {
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 2}});
   WriteBytes(game.Models() + "/gta3.img.bak", ReadBytes(game.Source()));
   WriteBytes(game.Models() + "/empty.img", BuildImage({}));
-  AgeTree(game.Path);
-  const auto before = TreeState(game.Path);
   for (const std::string name : {"gta3.img.bak", "empty.img"}) {
     SCOPED_TRACE(name);
-    try {
-      Merge(game, name);
-      ADD_FAILURE() << "not refused";
-    } catch (const TRunError& e) {
-      EXPECT_EQ(e.Kind(), TRunErrorKind::ArchiveNotRegistered);
-      EXPECT_EQ(e.Action(), TRunAction::Merge);
-    }
-    EXPECT_EQ(TreeState(game.Path), before);
+    EXPECT_EQ(RefusedMerge(game, name).Kind(), TRunErrorKind::ArchiveNotRegistered);
   }
 }
 
@@ -296,15 +302,8 @@ TEST_P(MergeViewTest, AMergeThatWouldChangeWhatTheGameLoadsIsRefused) {
     WriteBytes(game.Models() + "/" + c.Extra[i].first,
                BuildImage({{c.Extra[i].second, 1}}, 40 + static_cast<std::uint32_t>(i)));
   }
-  AgeTree(game.Path);
-  const auto before = TreeState(game.Path);
-  try {
-    Merge(game);
-    FAIL() << "not refused";
-  } catch (const TRunError& e) {
-    EXPECT_EQ(e.Kind(), c.Kind) << e.what();
-  }
-  EXPECT_EQ(TreeState(game.Path), before);
+  const TRunError refusal = RefusedMerge(game);
+  EXPECT_EQ(refusal.Kind(), c.Kind) << refusal.what();
 }
 
 std::string Lines(const std::string& prefix, int count) {
@@ -337,18 +336,10 @@ TEST(Merge, AnArchiveDefaultDatNamesIsRefusedNamingItsLine) {
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, "IMG MODELS\\GTA3_2.IMG\r\n" + std::string(StockGtaDat));
   WriteBytes(game.Target(), BuildImage({{"b.txd", 1}}, 20));
   WriteBytes(game.Path + "/data/default.dat", AsBytes("IMG MODELS\\GTA3_2.IMG\r\nIDE X\r\n"));
-  AgeTree(game.Path);
-  const auto before = TreeState(game.Path);
-  try {
-    Merge(game);
-    FAIL() << "not refused";
-  } catch (const TRunError& e) {
-    EXPECT_EQ(e.Kind(), TRunErrorKind::NamedByDefaultDat);
-    EXPECT_EQ(e.Action(), TRunAction::Merge);
-    EXPECT_EQ(e.Subject(), "IMG MODELS\\GTA3_2.IMG");
-    EXPECT_NE(std::string(e.what()).find("merge"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(TreeState(game.Path), before);
+  const TRunError refusal = RefusedMerge(game);
+  EXPECT_EQ(refusal.Kind(), TRunErrorKind::NamedByDefaultDat);
+  EXPECT_EQ(refusal.Subject(), "IMG MODELS\\GTA3_2.IMG");
+  EXPECT_NE(std::string(refusal.what()).find("merged"), std::string::npos) << refusal.what();
 }
 
 // Another program adds a line to gta.dat while the merge runs: it stays.
