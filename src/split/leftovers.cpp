@@ -31,13 +31,20 @@ bool IsOurs(const std::string& name) {
   return std::any_of(Prefixes.begin(), Prefixes.end(), [&](const char* prefix) { return IsTemporaryName(name, prefix); });
 }
 
+// A folder's path without the separators it may end in.
+std::string Trimmed(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return folder;
+}
+
 // The folders a run writes its temporary files to, each once.
 std::vector<std::string> Folders(const std::string& gamePath) {
   std::vector<std::string> folders;
-  const auto add = [&folders](const std::string& folder) {
-    std::error_code ec;
+  const auto add = [&folders](const std::string& given) {
+    const std::string folder = Trimmed(given);
     for (const std::string& known : folders) {
-      if (fs::equivalent(ToPath(known), ToPath(folder), ec)) return;
+      std::error_code ec;
+      if (known == folder || fs::equivalent(ToPath(known), ToPath(folder), ec)) return;
     }
     if (FolderExists(folder)) folders.push_back(folder);
   };
@@ -60,10 +67,11 @@ std::vector<std::string> Candidates(const std::string& gamePath) {
     fs::directory_iterator it(ToPath(folder), ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
       const std::string name = FromPath(it->path().filename());
-      if (IsOurs(name) && FileExists(FromPath(it->path()))) paths.push_back(FromPath(it->path()));
+      if (IsOurs(name) && FileExists(FromPath(it->path()))) paths.push_back(folder + PathSeparator() + name);
     }
   }
   std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   return paths;
 }
 

@@ -58,19 +58,25 @@ class LeftoversTest : public ::testing::Test {
   }
 };
 
+// The same file, whatever separators spell it.
+bool Same(const std::string& a, const std::string& b) { return fs::path(a) == fs::path(b); }
+
 TEST_F(LeftoversTest, AreFoundWithTheirSizesAndWhetherARunningProgramHoldsThem) {
-  TAPIFileStream running(Live, TOpenMode::Open);  // as the run that writes it holds it
   AgeTree(Game.Path);
   const auto before = TreeState(Game.Path);
-  const std::vector<TLeftover> found = FindLeftovers(Game.Path);
+  std::vector<TLeftover> found;
+  {
+    TAPIFileStream running(Live, TOpenMode::Open);  // as the run that writes it holds it
+    found = FindLeftovers(Game.Path);
+  }
   ASSERT_EQ(found.size(), 4u);
-  EXPECT_EQ(found[0].Path, Stale2);
+  EXPECT_TRUE(Same(found[0].Path, Stale2)) << found[0].Path;
   EXPECT_EQ(found[0].Bytes, 30);
-  EXPECT_EQ(found[1].Path, Stale3);
-  EXPECT_EQ(found[2].Path, Stale1);
+  EXPECT_TRUE(Same(found[1].Path, Stale3)) << found[1].Path;
+  EXPECT_TRUE(Same(found[2].Path, Stale1)) << found[2].Path;
   EXPECT_EQ(found[2].Bytes, 5000);
   EXPECT_FALSE(found[2].Held);
-  EXPECT_EQ(found[3].Path, Live);
+  EXPECT_TRUE(Same(found[3].Path, Live)) << found[3].Path;
   EXPECT_TRUE(found[3].Held);
   EXPECT_EQ(found[3].Bytes, 100);
   EXPECT_EQ(TreeState(Game.Path), before);  // finding them only reads
@@ -80,7 +86,7 @@ TEST_F(LeftoversTest, ThoseNoRunningProgramHoldsAreRemoved) {
   TAPIFileStream running(Live, TOpenMode::Open);
   const std::vector<TLeftover> removed = RemoveLeftovers(Game.Path);
   ASSERT_EQ(removed.size(), 3u);
-  EXPECT_EQ(removed[0].Path, Stale2);
+  EXPECT_TRUE(Same(removed[0].Path, Stale2)) << removed[0].Path;
   EXPECT_EQ(removed[2].Bytes, 5000);
   for (const std::string& path : {Stale1, Stale2, Stale3}) EXPECT_FALSE(Exists(path)) << path;
   EXPECT_TRUE(Exists(Live));

@@ -117,10 +117,11 @@ TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
   GetParam().Spoil(game);
-  std::optional<TAPIFileStream> held;
-  if (!GetParam().Held.empty()) held.emplace(game.Path + "/" + GetParam().Held, TOpenMode::Read);
   AgeTree(game.Path);
   const auto before = TreeState(game.Path);
+  // Held from here on (on Windows nobody else may even read it meanwhile).
+  std::optional<TAPIFileStream> held;
+  if (!GetParam().Held.empty()) held.emplace(game.Path + "/" + GetParam().Held, TOpenMode::Read);
   const std::set<TFileKind> kinds(GetParam().Kinds.begin(), GetParam().Kinds.end());
   const TSplitRequest request{game.Path, GetParam().Name, [kinds](TFileKind k) { return kinds.count(k) != 0; }};
   const auto errorOf = [](const std::function<void()>& run) -> std::string {
@@ -136,6 +137,7 @@ TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
   const std::string ran = errorOf([&] { RunSplit(request, quiet); });
   EXPECT_NE(planned, "no error");
   EXPECT_EQ(planned, ran);
+  held.reset();
   EXPECT_EQ(TreeState(game.Path), before);
 }
 
