@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -349,6 +350,23 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   EXPECT_TRUE(View.ControlsEnabled);
 }
 
+// A Start that would move nothing is refused with a clear message, and writes nothing.
+TEST_F(MainFormLogicTest, AStartWithNothingToMoveIsRefusedAndWritesNothing) {
+  ChooseGame();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  View.Ticked = {};
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], ErrorBoxText(TMessages::Of(TLanguage::Russian).Text(TMsg::NoKindTicked)));
+  View.Ticked[static_cast<std::size_t>(TFileKind::Dat)] = true;  // no .dat entry in the archive
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 2u);
+  EXPECT_NE(View.Errors[1].find("нет файлов отмеченных типов"), std::string::npos) << View.Errors[1];
+  EXPECT_TRUE(View.Boxes.empty());
+  EXPECT_EQ(TreeState(Game.Path), before);
+}
+
 TEST_F(MainFormLogicTest, AnArchiveOfOneEntryGivesAMaximumOfZero) {
   WriteBytes(Game.Source(), BuildImage({{"a.txd", 1}}));
   ChooseGame();
@@ -417,11 +435,20 @@ struct TExitCase {
 class ExitDuringARunTest : public MainFormLogicTest, public ::testing::WithParamInterface<TExitCase> {};
 
 TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWithZero) {
-  const TBytes source = ReadBytes(Game.Source());
-  const TBytes gtaDat = ReadBytes(Game.GtaDat());
+  const bool merge = GetParam().Phase == TPhase::Merging;
+  if (merge) {
+    // The way back of a split made before.
+    TNullFeedback quiet;
+    ASSERT_EQ(RunSplit(TSplitRequest{Game.Path, "", [](TFileKind k) { return k == TFileKind::Txd; }}, quiet).Outcome,
+              TSplitOutcome::Done);
+  }
+  std::map<std::string, TBytes> before;
+  for (const auto& [file, state] : TreeState(Game.Path)) before[file] = state.Bytes;
   ChooseGame();
   View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
-  const std::string phaseStatus = GetParam().Phase == TPhase::Moving ? "Создание архива... " : "Ребилд архива... ";
+  const std::string phaseStatus = GetParam().Phase == TPhase::Moving     ? "Создание архива... "
+                                  : GetParam().Phase == TPhase::Merging ? "Возврат файлов из архива... "
+                                                                         : "Ребилд архива... ";
   bool chosen = false;
   View.OnPump = [&](int) {
     if (chosen || View.Status.rfind(phaseStatus, 0) != 0) return;
@@ -429,23 +456,29 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWit
     Logic.Exit();
     EXPECT_TRUE(View.Quits.empty());  // not inside the run
   };
-  Logic.Start();
+  if (merge) {
+    Logic.Merge();
+  } else {
+    Logic.Start();
+  }
   ASSERT_TRUE(chosen);
   EXPECT_EQ(View.Quits, std::vector<int>{0});
-  EXPECT_EQ(View.Boxes, std::vector<std::string>{TMessages::Of(TLanguage::Russian).Text(TMsg::SplitStopped)});
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{TMessages::Of(TLanguage::Russian).Text(
+                            merge ? TMsg::MergeStopped : TMsg::SplitStopped)});
   EXPECT_TRUE(View.Errors.empty());
   EXPECT_FALSE(Logic.Running());
   EXPECT_TRUE(View.ControlsEnabled);
   // A stopped run is a failed one: every file as it was, also when the new
   // archive was complete and registered already.
-  EXPECT_EQ(ReadBytes(Game.Source()), source);
-  EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
-  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  std::map<std::string, TBytes> after;
+  for (const auto& [file, state] : TreeState(Game.Path)) after[file] = state.Bytes;
+  EXPECT_EQ(after, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainFormLogic, ExitDuringARunTest,
                          ::testing::Values(TExitCase{"MovingEntries", TPhase::Moving},
-                                           TExitCase{"CompactingTheSource", TPhase::Compacting}),
+                                           TExitCase{"CompactingTheSource", TPhase::Compacting},
+                                           TExitCase{"MergingBack", TPhase::Merging}),
                          TLabelName());
 
 TEST_F(MainFormLogicTest, ExitWhenIdleQuitsAtOnceAndAsksNothing) {
