@@ -178,9 +178,12 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   const auto namesArchive = [&](std::string_view path) { return NamesArchive(gamePath, setup, path); };
   std::size_t lines = 0;
   const std::string gtaDatAfter = WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
-  // Steps 2 and 3, and the record last: a failure there leaves the merge for a rerun to finish.
-  const auto finish = [&](TIMGArchive* archive) {
+  // After gta3.img took the entries: steps 3 and 4, the record last. A
+  // failure there leaves the merge for a rerun to finish, and says so.
+  const auto finish = [&](TIMGArchive& gta3, TIMGArchive* archive) {
     try {
+      result.SourceSectors = gta3.SizeInSectors();
+      gta3.Close();
       bool committing = false;
       EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
                  [&](std::string_view text) { return WithoutImgLines(text, namesArchive, result.LinesRemoved); },
@@ -201,9 +204,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
     result.Leftovers = RemoveLeftovers(gamePath);
     result.Resumed = true;
     TIMGArchive src(*source, TOpenMode::Open);
-    result.SourceSectors = src.SizeInSectors();
-    src.Close();
-    finish(nullptr);
+    finish(src, nullptr);
     return result;
   }
 
@@ -242,9 +243,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   } else {
     result.Leftovers = RemoveLeftovers(gamePath);
   }
-  result.SourceSectors = src.SizeInSectors();
-  src.Close();
-  finish(&arc);
+  finish(src, &arc);
   return result;
 }
 
