@@ -155,8 +155,8 @@ struct TMovePlan {
   std::array<TKindPlan, FileKindCount> Kinds{};
   std::int32_t Moved = 0;
   std::vector<TStayedEntry> Stayed;
-  std::int64_t SourceSectorsAfter = 0;
-  std::int64_t TargetSectorsAfter = 0;
+  std::int64_t SourceBytesAfter = 0;
+  std::int64_t TargetBytesAfter = 0;
 };
 
 // Plays the rule through every entry of Source as the run will, the data
@@ -175,6 +175,7 @@ TMovePlan PlanMoves(const TGameSetup& setup, TIMGArchive& source, TIMGArchive* t
   // A target that does not exist yet starts as the empty archive of one sector.
   TGrowthPlan growth(targetEntries, target ? target->SizeInBytes() : SectorSize);
   TCompaction sourceAfter;  // what stays
+  bool copies = false;      // some entry is copied (the others are there already)
   for (std::int32_t i = 0; i < source.EntryCount(); ++i) {
     const TDirEntry& entry = source.Entries()[static_cast<std::size_t>(i)];
     const int kind = KindOf(entry);
@@ -184,7 +185,10 @@ TMovePlan PlanMoves(const TGameSetup& setup, TIMGArchive& source, TIMGArchive* t
       continue;
     }
     ++plan.Moved;
-    if (!to->Present) growth.Add(entry.Size, to->Slot);
+    if (!to->Present) {
+      growth.Add(entry.Size, to->Slot);
+      copies = true;
+    }
     if (growth.Sectors() >= MaxArchiveSectors) {
       throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, setup.TargetPath, 0,
                       "adding entry '" + EntryName(entry) + "' of '" + setup.SourcePath + "': " +
@@ -197,8 +201,9 @@ TMovePlan PlanMoves(const TGameSetup& setup, TIMGArchive& source, TIMGArchive* t
     }
   }
   if (plan.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
-  plan.SourceSectorsAfter = sourceAfter.Sectors();
-  plan.TargetSectorsAfter = growth.Sectors();
+  plan.SourceBytesAfter = sourceAfter.Sectors() * SectorSize;
+  // A target nothing is copied into keeps its length, to the byte.
+  plan.TargetBytesAfter = !copies && target ? target->SizeInBytes() : growth.Sectors() * SectorSize;
   return plan;
 }
 
@@ -357,8 +362,8 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   plan.Kinds = moves.Kinds;
   plan.Moved = moves.Moved;
   plan.Stayed = std::move(moves.Stayed);
-  plan.SourceBytesAfter = moves.SourceSectorsAfter * SectorSize;
-  plan.TargetBytesAfter = moves.TargetSectorsAfter * SectorSize;
+  plan.SourceBytesAfter = moves.SourceBytesAfter;
+  plan.TargetBytesAfter = moves.TargetBytesAfter;
   plan.Line = RegistrationLine(setup.NameCp1251);
   plan.LineAdded = slot.LineNeeded;
   plan.SlotsUsed = setup.Archives.size() + (slot.LineNeeded ? 1 : 0);

@@ -97,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {TFileKind::Txd},
                   ManyEntries(150)},
+        // The new archive holds every entry that moves already (a run was killed), and ends ragged:
+        // nothing is copied, so it keeps its length to the byte.
+        TPlanCase{"ArchiveHoldingEveryEntryAlready",
+                  [](const TGame& g) {
+                    TBytes target = BuildImage({{"a.txd", 1}, {"own.col", 2}}, 1);  // a.txd as gta3.img holds it
+                    target.resize(target.size() - 100);
+                    WriteBytes(g.Target(), target);
+                  },
+                  {TFileKind::Txd},
+                  {{"a.txd", 1}, {"b.dff", 1}}},
         TPlanCase{"ShadowedNames",
                   [](const TGame& g) { WriteBytes(g.Models() + "/gta_int.img", BuildImage({{"E7.TXD", 1}}, 9)); },
                   {TFileKind::Txd},
