@@ -127,7 +127,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
   }
 
   TSplitRequest request;
-  request.GamePath = GamePathOf(Options.GameDir);
+  request.GamePath = GamePathFromArgument(Options.GameDir);
   request.ArchiveName = Options.Name;
   request.KindTicked = [ticked](TFileKind kind) { return ticked[static_cast<std::size_t>(kind)]; };
   if (Options.DryRun) return PrintPlan(request);
@@ -170,7 +170,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
 
 int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
   TMergeRequest request;
-  request.GamePath = GamePathOf(GameDir);
+  request.GamePath = GamePathFromArgument(GameDir);
   request.ArchiveName = Name;
   InstallInterruptHandler();
   TTerminalProgress progress(StderrIsTerminal());
@@ -204,7 +204,7 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
 }
 
 int RunInfoCommand(const std::string& GameDir) {
-  const std::string gamePath = GamePathOf(GameDir);
+  const std::string gamePath = GamePathFromArgument(GameDir);
   std::vector<TGameArchive> archives;
   try {
     if (!FindSourceArchive(gamePath) && !FindGtaDat(gamePath)) return Fail(NoGame(gamePath));

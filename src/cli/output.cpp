@@ -1,7 +1,6 @@
 #include "cli/output.h"
 
 #include <cstdio>
-#include <exception>
 #include <system_error>
 
 #ifdef _WIN32
@@ -58,23 +57,6 @@ std::string NoGame(const std::string& gamePath) {
 
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string GamePathOf(const std::string& argument) {
-  std::string text = argument;
-  try {
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(PathOf(argument), ec);
-    const std::u8string utf8 = path.u8string();
-    if (!ec) text.assign(utf8.begin(), utf8.end());
-  } catch (const std::exception&) {
-    // Not convertible: keep the argument as given.
-  }
-  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') &&
-         !(text.size() == 3 && text[1] == ':')) {
-    text.pop_back();
-  }
-  return GamePathFromChoice(text);
 }
 
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {

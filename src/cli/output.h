@@ -27,9 +27,6 @@ std::string Count(std::int64_t n, const char* one, const char* many);
 std::string NoGame(const std::string& gamePath);
 // A path given as UTF-8 text (the library's convention on every platform).
 std::filesystem::path PathOf(const std::string& utf8);
-// The game folder as the folder dialog would hand it over: an absolute path
-// without a trailing separator, then stored like the window stores it.
-std::string GamePathOf(const std::string& argument);
 // "ROLE: PATH  N bytes  M MiB" for an archive file (Sectors when it cannot be measured).
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors);
 

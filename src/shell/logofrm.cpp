@@ -45,6 +45,7 @@ void TLogoForm::keyPressEvent(QKeyEvent* Event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       Event->accept();
+      accept();
       return;
     default:
       QDialog::keyPressEvent(Event);

@@ -1,8 +1,8 @@
 #pragma once
 // TLogoForm: the About window. The program's name as a two-colour logo and
 // its version, a picture, the credit line, the author line and the web
-// address. Shown modally by the main window; closed only through its title
-// bar.
+// address. Shown modally by the main window; closed through its title bar,
+// Esc or Enter.
 
 #include <QDialog>
 
@@ -19,7 +19,8 @@ class TLogoForm : public QDialog, private Ui::TLogoForm {
   ~TLogoForm() override;
 
  protected:
-  // Esc and Enter do nothing here: the window has no buttons to press.
+  // Esc and Enter close the window, as in dialogs everywhere (it has no
+  // button that would take them).
   void keyPressEvent(QKeyEvent* Event) override;
   // A new language: the layout's texts again, and the labels fitted to them.
   void changeEvent(QEvent* Event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 
 #include "shell/formutil.h"
 #include "shell/logofrm.h"
@@ -23,6 +24,10 @@ int main(int argc, char* argv[]) {
   TQtSettings Settings;
   TMainForm MainWindow(Settings);
   TLogoForm AboutWindow(&MainWindow);
+  // "brisvane FOLDER": the game folder handed over (Qt has taken its own
+  // options out of the arguments).
+  const QStringList Arguments = QApplication::arguments();
+  if (Arguments.size() > 1) MainWindow.Logic().OpenFolder(Arguments.at(1).toStdString());
   MainWindow.show();
   return QApplication::exec();
 }

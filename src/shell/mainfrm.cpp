@@ -4,17 +4,23 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 
 #include <array>
+#include <vector>
 
 #include "shell/formutil.h"
 #include "shell/logofrm.h"
+#include "shell/previewfrm.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -22,24 +28,42 @@ namespace {
 
 QString FromUtf8(const std::string& Text) { return QString::fromStdString(Text); }
 
-void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const std::string& Text) {
+// A text of the behaviour with its line breaks as Qt draws them.
+QString BoxText(const std::string& Text) {
   QString Body = FromUtf8(Text);
   Body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   Body.replace(QChar(u'\r'), QChar(u'\n'));
-  QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), Body, QMessageBox::Ok, Parent);
+  return Body;
+}
+
+void ShowBox(QWidget* Parent, QMessageBox::Icon Icon, const std::string& Text) {
+  QMessageBox Box(Icon, QString::fromUtf8(ApplicationTitle), BoxText(Text), QMessageBox::Ok, Parent);
   Box.setTextFormat(Qt::PlainText);
   Box.setDefaultButton(QMessageBox::Ok);
   Box.setEscapeButton(QMessageBox::Ok);
   Box.exec();
 }
 
+// The local files and folders a drag carries, in the platform's own form.
+std::vector<std::string> LocalPaths(const QMimeData* Data) {
+  std::vector<std::string> Paths;
+  if (Data == nullptr) return Paths;
+  for (const QUrl& Url : Data->urls()) {
+    if (Url.isLocalFile()) Paths.push_back(QDir::toNativeSeparators(Url.toLocalFile()).toStdString());
+  }
+  return Paths;
+}
+
 }  // namespace
 
 TMainForm::TFolderChooser TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog;
+TMainForm::TFolderOpener TMainForm::FolderOpener = &TMainForm::OpenFolderInDesktop;
 
 QString TMainForm::ChooseFolderDialog(QWidget* Parent, const QString& Prompt) {
   return QFileDialog::getExistingDirectory(Parent, Prompt, QString(), QFileDialog::ShowDirsOnly);
 }
+
+bool TMainForm::OpenFolderInDesktop(const QUrl& Folder) { return QDesktopServices::openUrl(Folder); }
 
 TMainForm::TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent)
     : QMainWindow(Parent), FLogic(*this, Settings) {
@@ -67,6 +91,11 @@ TMainForm::TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent)
   connect(N5, &QAction::triggered, this, &TMainForm::N5Click);
   connect(N6, &QAction::triggered, this, &TMainForm::N6Click);
   connect(N7, &QAction::triggered, this, &TMainForm::N7Click);
+  connect(N11, &QAction::triggered, this, &TMainForm::N11Click);
+  connect(N12, &QAction::triggered, this, &TMainForm::N12Click);
+  for (QCheckBox* Box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
+    connect(Box, &QCheckBox::clicked, this, &TMainForm::CheckBoxClick);
+  setAcceptDrops(true);
   // Help -> Language: one of the two ticked at a time.
   FLanguages = new QActionGroup(this);
   FLanguages->addAction(N9);
@@ -96,6 +125,9 @@ void TMainForm::N6Click() { FLogic.Browse(); }
 void TMainForm::N7Click() { FLogic.Merge(); }
 void TMainForm::N9Click() { FLogic.ChooseLanguage(brisvane::TLanguage::Russian); }
 void TMainForm::N10Click() { FLogic.ChooseLanguage(brisvane::TLanguage::English); }
+void TMainForm::N11Click() { FLogic.Preview(); }
+void TMainForm::N12Click() { FLogic.OpenGameFolder(); }
+void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 std::string TMainForm::GameFolderText() const { return LabeledEdit1->text().toStdString(); }
 
@@ -105,11 +137,15 @@ std::string TMainForm::ArchiveNameText() const { return LabeledEdit2->text().toS
 
 void TMainForm::SetArchiveNameText(const std::string& Text) { LabeledEdit2->setText(FromUtf8(Text)); }
 
-bool TMainForm::KindTicked(brisvane::TFileKind Kind) const {
-  const std::array<const QCheckBox*, brisvane::FileKindCount> Boxes = {CheckBox1, CheckBox2, CheckBox3,
-                                                                      CheckBox4, CheckBox5, CheckBox6};
-  return Boxes.at(static_cast<std::size_t>(Kind))->isChecked();
+QCheckBox* TMainForm::KindBox(brisvane::TFileKind Kind) const {
+  const std::array<QCheckBox*, brisvane::FileKindCount> Boxes = {CheckBox1, CheckBox2, CheckBox3,
+                                                                CheckBox4, CheckBox5, CheckBox6};
+  return Boxes.at(static_cast<std::size_t>(Kind));
 }
+
+bool TMainForm::KindTicked(brisvane::TFileKind Kind) const { return KindBox(Kind)->isChecked(); }
+
+void TMainForm::SetKindTicked(brisvane::TFileKind Kind, bool Ticked) { KindBox(Kind)->setChecked(Ticked); }
 
 void TMainForm::SetRunControlsEnabled(bool Enabled) {
   Button1->setEnabled(Enabled);
@@ -117,6 +153,7 @@ void TMainForm::SetRunControlsEnabled(bool Enabled) {
   N5->setEnabled(Enabled);
   N6->setEnabled(Enabled);
   N7->setEnabled(Enabled);
+  N11->setEnabled(Enabled);
 }
 
 void TMainForm::SetStatus(const std::string& Text) {
@@ -152,6 +189,25 @@ void TMainForm::ShowAbout() {
   if (LogoForm != nullptr) LogoForm->exec();
 }
 
+void TMainForm::ShowPreview(const std::string& Text) {
+  TPreviewForm Form(this);
+  Form.SetText(FromUtf8(Text));
+  Form.exec();
+}
+
+bool TMainForm::AskYesNo(const std::string& Text) {
+  QMessageBox Box(QMessageBox::Question, QString::fromUtf8(ApplicationTitle), BoxText(Text),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  Box.setTextFormat(Qt::PlainText);
+  Box.setDefaultButton(QMessageBox::Yes);
+  Box.setEscapeButton(QMessageBox::No);
+  return Box.exec() == QMessageBox::Yes;
+}
+
+bool TMainForm::OpenInFileManager(const std::string& Folder) {
+  return FolderOpener && FolderOpener(QUrl::fromLocalFile(FromUtf8(Folder)));
+}
+
 std::string TMainForm::SystemLanguage() const {
   const QStringList Languages = QLocale::system().uiLanguages();
   return (Languages.isEmpty() ? QLocale::system().name() : Languages.first()).toStdString();
@@ -168,6 +224,27 @@ void TMainForm::changeEvent(QEvent* Event) {
     FitToTexts();
   }
   QMainWindow::changeEvent(Event);
+}
+
+// A drag entering is a drag moving over the window.
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) { dragMoveEvent(Event); }
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* Event) {
+  if (FLogic.AcceptsDrops() && !LocalPaths(Event->mimeData()).empty()) {
+    Event->acceptProposedAction();
+  } else {
+    Event->ignore();
+  }
+}
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+  const std::vector<std::string> Paths = LocalPaths(Event->mimeData());
+  if (!FLogic.AcceptsDrops() || Paths.empty()) {
+    Event->ignore();
+    return;
+  }
+  Event->acceptProposedAction();
+  FLogic.Drop(Paths);
 }
 
 void TMainForm::Quit(int ExitCode) { QApplication::exit(ExitCode); }

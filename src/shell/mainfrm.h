@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,11 @@
 
 class QActionGroup;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QEvent;
+class QMimeData;
 
 class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TMainForm {
   Q_OBJECT
@@ -29,6 +34,11 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   static TFolderChooser FolderChooser;
   // The system's folder dialog: folders only, no folder preselected.
   static QString ChooseFolderDialog(QWidget* Parent, const QString& Prompt);
+  // Opens a folder in the desktop's file manager; false when it could not.
+  // Replaceable like FolderChooser.
+  using TFolderOpener = std::function<bool(const QUrl& Folder)>;
+  static TFolderOpener FolderOpener;
+  static bool OpenFolderInDesktop(const QUrl& Folder);
 
   // Settings keeps the user's choices (the language) and outlives the window.
   explicit TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent = nullptr);
@@ -47,6 +57,9 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void N7Click();       // The way back
   void N9Click();       // Help -> Language -> Русский
   void N10Click();      // Help -> Language -> English
+  void N11Click();      // Preview
+  void N12Click();      // Open the game folder
+  void CheckBoxClick();  // a kind ticked or cleared
 
   // IMainView
   std::string GameFolderText() const override;
@@ -54,6 +67,7 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   std::string ArchiveNameText() const override;
   void SetArchiveNameText(const std::string& Text) override;
   bool KindTicked(brisvane::TFileKind Kind) const override;
+  void SetKindTicked(brisvane::TFileKind Kind, bool Ticked) override;
   void SetRunControlsEnabled(bool Enabled) override;
   void SetStatus(const std::string& Text) override;
   void SetProgressMax(std::int32_t N) override;
@@ -65,6 +79,10 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void ShowErrorBox(const std::string& Text) override;
   std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
   void ShowAbout() override;
+  void ShowPreview(const std::string& Text) override;
+  // A question box: Yes is the default button, Esc answers No.
+  bool AskYesNo(const std::string& Text) override;
+  bool OpenInFileManager(const std::string& Folder) override;
   // The first of the user's UI languages ("ru-RU"; LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
   std::string SystemLanguage() const override;
   void ApplyLanguage(brisvane::TLanguage Language) override;
@@ -76,9 +94,14 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void closeEvent(QCloseEvent* Event) override;
   // A new language: the layout's texts again, and the labels fitted to them.
   void changeEvent(QEvent* Event) override;
+  // Files and folders dropped anywhere on the window, unless a run lasts.
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void FitToTexts();
+  QCheckBox* KindBox(brisvane::TFileKind Kind) const;
 
   QActionGroup* FLanguages = nullptr;
   brisvane::TMainFormLogic FLogic;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <exception>
 #include <system_error>
 #include <vector>
 
@@ -85,6 +86,26 @@ std::optional<std::string> Resolve(const std::string& gamePath, const std::strin
 
 std::string GamePathFromChoice(const std::string& chosen) {
   return chosen.size() == 2 ? chosen + PathSeparator() : chosen;
+}
+
+std::string GamePathFromArgument(const std::string& argument) {
+  std::string text = argument;
+  try {
+    std::error_code ec;
+    fs::path path = fs::absolute(ToPath(argument), ec);
+    if (!ec && !path.empty()) {
+      // "." and ".." go, unless a link in the path makes them lead elsewhere.
+      const fs::path normal = path.lexically_normal();
+      std::error_code same;
+      if (!fs::exists(path, same) || fs::equivalent(path, normal, same)) path = normal;
+      text = FromPath(path);
+    }
+  } catch (const std::exception&) {
+    // Not convertible: the argument as given.
+  }
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\') && !(text.size() == 3 && text[1] == ':'))
+    text.pop_back();
+  return GamePathFromChoice(text);
 }
 
 std::string SourceArchivePath(const std::string& gamePath) {

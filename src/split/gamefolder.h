@@ -13,6 +13,11 @@ namespace brisvane {
 // The game path stored for a folder the dialog returned: a path of exactly two
 // characters gets the separator appended; any other is kept as it is.
 std::string GamePathFromChoice(const std::string& chosen);
+// The game path stored for a folder handed over as text (a command line, a
+// drop): made absolute against the current folder, "." and ".." resolved
+// where the file system agrees, without a trailing separator (a root keeps
+// its own), then stored as a choice.
+std::string GamePathFromArgument(const std::string& argument);
 
 // GamePath + sep + "models" + sep + "gta3.img" as spelled (the path the user sees).
 std::string SourceArchivePath(const std::string& gamePath);

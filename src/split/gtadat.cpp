@@ -96,14 +96,24 @@ std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting) {
   return content;
 }
 
+namespace {
+
+// The indexes of the IMG lines the game reads (those before the first IPL
+// line) whose path Names says yes to.
+std::vector<std::size_t> ImgLinesNamed(std::string_view content, const std::function<bool(std::string_view)>& Names) {
+  std::vector<std::size_t> named;
+  for (const TImgLine& line : ReadImgLines(content)) {
+    if (Names(line.Path)) named.push_back(line.Line);
+  }
+  return named;
+}
+
+}  // namespace
+
 std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
                             std::size_t& Removed) {
   Removed = 0;
-  // The lines the game reads (those before the first IPL line) that name it.
-  std::vector<std::size_t> drop;
-  for (const TImgLine& line : ReadImgLines(content)) {
-    if (Names(line.Path)) drop.push_back(line.Line);
-  }
+  const std::vector<std::size_t> drop = ImgLinesNamed(content, Names);
   std::string out;
   out.reserve(content.size());
   std::size_t index = 0;
@@ -118,6 +128,13 @@ std::string WithoutImgLines(std::string_view content, const std::function<bool(s
     start = next;
   }
   return out;
+}
+
+std::vector<std::string> ImgLinesNaming(std::string_view content, const std::function<bool(std::string_view)>& Names) {
+  const std::vector<std::string> lines = GtaDatLines(content);
+  std::vector<std::string> named;
+  for (const std::size_t index : ImgLinesNamed(content, Names)) named.push_back(lines.at(index));
+  return named;
 }
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {

@@ -61,5 +61,7 @@ void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 // never reads included. Removed counts the lines taken out.
 std::string WithoutImgLines(std::string_view content, const std::function<bool(std::string_view)>& Names,
                             std::size_t& Removed);
+// The lines WithoutImgLines takes out, as written (without their ends), in order.
+std::vector<std::string> ImgLinesNaming(std::string_view content, const std::function<bool(std::string_view)>& Names);
 
 }  // namespace brisvane

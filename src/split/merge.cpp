@@ -4,8 +4,10 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
-#include <system_error>
+#include <functional>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "archive/fileops.h"
@@ -161,6 +163,60 @@ void CheckViewKept(const std::string& gamePath, const TGameSetup& setup, const s
   }
 }
 
+// What the way back reads before it writes: the game folder, gta.dat
+// without the archive's IMG lines (as the game reads them) and how many
+// those are.
+struct TMergeSetup {
+  std::string GamePath;
+  TGameSetup Setup;
+  std::string GtaDatAfter;
+  std::size_t Lines = 0;
+
+  // Whether an IMG line's path names the archive.
+  std::function<bool(std::string_view)> NamesArchive() const {
+    return [this](std::string_view path) { return brisvane::NamesArchive(GamePath, Setup, path); };
+  }
+};
+
+TMergeSetup ReadMergeSetup(const std::string& gamePath, const std::string& archiveName, const std::string& source) {
+  TMergeSetup merge;
+  merge.GamePath = gamePath;
+  merge.Setup = ReadGameSetup(gamePath, archiveName, source, TSetupPurpose::Merge);
+  merge.GtaDatAfter = WithoutImgLines(merge.Setup.GtaDatContent, merge.NamesArchive(), merge.Lines);
+  return merge;
+}
+
+// What the way back does with an archive that is there: whether an earlier
+// merge its record tells of took the entries into gta3.img already, how many
+// they are, and (when they are still to go) how many live entries gta3.img
+// holds then. Refuses an archive gta.dat does not name, a merge after which
+// the game would find other bytes for a name, and a gta3.img of 2 GiB.
+struct TMergeSteps {
+  bool Resumed = false;
+  std::int32_t Entries = 0;
+  std::int64_t LiveAfter = 0;
+};
+
+TMergeSteps PlanSteps(const TMergeSetup& merge, TIMGArchive& src, TIMGArchive& arc, const TGameNames& before) {
+  const TGameSetup& setup = merge.Setup;
+  TMergeSteps steps;
+  const std::optional<std::int64_t> recorded = setup.RecordExists ? RecordedCount(setup.RecordPath) : std::nullopt;
+  steps.Resumed = recorded && AlreadyMerged(src, arc, *recorded);
+  steps.Entries = static_cast<std::int32_t>(LiveEntries(arc).size());
+  if (steps.Resumed) return steps;
+  if (merge.Lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, setup.TargetPath, TRunAction::Merge);
+  CheckViewKept(merge.GamePath, setup, merge.GtaDatAfter, src, arc, before);
+  TCompaction merged;
+  merged.Add(src.Entries());
+  merged.Add(arc.Entries());
+  if (merged.Sectors() >= MaxArchiveSectors) {
+    throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Rebuild, setup.SourcePath, 0,
+                    std::to_string(merged.Sectors()) + " sectors");
+  }
+  steps.LiveAfter = merged.Live;
+  return steps;
+}
+
 }  // namespace
 
 TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
@@ -172,12 +228,10 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   result.SourcePath = *source;
 
   // Everything that can be seen up front is checked before anything is written.
-  const TGameSetup setup = ReadGameSetup(gamePath, Request.ArchiveName, *source, TSetupPurpose::Merge);
+  const TMergeSetup merge = ReadMergeSetup(gamePath, Request.ArchiveName, *source);
+  const TGameSetup& setup = merge.Setup;
   const std::string& archivePath = setup.TargetPath;
   result.ArchivePath = archivePath;
-  const auto namesArchive = [&](std::string_view path) { return NamesArchive(gamePath, setup, path); };
-  std::size_t lines = 0;
-  const std::string gtaDatAfter = WithoutImgLines(setup.GtaDatContent, namesArchive, lines);
   // After gta3.img took the entries: steps 3 and 4, the record last. A
   // failure there leaves the merge for a rerun to finish, and says so.
   const auto finish = [&](TIMGArchive& gta3, TIMGArchive* archive) {
@@ -186,7 +240,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
       gta3.Close();
       bool committing = false;
       EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
-                 [&](std::string_view text) { return WithoutImgLines(text, namesArchive, result.LinesRemoved); },
+                 [&](std::string_view text) { return WithoutImgLines(text, merge.NamesArchive(), result.LinesRemoved); },
                  committing);
       if (archive != nullptr) {
         archive->Close();
@@ -212,21 +266,12 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   const TGameNames before = ResolveGameNames(setup.Archives);
   TIMGArchive src(*source, TOpenMode::Open);
   TIMGArchive arc(archivePath, TOpenMode::Open);
-  const std::optional<std::int64_t> recorded = setup.RecordExists ? RecordedCount(setup.RecordPath) : std::nullopt;
-  result.Resumed = recorded && AlreadyMerged(src, arc, *recorded);
-  result.Moved = static_cast<std::int32_t>(LiveEntries(arc).size());
+  const TMergeSteps steps = PlanSteps(merge, src, arc, before);
+  result.Resumed = steps.Resumed;
+  result.Moved = steps.Entries;
+  result.Leftovers = RemoveLeftovers(gamePath);
   if (!result.Resumed) {
-    if (lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, archivePath, TRunAction::Merge);
-    CheckViewKept(gamePath, setup, gtaDatAfter, src, arc, before);
-    TCompaction merged;
-    merged.Add(src.Entries());
-    merged.Add(arc.Entries());
-    if (merged.Sectors() >= MaxArchiveSectors) {
-      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Rebuild, *source, 0,
-                      std::to_string(merged.Sectors()) + " sectors");
-    }
-    result.Leftovers = RemoveLeftovers(gamePath);
-    WriteRecord(setup.RecordPath, setup.Name, merged.Live);
+    WriteRecord(setup.RecordPath, setup.Name, steps.LiveAfter);
     bool replaced = false;
     try {
       src.RebuildWith(arc, Feedback, replaced);
@@ -240,11 +285,36 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
       }
       throw;
     }
-  } else {
-    result.Leftovers = RemoveLeftovers(gamePath);
   }
   finish(src, &arc);
   return result;
+}
+
+TMergePlan PlanMerge(const TMergeRequest& Request) {
+  TMergePlan plan;
+  plan.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
+  const std::optional<std::string> source = FindSourceArchive(Request.GamePath);
+  if (!source) return plan;
+  plan.SourcePath = *source;
+
+  const TMergeSetup merge = ReadMergeSetup(Request.GamePath, Request.ArchiveName, *source);
+  const TGameSetup& setup = merge.Setup;
+  plan.ArchivePath = setup.TargetPath;
+  plan.Lines = ImgLinesNaming(setup.GtaDatContent, merge.NamesArchive());
+  if (setup.TargetExists) {
+    const TGameNames before = ResolveGameNames(setup.Archives);
+    TIMGArchive src(*source, TOpenMode::Read);
+    TIMGArchive arc(setup.TargetPath, TOpenMode::Read);
+    const TMergeSteps steps = PlanSteps(merge, src, arc, before);
+    plan.AlreadyBack = steps.Resumed;
+    plan.Entries = steps.Entries;
+    plan.Removed.push_back(setup.TargetPath);
+  } else {
+    plan.AlreadyBack = true;  // only the record is left
+  }
+  if (setup.RecordExists) plan.Removed.push_back(setup.RecordPath);
+  plan.Outcome = TMergeOutcome::Done;
+  return plan;
 }
 
 std::vector<std::string> UnfinishedMerges(const std::string& GamePath) {

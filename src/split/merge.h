@@ -62,4 +62,22 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback);
 // says is under way, in name order. Only reads.
 std::vector<std::string> UnfinishedMerges(const std::string& GamePath);
 
+// What RunMerge would do, worked out by the same rules (and refusing what it
+// refuses, with the same errors) without writing anything, so that a window
+// can say it before it asks to go on.
+struct TMergePlan {
+  TMergeOutcome Outcome = TMergeOutcome::SourceMissing;
+  std::string ArchiveName;  // the name used
+  std::string SourcePath;   // gta3.img as found
+  std::string ArchivePath;  // the archive merged back
+  std::int32_t Entries = 0;  // the archive's entries gta3.img takes (RunMerge's Moved)
+  // An earlier merge, stopped, took them into gta3.img already: only its
+  // lines of gta.dat and its files are left to go (RunMerge's Resumed).
+  bool AlreadyBack = false;
+  std::vector<std::string> Lines;    // the IMG lines that leave gta.dat, as written (Windows-1251)
+  std::vector<std::string> Removed;  // the files removed: the archive, an earlier merge's record
+};
+
+TMergePlan PlanMerge(const TMergeRequest& Request);
+
 }  // namespace brisvane

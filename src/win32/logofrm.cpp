@@ -101,7 +101,9 @@ INT_PTR TLogoForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARA
       DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(LParam));
       return TRUE;
     case WM_COMMAND:
-      // Enter and Esc arrive as IDOK and IDCANCEL: they do not close this window.
+      // Enter and Esc arrive as IDOK and IDCANCEL: they close the window, as
+      // in dialogs everywhere.
+      if (LOWORD(WParam) == IDOK || LOWORD(WParam) == IDCANCEL) FShowing = false;
       return TRUE;
     case WM_CLOSE:
       // The close box, Alt+F4 or Close in the system menu.

@@ -2,8 +2,8 @@
 // TLogoForm: the About window on Windows, made from the IDD_LogoForm
 // template of brisvane.rc. The program's name as a two-colour logo and its
 // version, a picture, the credit line, the author line and the web address. Created
-// hidden; shown modally again and again as the same window; closed only
-// through its title bar.
+// hidden; shown modally again and again as the same window; closed through
+// its title bar, Esc or Enter.
 
 #include <windows.h>
 

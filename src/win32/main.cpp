@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
+#include "win32/formutil.h"
 #include "win32/logofrm.h"
 #include "win32/mainfrm.h"
 #include "win32/registrysettings.h"
@@ -22,6 +24,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int ShowCommand) {
     brisvane::win32::TRegistrySettings Settings;
     TMainForm MainWindow(Settings);
     TLogoForm AboutWindow(MainWindow.Handle(), MainWindow.Logic().Language());
+    // "brisvane.exe FOLDER": the game folder handed over.
+    int Count = 0;
+    if (LPWSTR* Arguments = CommandLineToArgvW(GetCommandLineW(), &Count); Arguments != nullptr) {
+      if (Count > 1) MainWindow.Logic().OpenFolder(brisvane::win32::Narrow(Arguments[1]));
+      LocalFree(Arguments);
+    }
     // Maximised or minimised when the system asks for it.
     ShowWindow(MainWindow.Handle(), ShowCommand);
     ExitCode = MainWindow.Run();

@@ -1,6 +1,7 @@
 #include "win32/mainfrm.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 #include <wrl/client.h>
 
@@ -9,6 +10,8 @@
 
 #include "win32/formutil.h"
 #include "win32/logofrm.h"
+#include "win32/previewfrm.h"
+#include "win32/questionfrm.h"
 #include "win32/resource.h"
 #include "win32/resourcelanguage.h"
 
@@ -34,12 +37,23 @@ constexpr std::array Commands = {
     TCommand{IDC_Button2, &TMainForm::Button2Click, true},
     TCommand{IDM_N6, &TMainForm::N6Click, true},
     TCommand{IDM_N5, &TMainForm::N5Click, true},
+    TCommand{IDM_N11, &TMainForm::N11Click, true},
     TCommand{IDM_N7, &TMainForm::N7Click, true},
+    TCommand{IDM_N12, &TMainForm::N12Click, false},
     TCommand{IDM_N4, &TMainForm::N4Click, false},
     TCommand{IDM_N3, &TMainForm::N3Click, false},
     TCommand{IDM_N9, &TMainForm::N9Click, false},
     TCommand{IDM_N10, &TMainForm::N10Click, false},
+    TCommand{IDC_CheckBox1, &TMainForm::CheckBoxClick, false},
+    TCommand{IDC_CheckBox2, &TMainForm::CheckBoxClick, false},
+    TCommand{IDC_CheckBox3, &TMainForm::CheckBoxClick, false},
+    TCommand{IDC_CheckBox4, &TMainForm::CheckBoxClick, false},
+    TCommand{IDC_CheckBox5, &TMainForm::CheckBoxClick, false},
+    TCommand{IDC_CheckBox6, &TMainForm::CheckBoxClick, false},
 };
+
+// The notification code of a command from a shortcut (an accelerator).
+constexpr WORD FromShortcut = 1;
 
 // The check boxes of the kinds, in the order of TFileKind.
 constexpr std::array<int, brisvane::FileKindCount> KindBoxes = {IDC_CheckBox1, IDC_CheckBox2, IDC_CheckBox3,
@@ -57,6 +71,8 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 TMainForm::TFolderChooser TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog;
 TMainForm::TBoxShower TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
+TMainForm::TQuestionAsker TMainForm::QuestionAsker = &TMainForm::AskQuestionDialog;
+TMainForm::TFolderOpener TMainForm::FolderOpener = &TMainForm::OpenFolderInExplorer;
 
 std::optional<std::wstring> TMainForm::ChooseFolderDialog(HWND Owner, const std::wstring& Prompt) {
   // A dialog that cannot be shown counts as a cancel.
@@ -81,6 +97,16 @@ void TMainForm::ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error) 
   MessageBoxW(Owner, Text.c_str(), brisvane::win32::ApplicationTitle, MB_OK | (Error ? MB_ICONERROR : 0u));
 }
 
+bool TMainForm::AskQuestionDialog(HWND Owner, TLanguage Language, const std::wstring& Text) {
+  return TQuestionForm::Ask(Owner, Language, Text);
+}
+
+bool TMainForm::OpenFolderInExplorer(HWND Owner, const std::wstring& Folder) {
+  // Values above 32 mean success.
+  return reinterpret_cast<INT_PTR>(ShellExecuteW(Owner, L"explore", Folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) >
+         32;
+}
+
 TMainForm::TMainForm(brisvane::ISettingsStore& Settings) : FLogic(*this, Settings) {
   // Made in the program's own language; FormCreate gives it the user's.
   FHandle = brisvane::win32::CreateDialogIn(IDD_MainForm, TLanguage::Russian, nullptr,
@@ -100,6 +126,9 @@ void TMainForm::N6Click() { FLogic.Browse(); }
 void TMainForm::N7Click() { FLogic.Merge(); }
 void TMainForm::N9Click() { FLogic.ChooseLanguage(TLanguage::Russian); }
 void TMainForm::N10Click() { FLogic.ChooseLanguage(TLanguage::English); }
+void TMainForm::N11Click() { FLogic.Preview(); }
+void TMainForm::N12Click() { FLogic.OpenGameFolder(); }
+void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
@@ -129,6 +158,8 @@ void TMainForm::InitDialog() {
   SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FIconSmall));
 
   brisvane::win32::MoveToDesignedPlace(FHandle, DesignedLeft, DesignedTop);
+  FAccelerators = LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(IDR_Accelerators));
+  DragAcceptFiles(FHandle, TRUE);
 }
 
 INT_PTR TMainForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
@@ -138,14 +169,18 @@ INT_PTR TMainForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARA
       InitDialog();
       return TRUE;  // the focus goes to the first tab stop, LabeledEdit1
     case WM_COMMAND:
-      // Buttons report a click, menu items a command; both as code 0.
-      if (HIWORD(WParam) == BN_CLICKED && Command(LOWORD(WParam))) return TRUE;
+      // Buttons and check boxes report a click, menu items a command, both
+      // as code 0; the menu's shortcuts come as code 1.
+      if ((HIWORD(WParam) == BN_CLICKED || HIWORD(WParam) == FromShortcut) && Command(LOWORD(WParam))) return TRUE;
       // Enter and Esc arrive as IDOK and IDCANCEL: the window has no default
       // or cancel button, so they do nothing.
       return LOWORD(WParam) == IDOK || LOWORD(WParam) == IDCANCEL;
     case WM_CLOSE:
       // The behaviour decides whether a close is carried out now.
       if (FLogic.CloseRequested()) RequestQuit(0);
+      return TRUE;
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(WParam));
       return TRUE;
     default:
       (void)LParam;
@@ -163,6 +198,28 @@ bool TMainForm::Command(int Id) {
   return false;
 }
 
+void TMainForm::DropFiles(HDROP Drop) {
+  std::vector<std::wstring> Dropped;
+  const UINT Count = DragQueryFileW(Drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < Count; ++i) {
+    const UINT Length = DragQueryFileW(Drop, i, nullptr, 0);
+    std::wstring Path(static_cast<std::size_t>(Length) + 1, L'\0');
+    Path.resize(DragQueryFileW(Drop, i, Path.data(), Length + 1));
+    Dropped.push_back(std::move(Path));
+  }
+  DragFinish(Drop);
+  std::vector<std::string> Paths;
+  for (const std::wstring& Path : Dropped) Paths.push_back(Narrow(Path));
+  FLogic.Drop(Paths);
+}
+
+void TMainForm::Dispatch(MSG& Message) {
+  if (FAccelerators != nullptr && Message.hwnd != nullptr && GetAncestor(Message.hwnd, GA_ROOT) == FHandle &&
+      TranslateAcceleratorW(FHandle, FAccelerators, &Message) != 0)
+    return;
+  brisvane::win32::DispatchWithDialogNavigation(Message);
+}
+
 int TMainForm::Run() {
   MSG Message;
   while (!FQuitRequested) {
@@ -170,7 +227,7 @@ int TMainForm::Run() {
     if (Got == 0) {
       RequestQuit(static_cast<int>(Message.wParam));
     } else if (Got > 0) {
-      brisvane::win32::DispatchWithDialogNavigation(Message);
+      Dispatch(Message);
     } else {
       throw std::runtime_error("GetMessage failed");
     }
@@ -204,6 +261,10 @@ bool TMainForm::KindTicked(brisvane::TFileKind Kind) const {
   return IsDlgButtonChecked(FHandle, KindBoxes.at(static_cast<std::size_t>(Kind))) == BST_CHECKED;
 }
 
+void TMainForm::SetKindTicked(brisvane::TFileKind Kind, bool Ticked) {
+  CheckDlgButton(FHandle, KindBoxes.at(static_cast<std::size_t>(Kind)), Ticked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void TMainForm::SetRunControlsEnabled(bool Enabled) {
   FRunControlsEnabled = Enabled;
   const HWND Focus = GetFocus();
@@ -220,6 +281,8 @@ void TMainForm::SetRunControlsEnabled(bool Enabled) {
   }
   // A disabled control keeps no keyboard input: the focus moves on.
   if (FocusLost) SendMessageW(FHandle, WM_NEXTDLGCTL, 0, FALSE);
+  // Drops are refused while a run lasts: the pointer says so.
+  DragAcceptFiles(FHandle, Enabled);
 }
 
 void TMainForm::SetStatus(const std::string& Text) {
@@ -259,7 +322,7 @@ void TMainForm::PumpEvents() {
       RequestQuit(static_cast<int>(Message.wParam));
       continue;
     }
-    brisvane::win32::DispatchWithDialogNavigation(Message);
+    Dispatch(Message);
   }
 }
 
@@ -281,9 +344,22 @@ void TMainForm::ShowAbout() {
   if (LogoForm != nullptr) LogoForm->ShowModal();
 }
 
+void TMainForm::ShowPreview(const std::string& Text) {
+  TPreviewForm::Show(FHandle, FLanguage, brisvane::win32::MessageBoxText(Text));
+}
+
+bool TMainForm::AskYesNo(const std::string& Text) {
+  return QuestionAsker && QuestionAsker(FHandle, FLanguage, brisvane::win32::MessageBoxText(Text));
+}
+
+bool TMainForm::OpenInFileManager(const std::string& Folder) {
+  return FolderOpener && FolderOpener(FHandle, Widen(Folder));
+}
+
 std::string TMainForm::SystemLanguage() const { return brisvane::win32::UserLanguage(); }
 
 void TMainForm::ApplyLanguage(TLanguage Language) {
+  FLanguage = Language;
   brisvane::win32::ApplyDialogTexts(FHandle, IDD_MainForm, Language);
   for (int Label : {IDC_LabeledEdit1Label, IDC_LabeledEdit2Label}) brisvane::win32::FitLabelToText(Control(Label));
   // The language's own menu in place of the one shown, with the same items

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window/mainformlogic.h"
 #include "window/mainview.h"
@@ -29,6 +30,18 @@ class TMainForm final : public brisvane::IMainView {
   using TBoxShower = std::function<void(HWND Owner, const std::wstring& Text, bool Error)>;
   static TBoxShower BoxShower;
   static void ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error);
+
+  // Asks Text with the buttons Yes and No of Language; true for Yes.
+  // Replaceable like FolderChooser.
+  using TQuestionAsker = std::function<bool(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text)>;
+  static TQuestionAsker QuestionAsker;
+  static bool AskQuestionDialog(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text);
+
+  // Opens a folder in Explorer (ShellExecuteW, "explore"); false when it
+  // could not. Replaceable like FolderChooser.
+  using TFolderOpener = std::function<bool(HWND Owner, const std::wstring& Folder)>;
+  static TFolderOpener FolderOpener;
+  static bool OpenFolderInExplorer(HWND Owner, const std::wstring& Folder);
 
   // Creates the window hidden, with its start-up values (FormCreate).
   // Settings keeps the user's choices (the language) and outlives the window.
@@ -53,6 +66,9 @@ class TMainForm final : public brisvane::IMainView {
   void N7Click();       // The way back
   void N9Click();       // Help -> Language -> Русский
   void N10Click();      // Help -> Language -> English
+  void N11Click();      // Preview
+  void N12Click();      // Open the game folder
+  void CheckBoxClick();  // a kind ticked or cleared
 
   // Runs the event loop until the program is asked to end; returns the exit code.
   int Run();
@@ -65,6 +81,7 @@ class TMainForm final : public brisvane::IMainView {
   std::string ArchiveNameText() const override;
   void SetArchiveNameText(const std::string& Text) override;
   bool KindTicked(brisvane::TFileKind Kind) const override;
+  void SetKindTicked(brisvane::TFileKind Kind, bool Ticked) override;
   void SetRunControlsEnabled(bool Enabled) override;
   void SetStatus(const std::string& Text) override;
   void SetProgressMax(std::int32_t N) override;
@@ -75,6 +92,9 @@ class TMainForm final : public brisvane::IMainView {
   void ShowErrorBox(const std::string& Text) override;
   std::optional<std::string> ChooseFolder(const std::string& Prompt) override;
   void ShowAbout() override;
+  void ShowPreview(const std::string& Text) override;
+  bool AskYesNo(const std::string& Text) override;
+  bool OpenInFileManager(const std::string& Folder) override;
   // The user's UI language ("ru-RU").
   std::string SystemLanguage() const override;
   // The caption, the controls' texts and the menu of the layouts in
@@ -90,9 +110,16 @@ class TMainForm final : public brisvane::IMainView {
   void InitDialog();
   // Runs the handler of a button or menu item; false when the id has none.
   bool Command(int Id);
+  // Files dropped onto the window.
+  void DropFiles(HDROP Drop);
+  // Hands a message on: the menu's shortcuts while the main window has the
+  // keyboard, then dialog navigation.
+  void Dispatch(MSG& Message);
   void RequestQuit(int ExitCode) noexcept;
 
   HWND FHandle = nullptr;
+  HACCEL FAccelerators = nullptr;
+  brisvane::TLanguage FLanguage = brisvane::TLanguage::Russian;
   bool FRunControlsEnabled = true;
   HICON FIconBig = nullptr;
   HICON FIconSmall = nullptr;

@@ -9,6 +9,9 @@
 #define IDR_MainMenu1 102
 #define IDI_Application 103
 #define IDR_Image1 104
+#define IDD_PreviewForm 105
+#define IDD_QuestionForm 106
+#define IDR_Accelerators 107
 
 // The main window's controls.
 #define IDC_Button1 1001
@@ -36,6 +39,9 @@
 // Help -> Language: Russian, English.
 #define IDM_N9 2009
 #define IDM_N10 2010
+// File -> Preview, File -> Open the game folder.
+#define IDM_N11 2011
+#define IDM_N12 2012
 
 // The About window's parts.
 #define IDC_Label11 3011
@@ -45,3 +51,10 @@
 #define IDC_Image1 3020
 #define IDC_Label2 3002
 #define IDC_Label3 3003
+
+// The preview window's parts (its button is IDOK).
+#define IDC_Memo1 4001
+
+// The question box's parts (its buttons are IDYES and IDNO).
+#define IDC_QuestionIcon 5001
+#define IDC_QuestionText 5002

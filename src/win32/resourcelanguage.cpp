@@ -93,6 +93,11 @@ HWND CreateDialogIn(int Id, TLanguage Language, HWND Owner, DLGPROC Procedure, L
   return CreateDialogIndirectParamW(Instance(), Template, Owner, Procedure, Parameter);
 }
 
+INT_PTR DialogBoxIn(int Id, TLanguage Language, HWND Owner, DLGPROC Procedure, LPARAM Parameter) {
+  const auto* Template = static_cast<LPCDLGTEMPLATEW>(LanguageResource(RT_DIALOG, Id, Language));
+  return DialogBoxIndirectParamW(Instance(), Template, Owner, Procedure, Parameter);
+}
+
 HMENU LoadMenuIn(int Id, TLanguage Language) {
   return LoadMenuIndirectW(static_cast<const MENUTEMPLATEW*>(LanguageResource(RT_MENU, Id, Language)));
 }

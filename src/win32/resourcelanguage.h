@@ -24,6 +24,9 @@ const void* LanguageResource(LPCWSTR Type, int Id, TLanguage Language);
 
 // A dialog made from the IDD template Id of Language; the window or null.
 HWND CreateDialogIn(int Id, TLanguage Language, HWND Owner, DLGPROC Procedure, LPARAM Parameter);
+// The same shown modally: returns EndDialog's result when it is closed, -1
+// when it could not be made.
+INT_PTR DialogBoxIn(int Id, TLanguage Language, HWND Owner, DLGPROC Procedure, LPARAM Parameter);
 // The menu Id of Language, to be destroyed by its owner.
 HMENU LoadMenuIn(int Id, TLanguage Language);
 

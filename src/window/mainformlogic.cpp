@@ -1,16 +1,73 @@
 #include "window/mainformlogic.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "archive/fileops.h"
 #include "archive/imgerror.h"
+#include "archive/imgformat.h"
 #include "split/archivename.h"
 #include "split/gamefolder.h"
 #include "split/merge.h"
+#include "split/runerror.h"
 
 namespace brisvane {
+
+namespace {
+
+using TTicked = std::array<bool, FileKindCount>;
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// "txd,dff": the extensions without their dots, in the check boxes' order.
+std::string KindsText(const TTicked& ticked) {
+  std::string text;
+  for (std::size_t k = 0; k < ticked.size(); ++k) {
+    if (!ticked[k]) continue;
+    if (!text.empty()) text += ',';
+    text += KindExtensions[k] + 1;
+  }
+  return text;
+}
+
+// The kinds of such a text (letter case aside); nothing when a part names no kind.
+std::optional<TTicked> KindsOfText(std::string_view text) {
+  TTicked ticked{};
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const int kind = KindOfExtension("." + LowerAscii(text.substr(0, comma)));
+    if (kind < 0) return std::nullopt;
+    ticked[static_cast<std::size_t>(kind)] = true;
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (comma != std::string_view::npos && text.empty()) return std::nullopt;  // a trailing comma
+  }
+  return ticked;
+}
+
+// The folder a dropped file selects: the nearest folder above it that holds
+// the game, else the one it lies in.
+std::string GameFolderAround(const std::string& file) {
+  const std::filesystem::path own = PathOf(file).parent_path();
+  for (std::filesystem::path folder = own; !folder.empty(); folder = folder.parent_path()) {
+    if (FindSourceArchive(Utf8Of(folder))) return Utf8Of(folder);
+    if (folder == folder.parent_path()) break;  // the root
+  }
+  return Utf8Of(own);
+}
+
+}  // namespace
 
 // Marks a run: Browse and Start are off while it lasts, and back on however
 // it ends.
@@ -42,6 +99,22 @@ void TMainFormLogic::FormCreate() {
   FView.ApplyLanguage(FLanguage);
   SetStatus(TMsg::StatusNotFound);
   FView.SetArchiveNameText(DefaultArchiveName);
+  RestoreChoices();
+}
+
+void TMainFormLogic::RestoreChoices() {
+  if (const std::optional<std::string> kinds = FSettings.Read(KindsSetting)) {
+    if (const std::optional<TTicked> ticked = KindsOfText(*kinds)) {
+      for (int k = 0; k < FileKindCount; ++k) FView.SetKindTicked(static_cast<TFileKind>(k), (*ticked)[static_cast<std::size_t>(k)]);
+    }
+  }
+  const std::optional<std::string> folder = FSettings.Read(GameFolderSetting);
+  // Only an absolute path was kept: anything else is no folder of ours.
+  if (!folder || folder->empty() || folder->find('\0') != std::string::npos || !PathOf(*folder).is_absolute()) return;
+  // A folder that has gone since only reads as a game not found.
+  FGamePath = *folder;
+  SetStatus(FindSourceArchive(FGamePath) ? TMsg::StatusFound : TMsg::StatusNotFound);
+  FView.SetGameFolderText(FGamePath);
 }
 
 void TMainFormLogic::ChooseLanguage(TLanguage Language) {
@@ -98,9 +171,38 @@ void TMainFormLogic::Merge() {
 
 void TMainFormLogic::ChooseGameFolder() {
   if (FRunning) return;  // the run keeps the folder it started with
-  FGamePath = GetPathFolder(Messages().Text(TMsg::BrowsePrompt));
-  SetStatus(FindSourceArchive(FGamePath) ? TMsg::StatusFound : TMsg::StatusNotFound);
+  SetGameFolder(GetPathFolder(Messages().Text(TMsg::BrowsePrompt)));
+}
+
+void TMainFormLogic::SetGameFolder(std::string Path) {
+  FGamePath = std::move(Path);
+  const bool found = FindSourceArchive(FGamePath).has_value();
+  SetStatus(found ? TMsg::StatusFound : TMsg::StatusNotFound);
   FView.SetGameFolderText(FGamePath);
+  if (found) FSettings.Write(GameFolderSetting, FGamePath);
+}
+
+void TMainFormLogic::OpenFolder(const std::string& Argument) {
+  Handle([this, Argument] {
+    if (FRunning || Argument.empty()) return;
+    SetGameFolder(GamePathFromArgument(Argument));
+  });
+}
+
+void TMainFormLogic::Drop(const std::vector<std::string>& Paths) {
+  Handle([this, Paths] {
+    if (FRunning || Paths.empty() || Paths.front().empty()) return;  // the run keeps its folder
+    const std::string dropped = GamePathFromArgument(Paths.front());
+    SetGameFolder(FileExists(dropped) ? GameFolderAround(dropped) : dropped);
+  });
+}
+
+void TMainFormLogic::KindClicked() {
+  Handle([this] {
+    TTicked ticked{};
+    for (int k = 0; k < FileKindCount; ++k) ticked[static_cast<std::size_t>(k)] = FView.KindTicked(static_cast<TFileKind>(k));
+    FSettings.Write(KindsSetting, KindsText(ticked));
+  });
 }
 
 std::string TMainFormLogic::ArchiveName() {
@@ -109,16 +211,59 @@ std::string TMainFormLogic::ArchiveName() {
   return FView.ArchiveNameText();
 }
 
+TSplitRequest TMainFormLogic::SplitRequest() {
+  TSplitRequest request;
+  request.GamePath = FGamePath;
+  request.ArchiveName = ArchiveName();
+  request.KindTicked = [this](TFileKind Kind) { return FView.KindTicked(Kind); };
+  return request;
+}
+
+void TMainFormLogic::Preview() {
+  Handle([this] { PreviewSplit(); });
+}
+
+void TMainFormLogic::PreviewSplit() {
+  if (FRunning) return;  // the run holds the archives
+  if (!FindSourceArchive(FGamePath)) {
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
+    return;
+  }
+  const TSplitPlan plan = PlanSplit(SplitRequest());
+  switch (plan.Outcome) {
+    case TSplitOutcome::SourceMissing:
+      FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
+      break;
+    case TSplitOutcome::SourceEmpty:
+      SetStatus(TMsg::StatusSourceEmpty);
+      FView.ShowMessageBox(Messages().Text(TMsg::SourceEmpty));
+      break;
+    case TSplitOutcome::Done:
+      FView.ShowPreview(Messages().Preview(plan));
+      break;
+  }
+}
+
+void TMainFormLogic::OpenGameFolder() {
+  Handle([this] {
+    const std::optional<std::string> models = FindGameFolder(FGamePath, "models");
+    if (!models) {
+      const std::string missing = FGamePath.empty() ? std::string("models") : FGamePath + PathSeparator() + "models";
+      FView.ShowErrorBox(ErrorBoxText(Messages().DescribeError(TRunError(TRunErrorKind::ModelsFolderMissing, missing))));
+      return;
+    }
+    if (!FView.OpenInFileManager(*models))
+      FView.ShowErrorBox(ErrorBoxText(Messages().Format(TMsg::OpenFolderFailed, {Messages().Format(TMsg::Quoted, {*models})})));
+  });
+}
+
 void TMainFormLogic::SplitArchive() {
   if (FRunning) return;  // one run at a time
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;
   }
-  TSplitRequest request;
-  request.GamePath = FGamePath;
-  request.ArchiveName = ArchiveName();
-  request.KindTicked = [this](TFileKind Kind) { return FView.KindTicked(Kind); };
+  const TSplitRequest request = SplitRequest();
 
   TSplitResult result;
   if (!RunGuarded([&] { result = RunSplit(request, *this); }, TMsg::SplitStopped)) return;
@@ -146,6 +291,14 @@ void TMainFormLogic::MergeArchive() {
     return;
   }
   const TMergeRequest request{FGamePath, ArchiveName()};
+  // What it will do, worked out as the run works it out: a refusal is
+  // thrown here, before any question.
+  const TMergePlan plan = PlanMerge(request);
+  if (plan.Outcome == TMergeOutcome::SourceMissing) {
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
+    return;
+  }
+  if (!FView.AskYesNo(Messages().MergeQuestion(plan))) return;
   TMergeResult result;
   if (!RunGuarded([&] { result = RunMerge(request, *this); }, TMsg::MergeStopped)) return;
   switch (result.Outcome) {

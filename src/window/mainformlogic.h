@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/feedback.h"
 #include "window/language.h"
@@ -17,16 +18,23 @@
 
 namespace brisvane {
 
+// The settings the window keeps besides the language: the last game folder
+// that held a game (UTF-8, absolute), and the ticked kinds by extension in
+// the check boxes' order ("txd,dff"; "" for none).
+inline constexpr const char* GameFolderSetting = "GameFolder";
+inline constexpr const char* KindsSetting = "Kinds";
+
 class TMainFormLogic final : private IFeedback {
  public:
-  // Settings keeps the user's choices (the language). LanguageOverride is
-  // BRISVANE_LANG's value, or null.
+  // Settings keeps the user's choices (the language, the game folder, the
+  // kinds). LanguageOverride is BRISVANE_LANG's value, or null.
   TMainFormLogic(IMainView& View, ISettingsStore& Settings, const char* LanguageOverride = brisvane::LanguageOverride());
   TMainFormLogic(const TMainFormLogic&) = delete;
   TMainFormLogic& operator=(const TMainFormLogic&) = delete;
 
   // Once, after the window's controls exist: the language, the start-up
-  // status and name.
+  // status and name, and the game folder and kinds kept from the last time
+  // (a setting that is missing or broken leaves the defaults).
   void FormCreate();
   // The folder the user chose as a game path, or the game-folder field's
   // current text when the dialog was cancelled.
@@ -34,9 +42,28 @@ class TMainFormLogic final : private IFeedback {
 
   // Chooses the game folder and tells whether the game's files are there.
   void Browse();
+  // The game folder handed over on the command line, relative to the
+  // current folder: taken as if chosen with Browse.
+  void OpenFolder(const std::string& Argument);
+  // Whether a drop onto the window is taken now: not during a run.
+  bool AcceptsDrops() const noexcept { return !FRunning; }
+  // Files or folders dropped onto the window; the first counts. A folder is
+  // taken as if chosen with Browse; a file selects the game folder it lies
+  // in (models/gta3.img, gta_sa.exe ...), or else its own folder. Nothing
+  // during a run.
+  void Drop(const std::vector<std::string>& Paths);
+  // The user ticked or cleared a kind: kept for the next start.
+  void KindClicked();
+  // File -> Preview: the split's plan with the kinds ticked now, shown in
+  // the preview window; nothing is written. A refusal is shown as Start
+  // shows it.
+  void Preview();
+  // File -> Open the game folder: its models folder in the file manager.
+  void OpenGameFolder();
   // Splits gta3.img: moves the entries of the ticked kinds into the named archive.
   void Start();
-  // The way back: merges the named archive into gta3.img.
+  // The way back: says what it will do and, asked to go on, merges the named
+  // archive into gta3.img. A refusal is shown without the question.
   void Merge();
   // Shows the About window.
   void ShowAbout();
@@ -64,14 +91,20 @@ class TMainFormLogic final : private IFeedback {
   // close that was asked for during a run that has now ended.
   void Handle(const std::function<void()>& Body) noexcept;
   void ChooseGameFolder();
+  // Stores and shows the game folder, says whether the game is there, and
+  // keeps a folder that holds it for the next start.
+  void SetGameFolder(std::string Path);
+  void RestoreChoices();
+  void PreviewSplit();
   void SplitArchive();
   void MergeArchive();
   // The name in the archive-name field, which gets the default name when empty.
   std::string ArchiveName();
+  // The split's request with what the window shows now.
+  TSplitRequest SplitRequest();
   // Runs Work with Browse and Start off; true when it ran to its end, false
-  // when Exit stopped it (the program then ends).
-  // A run Exit stopped has taken back what it did: the text Stopped says so,
-  // and then the program ends.
+  // when Exit stopped it. A run Exit stopped has taken back what it did:
+  // the text Stopped says so, and then the program ends.
   bool RunGuarded(const std::function<void()>& Work, TMsg Stopped);
 
   // IFeedback of the runs: phases worded on the status line, and

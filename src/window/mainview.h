@@ -22,8 +22,10 @@ class IMainView {
   // The field where the user types the second archive's name.
   virtual std::string ArchiveNameText() const = 0;
   virtual void SetArchiveNameText(const std::string& Text) = 0;
-  // Whether the check box of Kind is ticked at this moment.
+  // Whether the check box of Kind is ticked at this moment, and ticking or
+  // clearing it.
   virtual bool KindTicked(TFileKind Kind) const = 0;
+  virtual void SetKindTicked(TFileKind Kind, bool Ticked) = 0;
   // The controls that browse, start a split or merge back (buttons and
   // menu items), together.
   virtual void SetRunControlsEnabled(bool Enabled) = 0;
@@ -47,6 +49,15 @@ class IMainView {
   virtual std::optional<std::string> ChooseFolder(const std::string& Prompt) = 0;
   // Shows the About window modally and returns when it is closed.
   virtual void ShowAbout() = 0;
+  // Shows Text in the read-only preview window, modally.
+  virtual void ShowPreview(const std::string& Text) = 0;
+  // A modal box captioned with the program's title that shows Text and asks
+  // with the buttons Yes and No in the window's language; true for Yes (a
+  // box closed otherwise answers No).
+  virtual bool AskYesNo(const std::string& Text) = 0;
+  // Opens Folder (its full path) in the desktop's file manager; false when
+  // the desktop could not.
+  virtual bool OpenInFileManager(const std::string& Folder) = 0;
 
   // The user's UI language as the system names it ("ru_RU", "en-US").
   virtual std::string SystemLanguage() const = 0;

@@ -1,5 +1,6 @@
 #include "window/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,9 @@
 
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
+#include "split/cp1251.h"
+#include "split/gameview.h"
+#include "split/gtadat.h"
 #include "split/runerror.h"
 
 namespace brisvane {
@@ -241,9 +245,85 @@ std::string TMessages::SizeOfBytes(std::int64_t Bytes) const {
 std::string TMessages::SplitDone(const TSplitResult& Result) const {
   std::string text = Format(TMsg::SplitDone, {Result.SourcePath, Size(Result.SourceSectors), Result.TargetPath,
                                               Size(Result.TargetSectors)});
-  if (!Result.Stayed.empty()) text += "\r\r" + StayedLine(Result.Stayed);
-  if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
+  const std::string moved = std::to_string(Result.Moved);
+  // The line as gta.dat holds it: only ASCII letters change case, so it
+  // reads the same made from the name's UTF-8.
+  text += "\r\r" + (Result.LineAdded ? Format(TMsg::SplitMovedLineAdded, {moved, RegistrationLine(Result.ArchiveName)})
+                                      : Format(TMsg::SplitMovedLineKept, {moved}));
+  if (!Result.Stayed.empty()) text += "\r" + StayedLine(Result.Stayed);
+  if (!Result.Leftovers.empty()) text += "\r" + LeftoversLine(Result.Leftovers);
   return text;
+}
+
+namespace {
+
+// Lists under a line of the preview and the question stand this far in.
+constexpr const char* Indent = "    ";
+
+// "*.TXD", as the kind's check box reads.
+std::string KindLabel(std::size_t kind) { return "*" + UpperAscii(KindExtensions[kind]); }
+
+// The last part of a path.
+std::string FileNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string TMessages::StayedReason(const TStayedEntry& Entry) const {
+  const std::string name = Cp1251ToUtf8(Entry.Name);
+  switch (Entry.Reason) {
+    case TStayReason::Shadowed: return Format(TMsg::PreviewStayedShadowed, {name, Cp1251ToUtf8(Entry.ShadowedBy)});
+    case TStayReason::Empty: return Format(TMsg::PreviewStayedEmpty, {name});
+    case TStayReason::RemovedSlot: break;
+  }
+  return Format(TMsg::PreviewStayedRemoved, {name});
+}
+
+std::string TMessages::Preview(const TSplitPlan& Plan) const {
+  const std::string br = "\r";
+  std::string text = Text(TMsg::PreviewHeader) + br + br;
+  std::int64_t bytes = 0;
+  for (const TKindPlan& kind : Plan.Kinds) bytes += kind.Bytes;
+  text += Format(TMsg::PreviewMoved, {Plan.ArchiveName, std::to_string(Plan.Moved), SizeOfBytes(bytes)});
+  for (std::size_t k = 0; k < Plan.Kinds.size(); ++k) {
+    const TKindPlan& kind = Plan.Kinds[k];
+    if (kind.Entries == 0) continue;
+    text += br + Indent + Format(TMsg::PreviewKind, {KindLabel(k), std::to_string(kind.Entries), SizeOfBytes(kind.Bytes)});
+  }
+  if (!Plan.Stayed.empty()) {
+    text += br + br + Format(TMsg::PreviewStayed, {std::to_string(Plan.Stayed.size())});
+    for (const TStayedEntry& entry : Plan.Stayed) text += br + Indent + StayedReason(entry);
+  }
+  text += br + br +
+          Format(TMsg::PreviewArchive,
+                 {FileNameOf(Plan.SourcePath), SizeOfBytes(Plan.SourceBytesBefore), SizeOfBytes(Plan.SourceBytesAfter)});
+  const std::string target = FileNameOf(Plan.TargetPath);
+  text += br + (Plan.TargetExists ? Format(TMsg::PreviewArchive, {target, SizeOfBytes(Plan.TargetBytesBefore),
+                                                                  SizeOfBytes(Plan.TargetBytesAfter)})
+                                  : Format(TMsg::PreviewNewArchive, {target, SizeOfBytes(Plan.TargetBytesAfter)}));
+  const std::string line = Cp1251ToUtf8(Plan.Line);
+  text += br + (Plan.LineAdded ? Format(TMsg::PreviewLineAdded, {line}) : Format(TMsg::PreviewLineKept, {target}));
+  const std::size_t used = std::min(Plan.SlotsUsed, GameArchiveSlots);
+  text += br + Format(TMsg::PreviewSlots, {std::to_string(Plan.SlotsUsed), std::to_string(GameArchiveSlots),
+                                           std::to_string(GameArchiveSlots - used)});
+  return text;
+}
+
+std::string TMessages::MergeQuestion(const TMergePlan& Plan) const {
+  const std::string br = "\r";
+  std::string text = Format(TMsg::MergeAskWhat, {Plan.ArchiveName}) + br + br;
+  text += Plan.AlreadyBack ? Text(TMsg::MergeAskAlreadyBack)
+                           : Format(TMsg::MergeAskEntries, {std::to_string(Plan.Entries)});
+  if (Plan.Lines.empty()) {
+    text += br + Text(TMsg::MergeAskNoLines);
+  } else {
+    text += br + Text(TMsg::MergeAskLines);
+    for (const std::string& line : Plan.Lines) text += br + Indent + Cp1251ToUtf8(line);
+  }
+  for (const std::string& file : Plan.Removed) text += br + Format(TMsg::MergeAskRemoved, {Quoted(file)});
+  return text + br + br + Text(TMsg::MergeAskGoOn);
 }
 
 std::string TMessages::MergeDone(const TMergeResult& Result) const {

@@ -28,8 +28,14 @@ namespace brisvane {
   X(StatusMerging) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
   /* The final messages: {1} a path, {2} its size ... */                                                  \
   X(SplitDone) X(MergeDone) X(SizeMb) X(DecimalMark) X(StayedLine) X(StayedShadowed) X(StayedRemoved)    \
-  X(StayedEmpty)                                                                                          \
-  X(ListSeparator)                                                                                        \
+  X(StayedEmpty) X(ListSeparator) X(SplitMovedLineAdded) X(SplitMovedLineKept) X(OpenFolderFailed)      \
+  /* The preview of a split. */                                                                           \
+  X(PreviewHeader) X(PreviewMoved) X(PreviewKind) X(PreviewStayed) X(PreviewStayedShadowed)               \
+  X(PreviewStayedRemoved) X(PreviewStayedEmpty) X(PreviewArchive) X(PreviewNewArchive) X(PreviewLineAdded) \
+  X(PreviewLineKept) X(PreviewSlots)                                                                      \
+  /* The way back's question. */                                                                          \
+  X(MergeAskWhat) X(MergeAskEntries) X(MergeAskAlreadyBack) X(MergeAskLines) X(MergeAskNoLines)           \
+  X(MergeAskRemoved) X(MergeAskGoOn)                                                                      \
   /* Errors of the archive library: "{operation on a quoted file}: {reason}". */                          \
   X(Quoted) X(FileError) X(OpOpen) X(OpCreate) X(OpRead) X(OpWrite) X(OpSeek) X(OpSize) X(OpSync)      \
   X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpOther)                      \
@@ -94,9 +100,18 @@ class TMessages {
   // A clear message for an error (TIMGError, TRunError or any other
   // exception): what failed, on which file, and why.
   std::string DescribeError(const std::exception& Error) const;
-  // The final message of a split, with one more line when entries of
-  // ticked kinds stayed.
+  // The final message of a split, then how many entries moved and whether
+  // gta.dat gained a line, and one more line when entries of ticked kinds
+  // stayed.
   std::string SplitDone(const TSplitResult& Result) const;
+  // The plan of a split as the preview window shows it: per kind what
+  // moves, every entry that stays and why, both archives' sizes before and
+  // after, gta.dat's line and the game's archive slots.
+  std::string Preview(const TSplitPlan& Plan) const;
+  // An entry that stays in gta3.img, and why, as the preview lists it.
+  std::string StayedReason(const TStayedEntry& Entry) const;
+  // What the way back will do, and the question whether to go on.
+  std::string MergeQuestion(const TMergePlan& Plan) const;
   // The final message of the way back.
   std::string MergeDone(const TMergeResult& Result) const;
   // How many entries stayed in gta3.img, and why.
@@ -107,12 +122,13 @@ class TMessages {
   // An archive's size in the final messages: mebibytes, rounded to the
   // nearest whole number, with one decimal below 10 ("3,1 Mb", "896 Mb").
   std::string Size(std::int64_t Sectors) const;
-  // The same for a number of bytes.
+  // The same for a size in bytes.
   std::string SizeOfBytes(std::int64_t Bytes) const;
+  // A name or path in quotation marks («gta3.img», “gta3.img”).
+  std::string Quoted(const std::string& Text) const { return Format(TMsg::Quoted, {Text}); }
 
  private:
   std::string SystemReason(int Code) const;
-  std::string Quoted(const std::string& Text) const { return Format(TMsg::Quoted, {Text}); }
 
   std::array<std::string, MessageCount> FTexts;
 };

@@ -1,7 +1,7 @@
 // The way back: a split followed by a merge gives back gta.dat byte for byte
 // and gta3.img's entries with their bytes; refusals change nothing; a merge
 // that fails at any step leaves a game the game loads as before, and run
-// again it finishes the job.
+// again it finishes the job; its plan writes nothing and says what it does.
 
 #include <gtest/gtest.h>
 
@@ -421,6 +421,123 @@ INSTANTIATE_TEST_SUITE_P(
                       TMergeFault{"PuttingTheNewGtaDatInPlace", TIMGOperation::Rename, "gta.dat.brisvane-"},
                       TMergeFault{"RemovingTheArchive", TIMGOperation::Delete, "gta3_2.img"}),
     TLabelName());
+
+// ---------------------------------------------------------------------------
+// The plan of the way back: worked out without writing, by the run's rules.
+
+// A split game whose way back failed at the first call of Operation on a
+// file whose name holds FileHas.
+TGame StoppedMerge(const TTempDir& dir, TIMGOperation operation, const std::string& fileHas) {
+  TFaultHookGuard guard;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 2}});
+  SplitAll(game);
+  int calls = 0;
+  SetIOFaultHook([&](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == operation && file.find(fileHas) != std::string::npos && calls++ == 0 ? DiskFullCode : 0;
+  });
+  EXPECT_THROW(Merge(game), TRunError);
+  return game;
+}
+
+struct TMergePlanCase {
+  const char* Label;
+  std::function<TGame(const TTempDir&)> Make;  // a game folder ready for the way back
+  std::int32_t Entries;
+  std::vector<std::string> Lines;
+  bool AlreadyBack;
+};
+
+class MergePlanTest : public ::testing::TestWithParam<TMergePlanCase> {};
+
+TEST_P(MergePlanTest, WritesNothingAndSaysWhatTheRunThenDoes) {
+  const TMergePlanCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = c.Make(dir);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  const TMergePlan plan = PlanMerge(TMergeRequest{game.Path, ""});
+  EXPECT_EQ(TreeState(game.Path), before);
+  // No lock is left: a writer gets every file.
+  for (const auto& [file, state] : before) EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), TOpenMode::Open));
+  ASSERT_EQ(plan.Outcome, TMergeOutcome::Done);
+  EXPECT_EQ(plan.ArchiveName, "gta3_2.img");
+  EXPECT_EQ(plan.Entries, c.Entries);
+  EXPECT_EQ(plan.Lines, c.Lines);
+  EXPECT_EQ(plan.AlreadyBack, c.AlreadyBack);
+
+  ASSERT_FALSE(plan.Removed.empty());
+  for (const std::string& file : plan.Removed) EXPECT_TRUE(Exists(file)) << file;
+
+  const TMergeResult result = Merge(game);
+  ASSERT_EQ(result.Outcome, TMergeOutcome::Done);
+  EXPECT_EQ(result.Moved, plan.Entries);
+  EXPECT_EQ(result.Resumed, plan.AlreadyBack);
+  EXPECT_EQ(result.LinesRemoved, plan.Lines.size());
+  EXPECT_EQ(result.ArchivePath, plan.ArchivePath);
+  EXPECT_EQ(result.SourcePath, plan.SourcePath);
+  for (const std::string& file : plan.Removed) EXPECT_FALSE(Exists(file)) << file;
+  EXPECT_FALSE(Exists(plan.ArchivePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MergePlan, MergePlanTest,
+    ::testing::Values(
+        TMergePlanCase{"AfterASplit",
+                       [](const TTempDir& d) {
+                         const TGame g = MakeGame(d, "game", {{"a.txd", 1}, {"b.dff", 2}, {"c.ipl", 1}, {"d.txd", 3}});
+                         SplitAll(g);
+                         return g;
+                       },
+                       4, {"IMG MODELS\\GTA3_2.IMG"}, false},
+        // Two lines name the archive: by its name, and by its path in other letters.
+        TMergePlanCase{"TwoLines",
+                       [](const TTempDir& d) {
+                         const TGame g = MakeGame(d, "game", {{"a.txd", 1}, {"b.dff", 2}});
+                         SplitAll(g);
+                         WriteBytes(g.GtaDat(), AsBytes(AsText(ReadBytes(g.GtaDat())) + "IMG models/Gta3_2.img\n"));
+                         return g;
+                       },
+                       2, {"IMG MODELS\\GTA3_2.IMG", "IMG models/Gta3_2.img"}, false},
+        // A way back that failed after gta3.img took the entries: its lines, the archive and its record are left.
+        TMergePlanCase{"StoppedAfterGta3ImgTookThem",
+                       [](const TTempDir& d) { return StoppedMerge(d, TIMGOperation::Write, "gta.dat.brisvane-"); },
+                       2, {"IMG MODELS\\GTA3_2.IMG"}, true},
+        // One that failed at its very end: only its record is left.
+        TMergePlanCase{"OnlyTheRecordLeft",
+                       [](const TTempDir& d) { return StoppedMerge(d, TIMGOperation::Delete, MergeRecordSuffix); },
+                       0, {}, true}),
+    TLabelName());
+
+TEST_P(MergeRefusalTest, ThePlanRefusesWithTheRunsOwnError) {
+  const TMergeRefusal& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}});
+  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
+  c.Arrange(game);
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  const auto errorOf = [](const std::function<void()>& run) -> std::string {
+    try {
+      run();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "no error";
+  };
+  const std::string planned = errorOf([&] { PlanMerge(TMergeRequest{game.Path, c.Name}); });
+  EXPECT_EQ(TreeState(game.Path), before);
+  const std::string ran = errorOf([&] { Merge(game, c.Name); });
+  EXPECT_NE(planned, "no error");
+  EXPECT_EQ(planned, ran);
+}
+
+TEST(MergePlan, AMissingSourceIsReportedAsTheRunReportsIt) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  fs::remove(game.Source());
+  EXPECT_EQ(PlanMerge(TMergeRequest{game.Path, ""}).Outcome, TMergeOutcome::SourceMissing);
+  EXPECT_EQ(Merge(game).Outcome, TMergeOutcome::SourceMissing);
+}
 
 }  // namespace
 }  // namespace brisvane::test

@@ -1,6 +1,8 @@
-// What the main window decides, driven through a fake view: Browse, Start
-// with its refusals and messages, the run guard, Exit and closing during a
-// run, About, errors, and the progress bar's drawing.
+// What the main window decides, driven through a fake view: Browse, the
+// folder handed over (command line, drops), what is remembered, Start with
+// its refusals and messages, the preview, the way back's question, the run
+// guard, Exit and closing during a run, About, the game folder opened,
+// errors, and the progress bar's drawing.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 
 #include "archive/imgerror.h"
 #include "split/gamefolder.h"
+#include "split/gameview_testutil.h"
 #include "split/gtadat.h"
+#include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -43,10 +47,18 @@ class TFakeView : public IMainView {
   std::int32_t Position = 0;
   int Width = 1000;
   // "status ...", "max N", "progress I", "controls on|off", "box ...",
-  // "error ...", "about", "quit N", "close"; pumps are counted, not logged.
+  // "error ...", "about", "preview ...", "ask ...", "open ...", "quit N",
+  // "close"; pumps are counted, not logged.
   std::vector<std::string> Log;
   std::vector<std::string> Boxes;
   std::vector<std::string> Errors;
+  // The preview window's texts, the questions asked and the answers to
+  // give in turn (none left: No), and the folders opened (answering Opened).
+  std::vector<std::string> Previews;
+  std::vector<std::string> Questions;
+  std::deque<bool> YesNo;
+  std::vector<std::string> OpenedFolders;
+  bool Opened = true;
   std::vector<int> Quits;
   int Closes = 0;
   int Pumps = 0;
@@ -65,6 +77,7 @@ class TFakeView : public IMainView {
   std::string ArchiveNameText() const override { return Name; }
   void SetArchiveNameText(const std::string& Text) override { Name = Text; }
   bool KindTicked(TFileKind Kind) const override { return Ticked.at(static_cast<std::size_t>(Kind)); }
+  void SetKindTicked(TFileKind Kind, bool On) override { Ticked.at(static_cast<std::size_t>(Kind)) = On; }
   void SetRunControlsEnabled(bool Enabled) override {
     ControlsEnabled = Enabled;
     Log.push_back(Enabled ? "controls on" : "controls off");
@@ -105,6 +118,23 @@ class TFakeView : public IMainView {
   void ShowAbout() override {
     Log.push_back("about");
     if (OnAbout) OnAbout();
+  }
+  void ShowPreview(const std::string& Text) override {
+    Previews.push_back(Text);
+    Log.push_back("preview " + Text);
+  }
+  bool AskYesNo(const std::string& Text) override {
+    Questions.push_back(Text);
+    Log.push_back("ask " + Text);
+    if (YesNo.empty()) return false;
+    const bool yes = YesNo.front();
+    YesNo.pop_front();
+    return yes;
+  }
+  bool OpenInFileManager(const std::string& Folder) override {
+    OpenedFolders.push_back(Folder);
+    Log.push_back("open " + Folder);
+    return Opened;
   }
   std::string SystemLanguage() const override { return System; }
   void ApplyLanguage(TLanguage Language) override { Languages.push_back(Language); }
@@ -330,7 +360,8 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   expected.TargetPath = Game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img";
   ASSERT_EQ(View.Boxes.size(), 1u) << (View.Errors.empty() ? "" : View.Errors[0]);
   EXPECT_EQ(View.Boxes[0], "Архив gta3.img успешно разбит на 2 части:\r\r" + expected.SourcePath + " - 0,0 Mb\r" +
-                               expected.TargetPath + " - 0,0 Mb");
+                               expected.TargetPath + " - 0,0 Mb\r\r" +
+                               "Перемещено файлов: 4. В начало gta.dat добавлена строка IMG MODELS\\GTA3_2.IMG.");
   EXPECT_EQ(View.Name, "gta3_2.img");
   EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
   EXPECT_EQ(NamesOf(EntriesOf(Game.Source())), (std::vector<std::string>{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
@@ -457,6 +488,7 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWit
     EXPECT_TRUE(View.Quits.empty());  // not inside the run
   };
   if (merge) {
+    View.YesNo = {true};
     Logic.Merge();
   } else {
     Logic.Start();
@@ -465,6 +497,10 @@ TEST_P(ExitDuringARunTest, StopsAtTheNextPumpTakesBackWhatItDidSaysSoAndQuitsWit
   EXPECT_EQ(View.Quits, std::vector<int>{0});
   EXPECT_EQ(View.Boxes, std::vector<std::string>{TMessages::Of(TLanguage::Russian).Text(
                             merge ? TMsg::MergeStopped : TMsg::SplitStopped)});
+  // One message, before the program ends.
+  ASSERT_GE(View.Log.size(), 2u);
+  EXPECT_EQ(View.Log[View.Log.size() - 2], "box " + View.Boxes[0]);
+  EXPECT_EQ(View.Log.back(), "quit 0");
   EXPECT_TRUE(View.Errors.empty());
   EXPECT_FALSE(Logic.Running());
   EXPECT_TRUE(View.ControlsEnabled);
@@ -609,6 +645,421 @@ TEST_F(MainFormLogicTest, ALanguageChosenDuringARunShowsThePhaseAndTheResultInIt
   ASSERT_EQ(View.Boxes.size(), 1u);
   EXPECT_EQ(View.Boxes[0].rfind("gta3.img was split into 2 parts:", 0), 0u) << View.Boxes[0];
   EXPECT_EQ(View.Status, "Done...");
+}
+
+// ---------------------------------------------------------------------------
+// The folder handed over: the command line and drops.
+
+// Runs a test body with the current folder set to Folder, and back.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::filesystem::path& Folder) : FOld(std::filesystem::current_path()) {
+    std::filesystem::current_path(Folder);
+  }
+  ~TCurrentFolder() { std::filesystem::current_path(FOld); }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+
+ private:
+  std::filesystem::path FOld;
+};
+
+struct TArgumentCase {
+  const char* Label;
+  const char* Argument;  // "<game>" stands for the game folder's full path
+  const char* Shown;     // the folder stored and shown, relative to the temporary folder ("" for none)
+  bool Found;
+};
+
+class OpenFolderTest : public MainFormLogicTest, public ::testing::WithParamInterface<TArgumentCase> {};
+
+TEST_P(OpenFolderTest, TakesTheFolderAsIfChosenWithBrowse) {
+  const TArgumentCase& c = GetParam();
+  std::filesystem::create_directories(Dir.Path() / "empty");
+  // Relative paths resolve against the current folder: the temporary one.
+  const TCurrentFolder here(Dir.Path());
+  std::string argument = c.Argument;
+  if (const std::size_t at = argument.find("<game>"); at != std::string::npos) argument.replace(at, 6, Game.Path);
+  Logic.OpenFolder(argument);
+  const std::string shown = *c.Shown == '\0' ? std::string() : (Dir.Path() / c.Shown).lexically_normal().string();
+  EXPECT_EQ(View.Folder, shown);
+  EXPECT_EQ(Logic.GamePath(), shown);
+  EXPECT_EQ(View.Status, c.Found ? Found : NotFound);
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_TRUE(View.Prompts.empty());  // no dialog
+  // Only a folder that holds the game is remembered.
+  if (c.Found) {
+    EXPECT_EQ(Settings.Values.at(GameFolderSetting), shown);
+  } else {
+    EXPECT_EQ(Settings.Values.count(GameFolderSetting), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, OpenFolderTest,
+    ::testing::Values(TArgumentCase{"FullPath", "<game>", "game", true},
+                      TArgumentCase{"Relative", "game", "game", true},
+                      TArgumentCase{"RelativeWithDots", "./empty/../game/", "game", true},
+                      TArgumentCase{"TrailingSeparator", "<game>/", "game", true},
+                      TArgumentCase{"NoGameThere", "empty", "empty", false},
+                      TArgumentCase{"NoSuchFolder", "gone", "gone", false},
+                      TArgumentCase{"Nothing", "", "", false}),
+    TLabelName());
+
+TEST_F(MainFormLogicTest, DuringARunNoFolderIsTakenAndDropsAreRefused) {
+  ChooseGame();
+  const std::string other = (Dir.Path() / "other").string();
+  std::filesystem::create_directories(other);
+  std::vector<bool> accepted;
+  View.OnPump = [&](int pump) {
+    if (pump != 0) return;
+    accepted.push_back(Logic.AcceptsDrops());
+    Logic.Drop({other});
+    Logic.OpenFolder(other);
+  };
+  Logic.Start();
+  EXPECT_EQ(accepted, std::vector<bool>{false});
+  EXPECT_EQ(Logic.GamePath(), Game.Path);
+  EXPECT_EQ(View.Folder, Game.Path);
+  EXPECT_TRUE(Logic.AcceptsDrops());  // again after the run
+  ASSERT_EQ(View.Boxes.size(), 1u);
+}
+
+struct TDropCase {
+  const char* Label;
+  std::vector<std::string> Dropped;  // relative to the temporary folder
+  const char* Selected;             // likewise
+  bool Found;
+};
+
+class DropTest : public MainFormLogicTest, public ::testing::WithParamInterface<TDropCase> {};
+
+TEST_P(DropTest, SelectsTheGameFolderOfWhatWasDropped) {
+  const TDropCase& c = GetParam();
+  // Beside the game: its executable, a mod folder inside it, and a folder
+  // and a file that belong to no game.
+  WriteBytes(Game.Path + "/gta_sa.exe", {});
+  std::filesystem::create_directories(Dir.Path() / "game" / "modloader" / "cars");
+  WriteBytes((Dir.Path() / "game" / "modloader" / "cars" / "car.dff").string(), {});
+  std::filesystem::create_directories(Dir.Path() / "elsewhere");
+  WriteBytes((Dir.Path() / "elsewhere" / "notes.txt").string(), {});
+  std::vector<std::string> dropped;
+  for (const std::string& path : c.Dropped) dropped.push_back((Dir.Path() / path).string());
+  EXPECT_TRUE(Logic.AcceptsDrops());
+  Logic.Drop(dropped);
+  const std::string selected = (Dir.Path() / c.Selected).string();
+  EXPECT_EQ(Logic.GamePath(), selected);
+  EXPECT_EQ(View.Folder, selected);
+  EXPECT_EQ(View.Status, c.Found ? Found : NotFound);
+  EXPECT_TRUE(View.Errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, DropTest,
+    ::testing::Values(TDropCase{"TheGameFolder", {"game"}, "game", true},
+                      TDropCase{"ItsArchive", {"game/models/gta3.img"}, "game", true},
+                      TDropCase{"ItsExecutable", {"game/gta_sa.exe"}, "game", true},
+                      TDropCase{"ItsGtaDat", {"game/data/gta.dat"}, "game", true},
+                      TDropCase{"AFileDeeperInside", {"game/modloader/cars/car.dff"}, "game", true},
+                      TDropCase{"AFolderWithoutAGame", {"elsewhere"}, "elsewhere", false},
+                      TDropCase{"AFileOfNoGame", {"elsewhere/notes.txt"}, "elsewhere", false},
+                      TDropCase{"SeveralTheFirstCounts", {"game/gta_sa.exe", "elsewhere"}, "game", true}),
+    TLabelName());
+
+// ---------------------------------------------------------------------------
+// What the window remembers.
+
+TEST_F(MainFormLogicTest, TheGameFolderAndTheKindsComeBackAtTheNextStart) {
+  ChooseGame();
+  View.Ticked = {false, true, false, false, true, false};
+  Logic.KindClicked();
+  EXPECT_EQ(Settings.Values.at(KindsSetting), "dff,col");
+  EXPECT_EQ(Settings.Values.at(GameFolderSetting), Game.Path);
+  // A folder without the game does not replace the one kept.
+  View.Answers.push_back(Dir.Path().string());
+  Logic.Browse();
+  EXPECT_EQ(Settings.Values.at(GameFolderSetting), Game.Path);
+
+  TFakeView next;
+  TMainFormLogic again(next, Settings, nullptr);
+  again.FormCreate();
+  EXPECT_EQ(next.Folder, Game.Path);
+  EXPECT_EQ(again.GamePath(), Game.Path);
+  EXPECT_EQ(next.Status, Found);
+  EXPECT_EQ(next.Ticked, (std::array<bool, FileKindCount>{false, true, false, false, true, false}));
+  EXPECT_TRUE(next.Errors.empty());
+  // Start works on what came back.
+  again.Start();
+  ASSERT_EQ(next.Boxes.size(), 1u) << (next.Errors.empty() ? "" : next.Errors[0]);
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"bmx.dff", "hoop.col"}));
+}
+
+TEST_F(MainFormLogicTest, AGameFolderThatHasGoneReadsAsNotFound) {
+  Settings.Values[GameFolderSetting] = (Dir.Path() / "gone").string();
+  TFakeView view;
+  TMainFormLogic logic(view, Settings, nullptr);
+  logic.FormCreate();
+  EXPECT_EQ(view.Folder, (Dir.Path() / "gone").string());
+  EXPECT_EQ(view.Status, NotFound);
+  EXPECT_TRUE(view.Errors.empty());
+  EXPECT_TRUE(view.Boxes.empty());
+}
+
+struct TSettingsCase {
+  const char* Label;
+  const char* Folder;  // the GameFolder setting; "<game>" for the game's full path; null for none
+  const char* Kinds;   // the Kinds setting; null for none
+  bool FolderTaken;
+  std::array<bool, FileKindCount> Ticked;
+};
+
+class RestoredSettingsTest : public MainFormLogicTest, public ::testing::WithParamInterface<TSettingsCase> {};
+
+TEST_P(RestoredSettingsTest, ABrokenSettingFallsBackToTheDefault) {
+  const TSettingsCase& c = GetParam();
+  TMemorySettings settings;
+  if (c.Folder != nullptr) settings.Values[GameFolderSetting] = std::string(c.Folder) == "<game>" ? Game.Path : c.Folder;
+  if (c.Kinds != nullptr) settings.Values[KindsSetting] = c.Kinds;
+  const auto before = settings.Values;
+  TFakeView view;
+  TMainFormLogic logic(view, settings, nullptr);
+  logic.FormCreate();
+  EXPECT_EQ(view.Folder, c.FolderTaken ? Game.Path : "");
+  EXPECT_EQ(view.Status, c.FolderTaken ? Found : NotFound);
+  EXPECT_EQ(view.Ticked, c.Ticked);
+  EXPECT_TRUE(view.Errors.empty());
+  EXPECT_TRUE(view.Boxes.empty());
+  EXPECT_EQ(settings.Values, before);  // starting writes nothing
+}
+
+constexpr std::array<bool, FileKindCount> Defaults = {true, false, false, false, false, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, RestoredSettingsTest,
+    ::testing::Values(TSettingsCase{"Nothing", nullptr, nullptr, false, Defaults},
+                      TSettingsCase{"Both", "<game>", "ifp,txd,dat", true, {true, false, true, false, false, true}},
+                      TSettingsCase{"NoKindTicked", "<game>", "", true, {false, false, false, false, false, false}},
+                      TSettingsCase{"KindsInCapitals", nullptr, "DFF,Ipl", false, {false, true, false, true, false, false}},
+                      TSettingsCase{"AnUnknownKind", "<game>", "txd,exe", true, Defaults},
+                      TSettingsCase{"KindsWithADot", nullptr, ".dff", false, Defaults},
+                      TSettingsCase{"ATrailingComma", nullptr, "dff,", false, Defaults},
+                      TSettingsCase{"AnEmptyPart", nullptr, "dff,,col", false, Defaults},
+                      TSettingsCase{"ARelativeFolder", "game", "dff", false, {false, true, false, false, false, false}},
+                      TSettingsCase{"AnEmptyFolder", "", nullptr, false, Defaults}),
+    TLabelName());
+
+// ---------------------------------------------------------------------------
+// The preview.
+
+TEST_F(MainFormLogicTest, ThePreviewShowsThePlanAndWritesNothing) {
+  // gta_int.img holds lawn.txd: that entry stays, and the preview says why.
+  WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"lawn.txd", 1}}, 70));
+  ChooseGame();
+  View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
+  View.Name.clear();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  Logic.Preview();
+  EXPECT_EQ(TreeState(Game.Path), before);
+  EXPECT_EQ(View.Name, "gta3_2.img");  // the default went into the empty field, as Start puts it
+  ASSERT_EQ(View.Previews.size(), 1u);
+  EXPECT_TRUE(View.Boxes.empty());
+  EXPECT_TRUE(View.Errors.empty());
+  const std::string& text = View.Previews[0];
+  // What the plan says, worded by the catalogue.
+  const TSplitPlan plan = PlanSplit(Request(Game, {TFileKind::Txd, TFileKind::Dff}));
+  EXPECT_EQ(text, TMessages::Of(TLanguage::Russian).Preview(plan));
+  EXPECT_EQ(text,
+            "Предпросмотр разбиения: ни один файл не изменён.\r\r"
+            "Будут перемещены в gta3_2.img: 3 (0,0 Mb)\r"
+            "    *.TXD: 2 (0,0 Mb)\r"
+            "    *.DFF: 1 (0,0 Mb)\r\r"
+            "Останутся в gta3.img: 1\r"
+            "    LAWN.TXD: это имя есть в MODELS\\GTA_INT.IMG, который игра загружает раньше нового архива\r\r"
+            "gta3.img: сейчас " + TMessages::Of(TLanguage::Russian).SizeOfBytes(plan.SourceBytesBefore) +
+                ", после разбиения " + TMessages::Of(TLanguage::Russian).SizeOfBytes(plan.SourceBytesAfter) + "\r"
+            "gta3_2.img: новый архив, после разбиения 0,0 Mb\r"
+            "gta.dat: в начало будет добавлена строка IMG MODELS\\GTA3_2.IMG\r"
+            "Архивы игры: занято 5 из 8, свободно 3");
+  // Start then moves what the preview listed.
+  Logic.Start();
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "bmx.dff", "bmx.txd"}));
+}
+
+TEST_F(MainFormLogicTest, ThePreviewOfAnArchiveTheGameLoadsAlreadyAddsNoLine) {
+  ChooseGame();
+  Logic.Start();
+  View.Ticked[static_cast<std::size_t>(TFileKind::Col)] = true;
+  Logic.Preview();
+  ASSERT_EQ(View.Previews.size(), 1u);
+  const std::string& text = View.Previews[0];
+  EXPECT_NE(text.find("Будут перемещены в gta3_2.img: 1 (0,0 Mb)\r    *.COL: 1 (0,0 Mb)"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rgta3_2.img: сейчас 0,0 Mb, после разбиения 0,0 Mb\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rgta.dat: игра уже загружает gta3_2.img, строка не добавляется\r"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Останутся"), std::string::npos) << text;
+}
+
+struct TPreviewRefusalCase {
+  const char* Label;
+  std::function<void(const TGame&)> Spoil;
+  std::string Name;
+};
+
+class PreviewRefusalTest : public MainFormLogicTest, public ::testing::WithParamInterface<TPreviewRefusalCase> {};
+
+TEST_P(PreviewRefusalTest, ShowsTheRefusalStartShows) {
+  GetParam().Spoil(Game);
+  ChooseGame();
+  View.Name = GetParam().Name;
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  Logic.Preview();
+  EXPECT_TRUE(View.Previews.empty());
+  const std::vector<std::string> previewed = View.Log;
+  EXPECT_EQ(TreeState(Game.Path), before);
+  View.Log.clear();
+  Logic.Start();
+  // The same boxes, errors and statuses as Start, without a run's own steps.
+  std::vector<std::string> started;
+  for (const std::string& line : View.Log) {
+    if (line.rfind("controls ", 0) != 0) started.push_back(line);
+  }
+  EXPECT_EQ(previewed, started);
+  EXPECT_FALSE(previewed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, PreviewRefusalTest,
+    ::testing::Values(TPreviewRefusalCase{"NameOfTheSource", [](const TGame&) {}, "GTA3.IMG"},
+                      TPreviewRefusalCase{"NotAnArchive",
+                                          [](const TGame& g) { WriteBytes(g.Source(), TBytes(4096, 'x')); }, ""},
+                      TPreviewRefusalCase{"EmptySource", [](const TGame& g) { WriteBytes(g.Source(), BuildImage({})); },
+                                          ""},
+                      TPreviewRefusalCase{"NoGtaDat", [](const TGame& g) { std::filesystem::remove(g.GtaDat()); }, ""}),
+    TLabelName());
+
+TEST_F(MainFormLogicTest, APreviewWithoutAGameSaysTheArchiveIsMissing) {
+  Logic.Preview();
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{"Не найден GTA3.IMG файл"});
+  EXPECT_TRUE(View.Previews.empty());
+}
+
+// ---------------------------------------------------------------------------
+// The way back asks first.
+
+TEST_F(MainFormLogicTest, TheWayBackSaysWhatItWillDoAndAsks) {
+  ChooseGame();
+  View.Ticked[static_cast<std::size_t>(TFileKind::Dff)] = true;
+  Logic.Start();
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  AgeTree(Game.Path);
+  const auto split = TreeState(Game.Path);
+
+  // No: nothing changes, nothing more is said.
+  View.Log.clear();
+  View.YesNo = {false};
+  Logic.Merge();
+  const std::string question = "Возврат файлов из архива gta3_2.img в gta3.img:\r\r"
+                               "В gta3.img вернутся файлы: 4\r"
+                               "Из gta.dat будут убраны строки:\r"
+                               "    IMG MODELS\\GTA3_2.IMG\r"
+                               "Будет удалён файл «" + Game.Path + PathSeparator() + "models" + PathSeparator() +
+                               "gta3_2.img»\r\r"
+                               "Продолжить?";
+  EXPECT_EQ(View.Log, std::vector<std::string>{"ask " + question});
+  EXPECT_EQ(TreeState(Game.Path), split);
+
+  // Yes: the way back runs, as it did without a question.
+  View.Log.clear();
+  View.YesNo = {true};
+  Logic.Merge();
+  EXPECT_EQ(View.Questions, (std::vector<std::string>{question, question}));
+  ASSERT_EQ(View.Boxes.size(), 2u);
+  EXPECT_EQ(View.Boxes[1].rfind("Файлы из архива gta3_2.img возвращены в gta3.img:", 0), 0u) << View.Boxes[1];
+  EXPECT_EQ(View.Log.front(), "ask " + question);
+  EXPECT_EQ(View.Log.at(1), "controls off");
+  EXPECT_EQ(View.Status, "Завершено...");
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  EXPECT_EQ(NamesOf(EntriesOf(Game.Source())).size(), GameEntries.size());
+}
+
+TEST_F(MainFormLogicTest, TheQuestionSaysWhatItWillDoAsTheWayBackThenDoesIt) {
+  ChooseGame();
+  Logic.Start();
+  // A second line naming the archive, as another tool may leave it.
+  WriteBytes(Game.GtaDat(), AsBytes(AsText(ReadBytes(Game.GtaDat())) + "IMG models/gta3_2.img\r\n"));
+  TMergePlan plan = PlanMerge(TMergeRequest{Game.Path, ""});
+  View.YesNo = {true};
+  Logic.Merge();
+  ASSERT_EQ(View.Questions.size(), 1u);
+  EXPECT_EQ(View.Questions[0], TMessages::Of(TLanguage::Russian).MergeQuestion(plan));
+  EXPECT_NE(View.Questions[0].find("В gta3.img вернутся файлы: 3\r"), std::string::npos) << View.Questions[0];
+  EXPECT_NE(View.Questions[0].find("    IMG MODELS\\GTA3_2.IMG\r    IMG models/gta3_2.img\r"), std::string::npos)
+      << View.Questions[0];
+  ASSERT_EQ(View.Boxes.size(), 2u);
+  EXPECT_NE(View.Boxes[1].find("Возвращено файлов: 3."), std::string::npos) << View.Boxes[1];
+}
+
+TEST_F(MainFormLogicTest, ARefusedWayBackIsShownWithoutTheQuestion) {
+  ChooseGame();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  View.YesNo = {true};
+  Logic.Merge();  // no gta3_2.img
+  EXPECT_TRUE(View.Questions.empty());
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0].rfind("Не найден архив «", 0), 0u) << View.Errors[0];
+  EXPECT_EQ(TreeState(Game.Path), before);
+  // Without a game: the box Start shows.
+  View.Answers.push_back(Dir.Path().string());
+  Logic.Browse();
+  Logic.Merge();
+  EXPECT_TRUE(View.Questions.empty());
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{"Не найден GTA3.IMG файл"});
+}
+
+// ---------------------------------------------------------------------------
+// After a run.
+
+TEST_F(MainFormLogicTest, TheFinalMessageSaysWhatMovedAndWhetherGtaDatGainedALine) {
+  ChooseGame();
+  Logic.Start();
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  EXPECT_NE(View.Boxes[0].find(" - 0,0 Mb\r\rПеремещено файлов: 3. В начало gta.dat добавлена строка "
+                               "IMG MODELS\\GTA3_2.IMG."),
+            std::string::npos)
+      << View.Boxes[0];
+  // Again into the archive the game loads now: no line is added.
+  View.Ticked[static_cast<std::size_t>(TFileKind::Ipl)] = true;
+  Logic.Start();
+  ASSERT_EQ(View.Boxes.size(), 2u);
+  const std::string tail = "\r\rПеремещено файлов: 1. gta.dat не изменён: игра уже загружает этот архив.";
+  ASSERT_GE(View.Boxes[1].size(), tail.size());
+  EXPECT_EQ(View.Boxes[1].substr(View.Boxes[1].size() - tail.size()), tail);
+}
+
+TEST_F(MainFormLogicTest, OpenTheGameFolderOpensItsModelsFolder) {
+  ChooseGame();
+  Logic.OpenGameFolder();
+  EXPECT_EQ(View.OpenedFolders, std::vector<std::string>{*FindGameFolder(Game.Path, "models")});
+  EXPECT_TRUE(View.Errors.empty());
+  // The desktop could not: the user is told.
+  View.Opened = false;
+  Logic.OpenGameFolder();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], "Не удалось открыть папку «" + *FindGameFolder(Game.Path, "models") + "».");
+}
+
+TEST_F(MainFormLogicTest, OpenTheGameFolderWithoutOneSaysSo) {
+  Logic.OpenGameFolder();
+  View.Answers.push_back(Dir.Path().string());
+  Logic.Browse();
+  Logic.OpenGameFolder();
+  EXPECT_TRUE(View.OpenedFolders.empty());
+  ASSERT_EQ(View.Errors.size(), 2u);
+  EXPECT_EQ(View.Errors[0], "Не найдена папка «models». Проверьте, что указана папка игры GTA San Andreas.");
+  EXPECT_EQ(View.Errors[1], "Не найдена папка «" + Dir.Path().string() + PathSeparator() +
+                                "models». Проверьте, что указана папка игры GTA San Andreas.");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "archive/imgerror.h"
+#include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -59,13 +60,13 @@ TEST(Catalogues, BothHoldEveryKeyOnceWithTheSamePlaceholders) {
 }
 
 TEST(Catalogues, TheLanguagesDiffer) {
-  int same = 0;
+  std::set<TMsg> same;
   for (std::size_t k = 0; k < MessageCount; ++k) {
     const auto key = static_cast<TMsg>(k);
-    same += Ru().Text(key) == En().Text(key) ? 1 : 0;
+    if (Ru().Text(key) == En().Text(key)) same.insert(key);
   }
-  // Only the language-neutral ones read alike: "{1}: {2}" and "; ".
-  EXPECT_EQ(same, 2);
+  // Only the language-neutral ones read alike: "{1}: {2}", "; " and "{1}: {2} ({3})".
+  EXPECT_EQ(same, (std::set<TMsg>{TMsg::FileError, TMsg::ListSeparator, TMsg::PreviewKind}));
 }
 
 TEST(Catalogues, FormatFillsPlaceholdersInTurnAndKeepsOtherBraces) {
@@ -120,15 +121,72 @@ std::function<std::string(const TMessages&)> SplitError(TRunErrorKind kind) {
   return Describe([=] { return std::make_exception_ptr(TRunError(kind, "x.img")); });
 }
 
-TSplitResult Split(std::int32_t sourceSectors, std::int32_t targetSectors, std::vector<TStayedEntry> stayed = {}) {
+TSplitResult Split(std::int32_t sourceSectors, std::int32_t targetSectors, std::int32_t moved, bool lineAdded,
+                   std::vector<TStayedEntry> stayed = {}) {
   TSplitResult result;
   result.Outcome = TSplitOutcome::Done;
+  result.ArchiveName = "gta3_2.img";
   result.SourcePath = "C:\\Games\\GTA\\models\\gta3.img";
   result.TargetPath = "C:\\Games\\GTA\\models\\gta3_2.img";
   result.SourceSectors = sourceSectors;
   result.TargetSectors = targetSectors;
+  result.Moved = moved;
+  result.LineAdded = lineAdded;
   result.Stayed = std::move(stayed);
   return result;
+}
+
+// A plan of 5 entries into a new archive: 3 txd of 1.5 MiB, 2 dff of 2 KiB;
+// one entry stays for its name, one removed slot stays behind.
+TSplitPlan PlanOfANewArchive() {
+  TSplitPlan plan;
+  plan.Outcome = TSplitOutcome::Done;
+  plan.ArchiveName = "gta3_2.img";
+  plan.SourcePath = "C:\\Games\\GTA\\models\\gta3.img";
+  plan.TargetPath = "C:\\Games\\GTA\\models\\gta3_2.img";
+  plan.Kinds[0] = {3, 1572864};
+  plan.Kinds[1] = {2, 4096};
+  plan.Moved = 5;
+  plan.Stayed = {{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"}, {"c.txd", TStayReason::RemovedSlot, ""}};
+  plan.SourceBytesBefore = 11534336;
+  plan.SourceBytesAfter = 5242880;
+  plan.TargetBytesAfter = 1579008;
+  plan.Line = "IMG MODELS\\GTA3_2.IMG";
+  plan.LineAdded = true;
+  plan.SlotsUsed = 5;
+  return plan;
+}
+
+// One col entry into an archive the game loads already, with all slots used.
+TSplitPlan PlanOfAnArchiveLoadedAlready() {
+  TSplitPlan plan;
+  plan.Outcome = TSplitOutcome::Done;
+  plan.ArchiveName = "my.img";
+  plan.SourcePath = "/g/models/gta3.img";
+  plan.TargetPath = "/g/models/My.img";
+  plan.TargetExists = true;
+  plan.Kinds[4] = {1, 2048};
+  plan.Moved = 1;
+  plan.SourceBytesBefore = 2097152;
+  plan.SourceBytesAfter = 2095104;
+  plan.TargetBytesBefore = 104857600;
+  plan.TargetBytesAfter = 104859648;
+  plan.Line = "IMG MODELS\\MY.IMG";
+  plan.SlotsUsed = 8;
+  return plan;
+}
+
+TMergePlan MergePlan(bool alreadyBack, std::vector<std::string> lines) {
+  TMergePlan plan;
+  plan.Outcome = TMergeOutcome::Done;
+  plan.ArchiveName = "gta3_2.img";
+  plan.SourcePath = "/g/models/gta3.img";
+  plan.ArchivePath = "/g/models/gta3_2.img";
+  plan.Entries = alreadyBack ? 0 : 12;
+  plan.AlreadyBack = alreadyBack;
+  plan.Lines = std::move(lines);
+  plan.Removed = {"/g/models/gta3_2.img"};
+  return plan;
 }
 
 const TStayedEntry Shadowed{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"};
@@ -161,25 +219,35 @@ const TMessageCase MessageCases[] = {
     {"UnknownError", UnknownError, Plain(UnknownError), "Непредвиденная ошибка", "Unexpected error"},
 
     // The final messages, with sizes in mebibytes: 1 sector is 2 KiB.
-    {"SplitDone", SplitDone, [](const TMessages& m) { return m.SplitDone(Split(1587, 1023)); },
+    {"SplitDone", SplitDone, [](const TMessages& m) { return m.SplitDone(Split(1587, 1023, 12, true)); },
      "Архив gta3.img успешно разбит на 2 части:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 3,1 Mb\r"
-     "C:\\Games\\GTA\\models\\gta3_2.img - 2,0 Mb",
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2,0 Mb\r\r"
+     "Перемещено файлов: 12. В начало gta.dat добавлена строка IMG MODELS\\GTA3_2.IMG.",
      "gta3.img was split into 2 parts:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 3.1 MB\r"
-     "C:\\Games\\GTA\\models\\gta3_2.img - 2.0 MB"},
+     "C:\\Games\\GTA\\models\\gta3_2.img - 2.0 MB\r\r"
+     "Entries moved: 12. gta.dat gained the line IMG MODELS\\GTA3_2.IMG at its top."},
+    {"SplitMovedLineAdded", SplitMovedLineAdded, Plain(SplitMovedLineAdded),
+     "Перемещено файлов: <1>. В начало gta.dat добавлена строка <2>.",
+     "Entries moved: <1>. gta.dat gained the line <2> at its top."},
+    {"SplitMovedLineKept", SplitMovedLineKept, Plain(SplitMovedLineKept),
+     "Перемещено файлов: <1>. gta.dat не изменён: игра уже загружает этот архив.",
+     "Entries moved: <1>. gta.dat was not changed: the game loads this archive already."},
     {"SizeMbWhole", SizeMb, [](const TMessages& m) { return m.Size(458752); }, "896 Mb", "896 MB"},
     {"DecimalMark", DecimalMark, [](const TMessages& m) { return m.Size(154); }, "0,3 Mb", "0.3 MB"},
     {"StayedLine", StayedLine,
-     [](const TMessages& m) { return m.SplitDone(Split(0, 0, {Shadowed, Shadowed, Removed})); },
+     [](const TMessages& m) { return m.SplitDone(Split(0, 0, 5, false, {Shadowed, Shadowed, Removed})); },
      "Архив gta3.img успешно разбит на 2 части:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 0,0 Mb\r"
      "C:\\Games\\GTA\\models\\gta3_2.img - 0,0 Mb\r\r"
+     "Перемещено файлов: 5. gta.dat не изменён: игра уже загружает этот архив.\r"
      "Остались в gta3.img: 3 (их имена есть в архивах, которые игра загружает раньше нового: 2; "
      "удалённые записи каталога: 1)",
      "gta3.img was split into 2 parts:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 0.0 MB\r"
      "C:\\Games\\GTA\\models\\gta3_2.img - 0.0 MB\r\r"
+     "Entries moved: 5. gta.dat was not changed: the game loads this archive already.\r"
      "Stayed in gta3.img: 3 (their names are in archives the game loads before the new one: 2; "
      "removed directory slots: 1)"},
     {"StayedShadowed", StayedShadowed, [](const TMessages& m) { return m.StayedLine({Shadowed}); },
@@ -193,7 +261,7 @@ const TMessageCase MessageCases[] = {
     {"ListSeparator", ListSeparator, Plain(ListSeparator), "; ", "; "},
     {"LeftoversLine", LeftoversLine,
      [](const TMessages& m) {
-       TSplitResult result = Split(2048, 1024);
+       TSplitResult result = Split(2048, 1024, 3, true);
        result.Leftovers = {{"/g/models/IMGRebuild-0000000000000001.tmp", 3 * 1048576 + 104858, false},
                            {"/g/data/gta.dat.brisvane-0000000000000002.tmp", 100, false}};
        return m.SplitDone(result);
@@ -201,10 +269,12 @@ const TMessageCase MessageCases[] = {
      "Архив gta3.img успешно разбит на 2 части:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 4,0 Mb\r"
      "C:\\Games\\GTA\\models\\gta3_2.img - 2,0 Mb\r\r"
+     "Перемещено файлов: 3. В начало gta.dat добавлена строка IMG MODELS\\GTA3_2.IMG.\r"
      "Удалены временные файлы, оставшиеся от прерванного ранее запуска: 2 (3,1 Mb)",
      "gta3.img was split into 2 parts:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 4.0 MB\r"
      "C:\\Games\\GTA\\models\\gta3_2.img - 2.0 MB\r\r"
+     "Entries moved: 3. gta.dat gained the line IMG MODELS\\GTA3_2.IMG at its top.\r"
      "Removed the temporary files an interrupted run left: 2 (3.1 MB)"},
     {"MergeResumed", MergeResumed,
      [](const TMessages& m) {
@@ -239,6 +309,104 @@ const TMessageCase MessageCases[] = {
      "Возвращено файлов: 12. Архив gta3_2.img удалён, строка IMG убрана из gta.dat.",
      "The files of gta3_2.img are back in gta3.img:\r\r/g/models/gta3.img - 60 MB\r\r"
      "Files moved back: 12. gta3_2.img was removed, and its IMG line left gta.dat."},
+    {"OpenFolderFailed", OpenFolderFailed, Plain(OpenFolderFailed), "Не удалось открыть папку <1>",
+     "Could not open the folder <1>"},
+
+    // The preview: the whole of two plans, then each line's text.
+    {"PreviewOfANewArchive", PreviewNewArchive, [](const TMessages& m) { return m.Preview(PlanOfANewArchive()); },
+     "Предпросмотр разбиения: ни один файл не изменён.\r\r"
+     "Будут перемещены в gta3_2.img: 5 (1,5 Mb)\r"
+     "    *.TXD: 3 (1,5 Mb)\r"
+     "    *.DFF: 2 (0,0 Mb)\r\r"
+     "Останутся в gta3.img: 2\r"
+     "    a.txd: это имя есть в MODELS\\GTA_INT.IMG, который игра загружает раньше нового архива\r"
+     "    c.txd: удалённая запись каталога\r\r"
+     "gta3.img: сейчас 11 Mb, после разбиения 5,0 Mb\r"
+     "gta3_2.img: новый архив, после разбиения 1,5 Mb\r"
+     "gta.dat: в начало будет добавлена строка IMG MODELS\\GTA3_2.IMG\r"
+     "Архивы игры: занято 5 из 8, свободно 3",
+     "A preview of the split: no file was changed.\r\r"
+     "To be moved into gta3_2.img: 5 (1.5 MB)\r"
+     "    *.TXD: 3 (1.5 MB)\r"
+     "    *.DFF: 2 (0.0 MB)\r\r"
+     "To stay in gta3.img: 2\r"
+     "    a.txd: the name is in MODELS\\GTA_INT.IMG, which the game loads before the new archive\r"
+     "    c.txd: a removed directory slot\r\r"
+     "gta3.img: 11 MB now, 5.0 MB after the split\r"
+     "gta3_2.img: a new archive, 1.5 MB after the split\r"
+     "gta.dat: the line IMG MODELS\\GTA3_2.IMG will be added at its top\r"
+     "The game's archives: 5 of 8 slots used, 3 free"},
+    {"PreviewOfAnArchiveLoadedAlready", PreviewLineKept,
+     [](const TMessages& m) { return m.Preview(PlanOfAnArchiveLoadedAlready()); },
+     "Предпросмотр разбиения: ни один файл не изменён.\r\r"
+     "Будут перемещены в my.img: 1 (0,0 Mb)\r"
+     "    *.COL: 1 (0,0 Mb)\r\r"
+     "gta3.img: сейчас 2,0 Mb, после разбиения 2,0 Mb\r"
+     "My.img: сейчас 100 Mb, после разбиения 100 Mb\r"
+     "gta.dat: игра уже загружает My.img, строка не добавляется\r"
+     "Архивы игры: занято 8 из 8, свободно 0",
+     "A preview of the split: no file was changed.\r\r"
+     "To be moved into my.img: 1 (0.0 MB)\r"
+     "    *.COL: 1 (0.0 MB)\r\r"
+     "gta3.img: 2.0 MB now, 2.0 MB after the split\r"
+     "My.img: 100 MB now, 100 MB after the split\r"
+     "gta.dat: the game loads My.img already, no line is added\r"
+     "The game's archives: 8 of 8 slots used, 0 free"},
+    {"PreviewHeader", PreviewHeader, Plain(PreviewHeader), "Предпросмотр разбиения: ни один файл не изменён.",
+     "A preview of the split: no file was changed."},
+    {"PreviewMoved", PreviewMoved, Plain(PreviewMoved), "Будут перемещены в <1>: <2> ({3})",
+     "To be moved into <1>: <2> ({3})"},
+    {"PreviewKind", PreviewKind, Plain(PreviewKind), "<1>: <2> ({3})", "<1>: <2> ({3})"},
+    {"PreviewStayed", PreviewStayed, Plain(PreviewStayed), "Останутся в gta3.img: <1>", "To stay in gta3.img: <1>"},
+    {"PreviewStayedShadowed", PreviewStayedShadowed, Plain(PreviewStayedShadowed),
+     "<1>: это имя есть в <2>, который игра загружает раньше нового архива",
+     "<1>: the name is in <2>, which the game loads before the new archive"},
+    {"PreviewStayedRemoved", PreviewStayedRemoved, Plain(PreviewStayedRemoved), "<1>: удалённая запись каталога",
+     "<1>: a removed directory slot"},
+    {"PreviewStayedEmpty", PreviewStayedEmpty, Plain(PreviewStayedEmpty),
+     "<1>: пустая запись (размер 0), игра её не загружает", "<1>: an entry of size 0, which the game does not load"},
+    {"PreviewArchive", PreviewArchive, Plain(PreviewArchive), "<1>: сейчас <2>, после разбиения {3}",
+     "<1>: <2> now, {3} after the split"},
+    {"PreviewLineAdded", PreviewLineAdded, Plain(PreviewLineAdded), "gta.dat: в начало будет добавлена строка <1>",
+     "gta.dat: the line <1> will be added at its top"},
+    {"PreviewSlots", PreviewSlots, Plain(PreviewSlots), "Архивы игры: занято <1> из <2>, свободно {3}",
+     "The game's archives: <1> of <2> slots used, {3} free"},
+
+    // The way back's question.
+    {"MergeAskWhat", MergeAskWhat,
+     [](const TMessages& m) { return m.MergeQuestion(MergePlan(false, {"IMG MODELS\\GTA3_2.IMG", "IMG models/gta3_2.img"})); },
+     "Возврат файлов из архива gta3_2.img в gta3.img:\r\r"
+     "В gta3.img вернутся файлы: 12\r"
+     "Из gta.dat будут убраны строки:\r"
+     "    IMG MODELS\\GTA3_2.IMG\r"
+     "    IMG models/gta3_2.img\r"
+     "Будет удалён файл «/g/models/gta3_2.img»\r\r"
+     "Продолжить?",
+     "Moving the files of gta3_2.img back into gta3.img:\r\r"
+     "Entries to go back into gta3.img: 12\r"
+     "Lines to leave gta.dat:\r"
+     "    IMG MODELS\\GTA3_2.IMG\r"
+     "    IMG models/gta3_2.img\r"
+     "The file “/g/models/gta3_2.img” will be removed\r\r"
+     "Go on?"},
+    {"MergeAskAlreadyBack", MergeAskAlreadyBack, [](const TMessages& m) { return m.MergeQuestion(MergePlan(true, {})); },
+     "Возврат файлов из архива gta3_2.img в gta3.img:\r\r"
+     "Файлы архива уже есть в gta3.img: прошлый возврат был прерван\r"
+     "gta.dat не изменится\r"
+     "Будет удалён файл «/g/models/gta3_2.img»\r\r"
+     "Продолжить?",
+     "Moving the files of gta3_2.img back into gta3.img:\r\r"
+     "gta3.img holds the archive's entries already: an earlier way back was stopped\r"
+     "gta.dat stays as it is\r"
+     "The file “/g/models/gta3_2.img” will be removed\r\r"
+     "Go on?"},
+    {"MergeAskEntries", MergeAskEntries, Plain(MergeAskEntries), "В gta3.img вернутся файлы: <1>",
+     "Entries to go back into gta3.img: <1>"},
+    {"MergeAskLines", MergeAskLines, Plain(MergeAskLines), "Из gta.dat будут убраны строки:", "Lines to leave gta.dat:"},
+    {"MergeAskNoLines", MergeAskNoLines, Plain(MergeAskNoLines), "gta.dat не изменится", "gta.dat stays as it is"},
+    {"MergeAskRemoved", MergeAskRemoved, Plain(MergeAskRemoved), "Будет удалён файл <1>",
+     "The file <1> will be removed"},
+    {"MergeAskGoOn", MergeAskGoOn, Plain(MergeAskGoOn), "Продолжить?", "Go on?"},
 
     // Errors of the archive library: the operation on the quoted file, and the reason.
     {"Quoted", Quoted, ImgError(R::InUse, O::Open),

@@ -31,32 +31,55 @@
         <translation>Start</translation>
     </message>
     <message>
-        <source>Файл</source>
-        <translation>File</translation>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
     </message>
     <message>
-        <source>Справка</source>
-        <translation>Help</translation>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>Язык</source>
-        <translation>Language</translation>
+        <source>&amp;Язык</source>
+        <translation>&amp;Language</translation>
     </message>
     <message>
-        <source>Указать папку игры</source>
-        <translation>Choose the game folder</translation>
+        <source>&amp;Указать папку игры</source>
+        <translation>&amp;Choose the game folder</translation>
     </message>
     <message>
-        <source>Вернуть файлы в gta3.img</source>
-        <translation>Move files back into gta3.img</translation>
+        <source>&amp;Старт</source>
+        <translation>&amp;Start</translation>
     </message>
     <message>
-        <source>Выход</source>
-        <translation>Exit</translation>
+        <source>&amp;Вернуть файлы в gta3.img</source>
+        <translation>&amp;Move files back into gta3.img</translation>
     </message>
     <message>
-        <source>О программе</source>
-        <translation>About</translation>
+        <source>В&amp;ыход</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>&amp;Предпросмотр</source>
+        <translation>&amp;Preview</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть папку игры</source>
+        <translation>&amp;Open the game folder</translation>
+    </message>
+</context>
+<context>
+    <name>TPreviewForm</name>
+    <message>
+        <source>Предпросмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>
