@@ -1,5 +1,5 @@
-// The About window: its content and look, and its modal showing from the
-// main window's menu.
+// The About window: its content and look, its modal showing from the main
+// window's menu, and the keys that close it.
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -192,20 +193,29 @@ class TLogoFormTest : public TWindowFixture {
     QCOMPARE(answers.Prompts.size(), 2);  // usable again once it is closed
   }
 
-  void escapeAndEnterDoNotCloseIt() {
+  // Esc, Enter and the keypad's Enter each close it, as in dialogs everywhere.
+  void escapeAndEnterCloseIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+
+  void escapeAndEnterCloseIt() {
+    QFETCH(int, key);
     TModalWatcher watcher;
-    bool stayedOpen = false;
+    int pressed = 0;
     watcher.OnModal = [&](QWidget* modal) {
-      if (modal != Logo() || !Logo()->isVisible()) return;
-      QTest::keyClick(Logo(), Qt::Key_Escape);
-      QTest::keyClick(Logo(), Qt::Key_Return);
-      QTest::keyClick(Logo(), Qt::Key_Enter);
-      QCoreApplication::processEvents();
-      stayedOpen = Logo()->isVisible();
-      Logo()->close();
+      if (modal != Logo() || !Logo()->isVisible() || pressed++ > 0) return;
+      QTest::keyClick(Logo(), static_cast<Qt::Key>(key));
     };
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, Logo(), [this] { Logo()->close(); });
+    watchdog.start(5000);
     Main()->Logic().ShowAbout();
-    QVERIFY(stayedOpen);
+    QVERIFY(watchdog.isActive());  // closed by the key, not by the watchdog
+    QCOMPARE(pressed, 1);
     QVERIFY(!Logo()->isVisible());
   }
 };

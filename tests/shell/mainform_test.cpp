@@ -1,5 +1,6 @@
-// The main window: its start-up state, layout, keyboard order, menu, folder
-// choice, refusals, feedback operations, error box and ending.
+// The main window: its start-up state, layout, keyboard order, menu with its
+// keys and shortcuts, folder choice, refusals, feedback operations, boxes,
+// the game folder opened, and ending.
 
 #include <QAction>
 #include <QApplication>
@@ -15,8 +16,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <memory>
 
@@ -142,29 +145,145 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(top.size(), 2);
     QCOMPARE(top[0]->menu(), Find<QMenu>("N1"));
     QCOMPARE(top[1]->menu(), Find<QMenu>("N2"));
-    QCOMPARE(Find<QMenu>("N1")->title(), InLanguage("Файл", "File"));
-    QCOMPARE(Find<QMenu>("N2")->title(), InLanguage("Справка", "Help"));
-    QCOMPARE(Find<QMenu>("N8")->title(), InLanguage("Язык", "Language"));
+    // "&" marks the key of each menu and item.
+    QCOMPARE(Find<QMenu>("N1")->title(), InLanguage("&Файл", "&File"));
+    QCOMPARE(Find<QMenu>("N2")->title(), InLanguage("&Справка", "&Help"));
+    QCOMPARE(Find<QMenu>("N8")->title(), InLanguage("&Язык", "&Language"));
     const QList<QAction*> file = Find<QMenu>("N1")->actions();
-    QCOMPARE(file, (QList<QAction*>{Find<QAction>("N6"), Find<QAction>("N5"), Find<QAction>("N7"), Find<QAction>("N4")}));
+    QCOMPARE(file, (QList<QAction*>{Find<QAction>("N6"), Find<QAction>("N5"), Find<QAction>("N11"), Find<QAction>("N7"),
+                                    Find<QAction>("N12"), Find<QAction>("N4")}));
     QCOMPARE(Find<QMenu>("N2")->actions(), (QList<QAction*>{Find<QAction>("N3"), Find<QMenu>("N8")->menuAction()}));
     QCOMPARE(Find<QMenu>("N8")->actions(), (QList<QAction*>{Find<QAction>("N9"), Find<QAction>("N10")}));
-    QCOMPARE(Find<QAction>("N6")->text(), InLanguage("Указать папку игры", "Choose the game folder"));
-    QCOMPARE(Find<QAction>("N5")->text(), InLanguage("Старт", "Start"));
-    QCOMPARE(Find<QAction>("N7")->text(), InLanguage("Вернуть файлы в gta3.img", "Move files back into gta3.img"));
-    QCOMPARE(Find<QAction>("N4")->text(), InLanguage("Выход", "Exit"));
-    QCOMPARE(Find<QAction>("N3")->text(), InLanguage("О программе", "About"));
+    const struct {
+      const char* Name;
+      QString Text;
+      QKeySequence Shortcut;
+    } items[] = {
+        {"N6", InLanguage("&Указать папку игры", "&Choose the game folder"), QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"N5", InLanguage("&Старт", "&Start"), QKeySequence()},
+        {"N11", InLanguage("&Предпросмотр", "&Preview"), QKeySequence()},
+        {"N7", InLanguage("&Вернуть файлы в gta3.img", "&Move files back into gta3.img"), QKeySequence()},
+        {"N12", InLanguage("&Открыть папку игры", "&Open the game folder"), QKeySequence()},
+        {"N4", InLanguage("В&ыход", "E&xit"), QKeySequence(QStringLiteral("Ctrl+Q"))},
+        {"N3", InLanguage("&О программе", "&About"), QKeySequence(QStringLiteral("F1"))},
+        {"N9", QStringLiteral("&Русский"), QKeySequence()},
+        {"N10", QStringLiteral("&English"), QKeySequence()},
+    };
+    for (const auto& item : items) {
+      QCOMPARE(Find<QAction>(item.Name)->text(), item.Text);
+      QCOMPARE(Find<QAction>(item.Name)->shortcut(), item.Shortcut);
+    }
     // Each language by its own name, the one in use ticked.
-    QCOMPARE(Find<QAction>("N9")->text(), QStringLiteral("Русский"));
-    QCOMPARE(Find<QAction>("N10")->text(), QStringLiteral("English"));
     QCOMPARE(Find<QAction>("N9")->isChecked(), TestLanguage() == TLanguage::Russian);
     QCOMPARE(Find<QAction>("N10")->isChecked(), TestLanguage() == TLanguage::English);
-    for (QAction* action : file + Find<QMenu>("N2")->actions() + Find<QMenu>("N8")->actions() + top) {
-      QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
-      QVERIFY(!action->text().contains(QLatin1Char('&')));
-      QCOMPARE(action->isCheckable(), action == Find<QAction>("N9") || action == Find<QAction>("N10"));
-      QVERIFY(!action->isSeparator());
-      QVERIFY(action->isEnabled());
+    for (const QList<QAction*>& menu : {top, file, Find<QMenu>("N2")->actions(), Find<QMenu>("N8")->actions()}) {
+      QSet<QChar> keys;
+      for (QAction* action : menu) {
+        QCOMPARE(action->isCheckable(), action == Find<QAction>("N9") || action == Find<QAction>("N10"));
+        QVERIFY(!action->isSeparator());
+        QVERIFY(action->isEnabled());
+        // One marked key per item, none used twice in a menu.
+        const QString text = action->menu() != nullptr ? action->menu()->title() : action->text();
+        QCOMPARE(text.count(QLatin1Char('&')), 1);
+        const QChar key = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(text));
+        keys.insert(key);
+      }
+    }
+  }
+
+  // The menus open by their keys (Alt and the marked letter of the window's
+  // language), and an item runs by its letter.
+  void theMenuOpensByItsMnemonics() {
+    Main()->show();
+    QApplication::setActiveWindow(Main());
+    QVERIFY(QTest::qWaitForWindowActive(Main()));
+    // The key of a marked letter, typed as the keyboard types it (a
+    // Cyrillic letter too), with or without Alt.
+    const auto type = [](QWidget* widget, const QString& text, Qt::KeyboardModifiers modifiers) {
+      const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1);
+      QTest::sendKeyEvent(QTest::Click, widget, QKeySequence::mnemonic(text)[0].key(), QString(letter.toLower()),
+                          modifiers);
+    };
+    // Alt+Ф (Alt+F), then У (C): Choose the game folder.
+    TFolderAnswers answers({QString()});
+    type(Main(), Find<QMenu>("N1")->title(), Qt::AltModifier);
+    QTRY_VERIFY(Find<QMenu>("N1")->isVisible());
+    type(Find<QMenu>("N1"), Find<QAction>("N6")->text(), Qt::NoModifier);
+    QTRY_COMPARE(answers.Prompts.size(), 1);
+    QVERIFY(!Find<QMenu>("N1")->isVisible());
+    // Alt+С (Alt+H), then О (A): About.
+    TModalWatcher watcher;
+    int abouts = 0;
+    watcher.OnModal = [&](QWidget* modal) {
+      if (modal == Logo() && Logo()->isVisible()) {
+        ++abouts;
+        Logo()->close();
+      }
+    };
+    type(Main(), Find<QMenu>("N2")->title(), Qt::AltModifier);
+    QTRY_VERIFY(Find<QMenu>("N2")->isVisible());
+    type(Find<QMenu>("N2"), Find<QAction>("N3")->text(), Qt::NoModifier);
+    QTRY_COMPARE(abouts, 1);
+  }
+
+  // The shortcuts: Ctrl+O chooses the folder, F1 shows About, Ctrl+Q ends the program.
+  void theShortcutsRunTheirItems() {
+    Main()->show();
+    QApplication::setActiveWindow(Main());
+    QVERIFY(QTest::qWaitForWindowActive(Main()));
+    TFolderAnswers answers({QString()});
+    QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(answers.Prompts.size(), 1);
+    TModalWatcher watcher;
+    int abouts = 0;
+    watcher.OnModal = [&](QWidget* modal) {
+      if (modal == Logo() && Logo()->isVisible()) {
+        ++abouts;
+        Logo()->close();
+      }
+    };
+    QTest::keyClick(Main(), Qt::Key_F1);
+    QCOMPARE(abouts, 1);
+    QApplication::setActiveWindow(Main());
+    QVERIFY(QTest::qWaitForWindowActive(Main()));
+    QTimer::singleShot(0, Main(), [this] { QTest::keyClick(Main(), Qt::Key_Q, Qt::ControlModifier); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+  // Open the game folder hands the models folder to the desktop as a local URL.
+  void openTheGameFolderHandsModelsToTheDesktop() {
+    const QString game = Root(QStringLiteral("Game Folder"));
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/models")));
+    QList<QUrl> opened;
+    TMainForm::FolderOpener = [&](const QUrl& folder) {
+      opened << folder;
+      return true;
+    };
+    Main()->Logic().OpenFolder(game.toStdString());
+    Find<QAction>("N12")->trigger();
+    TMainForm::FolderOpener = &TMainForm::OpenFolderInDesktop;
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(game + QStringLiteral("/models"))});
+  }
+
+  // The question box: the text, the question icon, Yes and No in the
+  // window's language, Yes by default and No for Esc.
+  void theQuestionBoxAnswersYesOrNo() {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+      TModalWatcher watcher;
+      watcher.Answers = {answer};
+      QCOMPARE(Main()->AskYesNo("Вопрос\rвторая строка"), answer == QMessageBox::Yes);
+      QCOMPARE(watcher.Boxes.size(), 1);
+      QCOMPARE(watcher.Boxes[0].Title, QStringLiteral("Brisvane"));
+      QCOMPARE(watcher.Boxes[0].Text, QStringLiteral("Вопрос\nвторая строка"));
+      QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Question);
+      QCOMPARE(watcher.Boxes[0].ButtonCount, 2);
+      QCOMPARE(watcher.Boxes[0].Default, InLanguage("Да", "Yes"));
+      QCOMPARE(watcher.Boxes[0].Escape, InLanguage("Нет", "No"));
     }
   }
 
@@ -190,9 +309,10 @@ class TMainFormTest : public TWindowFixture {
       QCOMPARE(Find<QLabel>("LabeledEdit2Label")->text(), text("Имя нового архива", "Name of the new archive"));
       QCOMPARE(Find<QGroupBox>("GroupBox1")->title(),
                text(" Типы файлов которые будут перемещены в новый архив ", " Files to move to the new archive "));
-      QCOMPARE(Find<QMenu>("N1")->title(), text("Файл", "File"));
-      QCOMPARE(Find<QAction>("N7")->text(), text("Вернуть файлы в gta3.img", "Move files back into gta3.img"));
-      QCOMPARE(Find<QMenu>("N8")->title(), text("Язык", "Language"));
+      QCOMPARE(Find<QMenu>("N1")->title(), text("&Файл", "&File"));
+      QCOMPARE(Find<QAction>("N7")->text(), text("&Вернуть файлы в gta3.img", "&Move files back into gta3.img"));
+      QCOMPARE(Find<QAction>("N11")->text(), text("&Предпросмотр", "&Preview"));
+      QCOMPARE(Find<QMenu>("N8")->title(), text("&Язык", "&Language"));
       QCOMPARE(Find<QCheckBox>("CheckBox1")->text(), QStringLiteral("*.TXD"));
       QCOMPARE(Status(), QString::fromStdString(brisvane::TMessages::Of(step.Language).Text(TMsg::StatusNotFound)));
       QCOMPARE(Logo()->findChild<QLabel*>(QStringLiteral("Label2"))->text(), text("Команда Brisvane", "The Brisvane team"));
@@ -315,17 +435,18 @@ class TMainFormTest : public TWindowFixture {
     }
   }
 
-  // The run controls are Browse, Start and their menu items; the check boxes stay usable.
+  // The run controls are Browse, Start, the preview, the way back and their
+  // menu items; the check boxes stay usable.
   void runControlsAreTheButtonsAndTheirMenuItems() {
     Main()->SetRunControlsEnabled(false);
     for (const char* name : {"Button1", "Button2"}) QVERIFY(!Find<QWidget>(name)->isEnabled());
-    for (const char* name : {"N5", "N6", "N7"}) QVERIFY(!Find<QAction>(name)->isEnabled());
-    for (const char* name : {"N3", "N4"}) QVERIFY(Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N5", "N6", "N7", "N11"}) QVERIFY(!Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N3", "N4", "N12"}) QVERIFY(Find<QAction>(name)->isEnabled());
     QVERIFY(Find<QWidget>("CheckBox1")->isEnabled());
     QVERIFY(Find<QWidget>("LabeledEdit2")->isEnabled());
     Main()->SetRunControlsEnabled(true);
     for (const char* name : {"Button1", "Button2"}) QVERIFY(Find<QWidget>(name)->isEnabled());
-    for (const char* name : {"N5", "N6", "N7"}) QVERIFY(Find<QAction>(name)->isEnabled());
+    for (const char* name : {"N5", "N6", "N7", "N11"}) QVERIFY(Find<QAction>(name)->isEnabled());
   }
 
   void feedbackOperations() {

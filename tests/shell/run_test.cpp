@@ -1,22 +1,30 @@
 // Start driven through the real window over a small game folder: a whole run
-// (the same files as brisvane-cli makes), and Exit and closing during a run
-// through Qt's own event loop. What the window decides is tested without Qt
-// in the behaviour's own tests.
+// (the same files as brisvane-cli makes) with the folder chosen or handed
+// over as the program hands it over, the preview, the way back with its
+// question, Exit and closing during a run through Qt's own event loop, and
+// the program given a folder on its command line. What the window decides is
+// tested without Qt in the behaviour's own tests.
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMap>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -25,6 +33,7 @@
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
 #include "shelltestutil.h"
+#include "split/split.h"
 
 using namespace shelltest;
 
@@ -91,18 +100,34 @@ class TRunTest : public TWindowFixture {
     QTest::addColumn<bool>("viaMenu");
     QTest::addColumn<QString>("typedName");
     QTest::addColumn<QString>("targetName");
-    QTest::newRow("button, default name") << false << "gta3_2.img" << "gta3_2.img";
-    QTest::newRow("menu, default name") << true << "gta3_2.img" << "gta3_2.img";
-    QTest::newRow("button, empty name") << false << "" << "gta3_2.img";
-    QTest::newRow("menu, own name") << true << "Extra.img" << "Extra.img";
+    // How the folder came: "" chosen with Browse, else handed over as on the
+    // command line (relative to the current folder, the temporary one).
+    QTest::addColumn<QString>("handedOver");
+    QTest::newRow("button, default name") << false << "gta3_2.img" << "gta3_2.img" << "";
+    QTest::newRow("menu, default name") << true << "gta3_2.img" << "gta3_2.img" << "";
+    QTest::newRow("button, empty name") << false << "" << "gta3_2.img" << "";
+    QTest::newRow("menu, own name") << true << "Extra.img" << "Extra.img" << "";
+    QTest::newRow("handed over, button") << false << "gta3_2.img" << "gta3_2.img" << "game";
+    QTest::newRow("handed over with dots, menu") << true << "gta3_2.img" << "gta3_2.img" << "./game/../game/";
   }
 
   void startMovesTheTickedKinds() {
     QFETCH(bool, viaMenu);
     QFETCH(QString, typedName);
     QFETCH(QString, targetName);
+    QFETCH(QString, handedOver);
     const qint64 sourceSizeBefore = QFileInfo(Models(QStringLiteral("gta3.img"))).size();
-    ChooseGame();
+    if (handedOver.isEmpty()) {
+      ChooseGame();
+    } else {
+      // As the program's entry hands its argument over.
+      const QString here = QDir::currentPath();
+      QVERIFY(QDir::setCurrent(TempPath()));
+      Main()->Logic().OpenFolder(handedOver.toStdString());
+      QDir::setCurrent(here);
+      QCOMPARE(Find<QLineEdit>("LabeledEdit1")->text(), QDir::toNativeSeparators(Game()));
+      QCOMPARE(Status(), Message(brisvane::TMsg::StatusFound));
+    }
     Find<QLineEdit>("LabeledEdit2")->setText(typedName);
     Find<QCheckBox>("CheckBox2")->setChecked(true);  // .dff besides the ticked .txd
     TModalWatcher watcher;
@@ -112,11 +137,14 @@ class TRunTest : public TWindowFixture {
     const TBoxSeen& box = watcher.Boxes[0];
     QCOMPARE(box.Title, QStringLiteral("Brisvane"));
     QCOMPARE(box.Icon, QMessageBox::NoIcon);
-    const QString expectedStart =
+    const QString line = QStringLiteral("IMG MODELS\\") + targetName.toUpper();
+    const QString expected =
         InLanguage("Архив gta3.img успешно разбит на 2 части:\n\n", "gta3.img was split into 2 parts:\n\n") +
         Models(QStringLiteral("gta3.img")) + InLanguage(" - 0,0 Mb\n", " - 0.0 MB\n") + Models(targetName) +
-        InLanguage(" - 0,0 Mb", " - 0.0 MB");
-    QCOMPARE(box.Text, expectedStart);
+        InLanguage(" - 0,0 Mb\n\nПеремещено файлов: 4. В начало gta.dat добавлена строка ",
+                   " - 0.0 MB\n\nEntries moved: 4. gta.dat gained the line ") +
+        line + InLanguage(".", " at its top.");
+    QCOMPARE(box.Text, expected);
     QCOMPARE(Find<QLineEdit>("LabeledEdit2")->text(), targetName);
 
     // The ticked kinds moved, whole and in order; the rest stayed.
@@ -161,25 +189,171 @@ class TRunTest : public TWindowFixture {
 #endif
   }
 
-  // The way back from the menu: after a split, N7 puts gta3.img and gta.dat
-  // back (the entries in another order) and removes the archive.
-  void theWayBackFromTheMenuUndoesASplit() {
+  // The way back from the menu: after a split, N7 says what it will do and
+  // asks; No changes nothing, Yes puts gta3.img and gta.dat back (the
+  // entries in another order) and removes the archive.
+  void theWayBackFromTheMenuAsksThenUndoesASplit() {
     const QByteArray datBefore = ReadFile(Game() + QStringLiteral("/data/gta.dat"));
     const auto sourceBefore = ReadArchive(Models(QStringLiteral("gta3.img")));
     ChooseGame();
     TModalWatcher watcher;
     Start();
     QCOMPARE(watcher.Boxes.size(), 1);
+    const QMap<QString, QByteArray> split = Tree(Game());
+
+    watcher.Answers = {QMessageBox::No};
     Find<QAction>("N7")->trigger();
     QCOMPARE(watcher.Boxes.size(), 2);
-    QCOMPARE(watcher.Boxes[1].Icon, QMessageBox::NoIcon);
-    QVERIFY2(watcher.Boxes[1].Text.startsWith(InLanguage("Файлы из архива gta3_2.img возвращены в gta3.img:",
+    const TBoxSeen question = watcher.Boxes[1];
+    QCOMPARE(question.Title, QStringLiteral("Brisvane"));
+    QCOMPARE(question.Icon, QMessageBox::Question);
+    QVERIFY2(question.Text.startsWith(InLanguage("Возврат файлов из архива gta3_2.img в gta3.img:\n\nВ gta3.img "
+                                                 "вернутся файлы: 3\n",
+                                                 "Moving the files of gta3_2.img back into gta3.img:\n\nEntries to go "
+                                                 "back into gta3.img: 3\n")),
+             qPrintable(question.Text));
+    QVERIFY2(question.Text.endsWith(InLanguage("\n\nПродолжить?", "\n\nGo on?")), qPrintable(question.Text));
+    QStringList buttons = question.Buttons;
+    buttons.sort();
+    QStringList expectedButtons = {InLanguage("Да", "Yes"), InLanguage("Нет", "No")};
+    expectedButtons.sort();
+    QCOMPARE(buttons, expectedButtons);
+    QCOMPARE(question.Default, InLanguage("Да", "Yes"));
+    QCOMPARE(question.Escape, InLanguage("Нет", "No"));
+    QCOMPARE(Tree(Game()), split);
+
+    watcher.Answers = {QMessageBox::Yes};
+    Find<QAction>("N7")->trigger();
+    QCOMPARE(watcher.Boxes.size(), 4);
+    QCOMPARE(watcher.Boxes[2].Text, question.Text);
+    QCOMPARE(watcher.Boxes[3].Icon, QMessageBox::NoIcon);
+    QVERIFY2(watcher.Boxes[3].Text.startsWith(InLanguage("Файлы из архива gta3_2.img возвращены в gta3.img:",
                                                          "The files of gta3_2.img are back in gta3.img:")),
-             qPrintable(watcher.Boxes[1].Text));
+             qPrintable(watcher.Boxes[3].Text));
     QCOMPARE(ReadFile(Game() + QStringLiteral("/data/gta.dat")), datBefore);
     QCOMPARE(FilesIn(Models()), QStringList{QStringLiteral("gta3.img")});
     QCOMPARE(ReadArchive(Models(QStringLiteral("gta3.img"))).size(), sourceBefore.size());
     QCOMPARE(Status(), Message(brisvane::TMsg::StatusDone));
+  }
+
+  // File -> Preview shows the plan in the preview window, in the window's
+  // language, and writes nothing; Esc, Enter and its button close it.
+  void thePreviewShowsThePlanAndWritesNothing_data() {
+    QTest::addColumn<QString>("closeBy");
+    QTest::newRow("button") << "button";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Enter") << "Enter";
+  }
+
+  void thePreviewShowsThePlanAndWritesNothing() {
+    QFETCH(QString, closeBy);
+    ChooseGame();
+    Find<QCheckBox>("CheckBox2")->setChecked(true);
+    const QMap<QString, QByteArray> before = Tree(Game());
+    TModalWatcher watcher;
+    QString caption;
+    QString shown;
+    QString button;
+    bool readOnly = false;
+    watcher.OnModal = [&](QWidget* modal) {
+      auto* memo = modal->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+      auto* close = modal->findChild<QPushButton*>(QStringLiteral("Button1"));
+      if (memo == nullptr || close == nullptr || !shown.isEmpty()) return;
+      caption = modal->windowTitle();
+      shown = memo->toPlainText();
+      readOnly = memo->isReadOnly();
+      button = close->text();
+      if (closeBy == QLatin1String("button")) {
+        QTest::mouseClick(close, Qt::LeftButton);
+      } else {
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal,
+                        closeBy == QLatin1String("Escape") ? Qt::Key_Escape : Qt::Key_Return);
+      }
+    };
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    watchdog.start(5000);
+    Find<QAction>("N11")->trigger();
+    QVERIFY(watchdog.isActive());  // closed as asked, not by the watchdog
+    QCOMPARE(caption, InLanguage("Предпросмотр", "Preview"));
+    QCOMPARE(button, InLanguage("Закрыть", "Close"));
+    QVERIFY(readOnly);
+    brisvane::TSplitRequest request{Game().toStdString(), "gta3_2.img", [](brisvane::TFileKind kind) {
+                                      return kind == brisvane::TFileKind::Txd || kind == brisvane::TFileKind::Dff;
+                                    }};
+    QString planned =
+        QString::fromStdString(brisvane::TMessages::Of(TestLanguage()).Preview(brisvane::PlanSplit(request)));
+    planned.replace(QChar(u'\r'), QChar(u'\n'));
+    QCOMPARE(shown, planned);
+    QVERIFY(shown.contains(InLanguage("    *.DFF: 1 (0,0 Mb)", "    *.DFF: 1 (0.0 MB)")));
+    QVERIFY(watcher.Boxes.isEmpty());
+    QCOMPARE(Tree(Game()), before);
+  }
+
+  // A drop of the game's archive onto the window selects the game folder;
+  // during a run a drop is refused.
+  void aDroppedFileSelectsItsGameFolder() {
+    Main()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Main()));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Models(QStringLiteral("gta3.img")))});
+    // Over the read-only folder field: the drop reaches the window.
+    QWidget* field = Find<QWidget>("LabeledEdit1");
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(Find<QLineEdit>("LabeledEdit1")->text(), QDir::toNativeSeparators(Game()));
+    QCOMPARE(Status(), Message(brisvane::TMsg::StatusFound));
+
+    // During a run: refused, and the run keeps its folder.
+    const QString other = TempPath() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(other));
+    QMimeData otherData;
+    otherData.setUrls({QUrl::fromLocalFile(other)});
+    bool refused = false;
+    QTimer during;
+    connect(&during, &QTimer::timeout, Main(), [&] {
+      if (refused || !Main()->Logic().Running()) return;
+      QDragEnterEvent duringEnter(at, Qt::CopyAction, &otherData, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(Main(), &duringEnter);
+      QDropEvent duringDrop(QPointF(at), Qt::CopyAction, &otherData, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(Main(), &duringDrop);
+      refused = !duringEnter.isAccepted() && !duringDrop.isAccepted();
+    });
+    during.start(0);
+    TModalWatcher watcher;
+    Start();
+    QVERIFY(refused);
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(Find<QLineEdit>("LabeledEdit1")->text(), QDir::toNativeSeparators(Game()));
+  }
+
+  // brisvane GAME_FOLDER: the program takes the folder handed over (relative
+  // to its current folder); a folder that holds the game is remembered.
+  void theProgramTakesTheFolderOnItsCommandLine() {
+    const QString config = TempPath() + QStringLiteral("/config");
+    QVERIFY(QDir().mkpath(config));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(TempPath());
+    program.start(QStringLiteral(BRISVANE_EXE), {QStringLiteral("game")});
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    const QString settings = config + QStringLiteral("/Brisvane/Brisvane.conf");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings), 10000);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+    QSettings kept(settings, QSettings::IniFormat);
+    QCOMPARE(kept.value(QStringLiteral("GameFolder")).toString(), Game());
   }
 
   void exitDuringARunEndsWithCodeZeroAndKeepsTheGame() {

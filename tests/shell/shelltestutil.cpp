@@ -32,9 +32,19 @@ void TModalWatcher::Poll() {
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     seen.OkIsDefault = ok != nullptr && box->defaultButton() == ok;
     seen.OkIsEscape = ok != nullptr && box->escapeButton() == ok;
+    const auto plain = [](const QAbstractButton* button) {
+      return button == nullptr ? QString() : button->text().remove(QLatin1Char('&'));
+    };
+    for (QAbstractButton* button : box->buttons()) seen.Buttons << plain(button);
+    seen.Default = plain(box->defaultButton());
+    seen.Escape = plain(box->escapeButton());
     Boxes.append(seen);
-    if (ok != nullptr) {
-      ok->click();
+    QAbstractButton* answer = ok;
+    if (box->button(QMessageBox::Yes) != nullptr) {
+      answer = box->button(Answers.isEmpty() ? QMessageBox::No : Answers.takeFirst());
+    }
+    if (answer != nullptr) {
+      answer->click();
     } else {
       box->reject();
     }

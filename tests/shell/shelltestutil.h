@@ -33,17 +33,23 @@ struct TBoxSeen {
   int ButtonCount = 0;
   bool OkIsDefault = false;
   bool OkIsEscape = false;
+  // The buttons' texts without their "&", in the box's order; the default's and Esc's.
+  QStringList Buttons;
+  QString Default;
+  QString Escape;
 };
 
 // Watches for modal windows while it lives. A message box is recorded and
-// answered with its OK button; any other modal window is handed to OnModal
-// (when set) or closed.
+// answered with its OK button, a question with the next of Answers (No when
+// none is left); any other modal window is handed to OnModal (when set) or
+// closed.
 class TModalWatcher : public QObject {
   Q_OBJECT
 
  public:
   TModalWatcher();
   QList<TBoxSeen> Boxes;
+  QList<QMessageBox::StandardButton> Answers;
   std::function<void(QWidget*)> OnModal;
 
  private:
