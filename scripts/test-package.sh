@@ -125,13 +125,17 @@ names() { run_bare "$work/list.strace" "$cli" list "$1" | awk '{ print $4 }' | t
 [ "$(names "$work/game/models/gta3.img")" = "map.ipl barrier.col " ] || fail "gta3.img holds: $(names "$work/game/models/gta3.img")"
 [ "$(head -n 1 "$work/game/data/gta.dat")" = $'IMG MODELS\\GTA3_2.IMG\r' ] || fail "gta.dat starts with: $(head -n 1 "$work/game/data/gta.dat")"
 
-# The packaged window starts offscreen, stays up and ends when told: timeout
-# sends TERM after a few seconds and exits with 124 only if it was still running.
+# The packaged window starts offscreen with the game folder handed over (as
+# the desktop entry's %f does), stays up and ends when told: timeout sends
+# TERM after a few seconds and exits with 124 only if it was still running.
+# The folder holds a game, so the window keeps it in the user's settings.
 status=0
-run_bare "$work/window.strace" timeout -k 5 4 "$root/usr/bin/brisvane" 2>"$work/window.err" || status=$?
+run_bare "$work/window.strace" timeout -k 5 4 "$root/usr/bin/brisvane" "$work/game" 2>"$work/window.err" || status=$?
 if [ "$status" != 124 ]; then
   cat "$work/window.err" >&2
   fail "the window exited with status $status before it was told to (124 expected)"
 fi
 check_log "$work/window.strace" "$root/usr/bin/brisvane"
+grep -qxF "GameFolder=$work/game" "$home/.config/Brisvane/Brisvane.conf" ||
+  fail "the window did not take the game folder handed over"
 echo "test-package: $(basename "$deb") built, unpacked and run"

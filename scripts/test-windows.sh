@@ -89,7 +89,7 @@ fi
 if [ "$screenshots" = 1 ]; then
   phase "taking pictures of the windows"
   "$wine" "$build/bin/brisvane_win32_screenshots.exe" "Z:${PWD//\//\\}\\docs"
-  phase "done: docs/main-window-windows{,-en}.png, docs/about-window-windows{,-en}.png"
+  phase "done: docs/{main,about,preview}-window-windows{,-en}.png"
   exit 0
 fi
 

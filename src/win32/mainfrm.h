@@ -5,6 +5,7 @@
 // through IMainView.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdint>
 #include <functional>

@@ -105,7 +105,8 @@ void TMainFormLogic::FormCreate() {
 void TMainFormLogic::RestoreChoices() {
   if (const std::optional<std::string> kinds = FSettings.Read(KindsSetting)) {
     if (const std::optional<TTicked> ticked = KindsOfText(*kinds)) {
-      for (int k = 0; k < FileKindCount; ++k) FView.SetKindTicked(static_cast<TFileKind>(k), (*ticked)[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < FileKindCount; ++k)
+        FView.SetKindTicked(static_cast<TFileKind>(k), (*ticked)[static_cast<std::size_t>(k)]);
     }
   }
   const std::optional<std::string> folder = FSettings.Read(GameFolderSetting);
@@ -200,7 +201,8 @@ void TMainFormLogic::Drop(const std::vector<std::string>& Paths) {
 void TMainFormLogic::KindClicked() {
   Handle([this] {
     TTicked ticked{};
-    for (int k = 0; k < FileKindCount; ++k) ticked[static_cast<std::size_t>(k)] = FView.KindTicked(static_cast<TFileKind>(k));
+    for (int k = 0; k < FileKindCount; ++k)
+      ticked[static_cast<std::size_t>(k)] = FView.KindTicked(static_cast<TFileKind>(k));
     FSettings.Write(KindsSetting, KindsText(ticked));
   });
 }
@@ -230,17 +232,19 @@ void TMainFormLogic::PreviewSplit() {
     return;
   }
   const TSplitPlan plan = PlanSplit(SplitRequest());
-  switch (plan.Outcome) {
-    case TSplitOutcome::SourceMissing:
-      FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
-      break;
-    case TSplitOutcome::SourceEmpty:
-      SetStatus(TMsg::StatusSourceEmpty);
-      FView.ShowMessageBox(Messages().Text(TMsg::SourceEmpty));
-      break;
-    case TSplitOutcome::Done:
-      FView.ShowPreview(Messages().Preview(plan));
-      break;
+  if (plan.Outcome == TSplitOutcome::Done) {
+    FView.ShowPreview(Messages().Preview(plan));
+  } else {
+    ShowSourceRefusal(plan.Outcome);
+  }
+}
+
+void TMainFormLogic::ShowSourceRefusal(TSplitOutcome Outcome) {
+  if (Outcome == TSplitOutcome::SourceEmpty) {
+    SetStatus(TMsg::StatusSourceEmpty);
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceEmpty));
+  } else {
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
   }
 }
 
@@ -249,11 +253,12 @@ void TMainFormLogic::OpenGameFolder() {
     const std::optional<std::string> models = FindGameFolder(FGamePath, "models");
     if (!models) {
       const std::string missing = FGamePath.empty() ? std::string("models") : FGamePath + PathSeparator() + "models";
-      FView.ShowErrorBox(ErrorBoxText(Messages().DescribeError(TRunError(TRunErrorKind::ModelsFolderMissing, missing))));
+      FView.ShowErrorBox(
+          ErrorBoxText(Messages().DescribeError(TRunError(TRunErrorKind::ModelsFolderMissing, missing))));
       return;
     }
     if (!FView.OpenInFileManager(*models))
-      FView.ShowErrorBox(ErrorBoxText(Messages().Format(TMsg::OpenFolderFailed, {Messages().Format(TMsg::Quoted, {*models})})));
+      FView.ShowErrorBox(ErrorBoxText(Messages().Format(TMsg::OpenFolderFailed, {Messages().Quoted(*models)})));
   });
 }
 
@@ -268,20 +273,13 @@ void TMainFormLogic::SplitArchive() {
   TSplitResult result;
   if (!RunGuarded([&] { result = RunSplit(request, *this); }, TMsg::SplitStopped)) return;
 
-  switch (result.Outcome) {
-    case TSplitOutcome::SourceMissing:
-      FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
-      break;
-    case TSplitOutcome::SourceEmpty:
-      SetStatus(TMsg::StatusSourceEmpty);
-      FView.ShowMessageBox(Messages().Text(TMsg::SourceEmpty));
-      break;
-    case TSplitOutcome::Done:
-      SetProgress(0);
-      SetStatus(TMsg::StatusDone);
-      FView.ShowMessageBox(Messages().SplitDone(result));
-      break;
+  if (result.Outcome != TSplitOutcome::Done) {
+    ShowSourceRefusal(result.Outcome);
+    return;
   }
+  SetProgress(0);
+  SetStatus(TMsg::StatusDone);
+  FView.ShowMessageBox(Messages().SplitDone(result));
 }
 
 void TMainFormLogic::MergeArchive() {

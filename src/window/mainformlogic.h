@@ -96,6 +96,8 @@ class TMainFormLogic final : private IFeedback {
   void SetGameFolder(std::string Path);
   void RestoreChoices();
   void PreviewSplit();
+  // The box (and status) of a split refused for its source archive: missing or empty.
+  void ShowSourceRefusal(TSplitOutcome Outcome);
   void SplitArchive();
   void MergeArchive();
   // The name in the archive-name field, which gets the default name when empty.

@@ -290,15 +290,16 @@ std::string TMessages::Preview(const TSplitPlan& Plan) const {
   for (std::size_t k = 0; k < Plan.Kinds.size(); ++k) {
     const TKindPlan& kind = Plan.Kinds[k];
     if (kind.Entries == 0) continue;
-    text += br + Indent + Format(TMsg::PreviewKind, {KindLabel(k), std::to_string(kind.Entries), SizeOfBytes(kind.Bytes)});
+    text +=
+        br + Indent + Format(TMsg::PreviewKind, {KindLabel(k), std::to_string(kind.Entries), SizeOfBytes(kind.Bytes)});
   }
   if (!Plan.Stayed.empty()) {
     text += br + br + Format(TMsg::PreviewStayed, {std::to_string(Plan.Stayed.size())});
     for (const TStayedEntry& entry : Plan.Stayed) text += br + Indent + StayedReason(entry);
   }
   text += br + br +
-          Format(TMsg::PreviewArchive,
-                 {FileNameOf(Plan.SourcePath), SizeOfBytes(Plan.SourceBytesBefore), SizeOfBytes(Plan.SourceBytesAfter)});
+          Format(TMsg::PreviewArchive, {FileNameOf(Plan.SourcePath), SizeOfBytes(Plan.SourceBytesBefore),
+                                        SizeOfBytes(Plan.SourceBytesAfter)});
   const std::string target = FileNameOf(Plan.TargetPath);
   text += br + (Plan.TargetExists ? Format(TMsg::PreviewArchive, {target, SizeOfBytes(Plan.TargetBytesBefore),
                                                                   SizeOfBytes(Plan.TargetBytesAfter)})

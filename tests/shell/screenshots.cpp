@@ -1,19 +1,45 @@
-// Writes pictures of the two windows as the program draws them, in Russian
-// and in English:
+// Writes pictures of the windows as the program draws them, in Russian and
+// in English:
 //   QT_QPA_PLATFORM=offscreen shell_screenshots OUTPUT_FOLDER
-// gives OUTPUT_FOLDER/main-window.png and about-window.png (Russian), and
-// main-window-en.png and about-window-en.png.
+// gives OUTPUT_FOLDER/main-window.png, about-window.png and
+// preview-window.png (Russian), and main-window-en.png, about-window-en.png
+// and preview-window-en.png. The preview is of a small game folder made in a
+// temporary folder.
 
 #include <QApplication>
 #include <QIcon>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
+#include "common/picturegame.h"
 #include "shell/formutil.h"
 #include "shell/logofrm.h"
 #include "shell/mainfrm.h"
+#include "shell/previewfrm.h"
 #include "window/settings.h"
+
+namespace {
+
+// Runs Preview and saves a picture of the preview window while it is open.
+bool SavePreview(TMainForm& Main, const QString& Path) {
+  bool Saved = false;
+  QTimer Watch;
+  QObject::connect(&Watch, &QTimer::timeout, [&] {
+    auto* Preview = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
+    if (Preview == nullptr || !Preview->isVisible()) return;
+    Watch.stop();
+    if (QTest::qWaitForWindowExposed(Preview)) Saved = Preview->grab().save(Path);
+    Preview->close();
+  });
+  Watch.start(10);
+  Main.Logic().Preview();
+  return Saved;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -25,6 +51,10 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
   InitShell();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/brisvane/brisvane.png")));
+  QTemporaryDir games;
+  if (!games.isValid()) return 1;
+  const QString game = games.path() + QStringLiteral("/GTA San Andreas");
+  brisvane::test::MakePictureGame(game.toStdString());
 
   brisvane::TMemorySettings settings;
   TMainForm main(settings);
@@ -39,6 +69,15 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     ok = main.grab().save(folder + QStringLiteral("/main-window%1.png").arg(QLatin1String(suffix))) && ok;
     ok = about.grab().save(folder + QStringLiteral("/about-window%1.png").arg(QLatin1String(suffix))) && ok;
+  }
+  // The preview of the game folder with .txd and .dff ticked, in both languages.
+  about.hide();
+  main.Logic().OpenFolder(game.toStdString());
+  main.SetKindTicked(brisvane::TFileKind::Dff, true);
+  for (const auto& [language, suffix] : {std::pair{brisvane::TLanguage::Russian, ""},
+                                         std::pair{brisvane::TLanguage::English, "-en"}}) {
+    main.Logic().ChooseLanguage(language);
+    ok = SavePreview(main, folder + QStringLiteral("/preview-window%1.png").arg(QLatin1String(suffix))) && ok;
   }
   if (!ok) std::fprintf(stderr, "shell_screenshots: cannot write the pictures\n");
   return ok ? 0 : 1;

@@ -458,7 +458,8 @@ TEST_P(MergePlanTest, WritesNothingAndSaysWhatTheRunThenDoes) {
   const TMergePlan plan = PlanMerge(TMergeRequest{game.Path, ""});
   EXPECT_EQ(TreeState(game.Path), before);
   // No lock is left: a writer gets every file.
-  for (const auto& [file, state] : before) EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), TOpenMode::Open));
+  for (const auto& [file, state] : before)
+    EXPECT_NO_THROW(TAPIFileStream((fs::path(game.Path) / file).string(), TOpenMode::Open));
   ASSERT_EQ(plan.Outcome, TMergeOutcome::Done);
   EXPECT_EQ(plan.ArchiveName, "gta3_2.img");
   EXPECT_EQ(plan.Entries, c.Entries);

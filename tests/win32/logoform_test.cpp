@@ -1,6 +1,6 @@
 // The About window on Windows: its look as created from the resource script
-// and its own fonts and colours, the picture as Windows decodes it, and its
-// modal showing from the main window's menu.
+// and its own fonts and colours, the picture as Windows decodes it, its
+// modal showing from the main window's menu, and the keys that close it.
 
 #include <windows.h>
 
@@ -106,13 +106,12 @@ TEST_F(LogoFormTest, LabelsHaveTheirTextsFontsAndSizes) {
 
 // Opened from the menu, it shows the logo in its colours and the picture
 // decoded by Windows and stretched to its box; the main window takes no
-// input meanwhile; Esc and Enter leave it open, the close box closes it.
+// input meanwhile; the close box closes it.
 TEST_F(LogoFormTest, OpensModallyFromTheMenuShowingTheLogoAndThePicture) {
   const HWND About = Logo->Handle();
   ShowWindow(MainWindow(), SW_SHOW);
   TPicture Shown;
   bool MainDisabled = false;
-  bool OpenAfterKeys = false;
   int Step = 0;
   {
     TTicker Ticker(
@@ -126,13 +125,6 @@ TEST_F(LogoFormTest, OpensModallyFromTheMenuShowingTheLogoAndThePicture) {
             case 3:
               Shown = CaptureWindow(About, true);
               MainDisabled = !IsWindowEnabled(MainWindow());
-              for (WPARAM Key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
-                PostMessageW(About, WM_KEYDOWN, Key, 0);
-                PostMessageW(About, WM_KEYUP, Key, 0);
-              }
-              break;
-            case 6:
-              OpenAfterKeys = IsWindowVisible(About) != FALSE;
               PostMessageW(About, WM_SYSCOMMAND, SC_CLOSE, 0);
               break;
             default:
@@ -143,7 +135,6 @@ TEST_F(LogoFormTest, OpensModallyFromTheMenuShowingTheLogoAndThePicture) {
     Command(IDM_N3);
   }
   EXPECT_TRUE(MainDisabled);
-  EXPECT_TRUE(OpenAfterKeys);
   EXPECT_FALSE(IsWindowVisible(About));
   EXPECT_TRUE(IsWindowEnabled(MainWindow()));
   ASSERT_GT(Shown.Width, 0);
@@ -172,6 +163,35 @@ TEST_F(LogoFormTest, OpensModallyFromTheMenuShowingTheLogoAndThePicture) {
   const std::uint32_t Top = Shown.At(Box.right / 2, 1);
   EXPECT_GT(Top & 0xFFu, (Top >> 16) & 0xFFu);
   DeleteObject(Decoded);
+}
+
+// Esc and Enter close it, as in dialogs everywhere.
+TEST_F(LogoFormTest, EscapeAndEnterCloseIt) {
+  const HWND About = Logo->Handle();
+  ShowWindow(MainWindow(), SW_SHOW);
+  for (WPARAM Key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}}) {
+    SCOPED_TRACE(Key);
+    int Presses = 0;
+    {
+      TTicker Ticker(
+          [&](int Tick) {
+            if (!IsWindowVisible(About)) return;
+            if (Presses == 0) {
+              ++Presses;
+              PostMessageW(About, WM_KEYDOWN, Key, 0);
+              PostMessageW(About, WM_KEYUP, Key, 0);
+            } else if (Tick > 100 && Presses == 1) {
+              ++Presses;  // the key did not close it
+              PostMessageW(About, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+          },
+          MainWindow());
+      Command(IDM_N3);
+    }
+    EXPECT_EQ(Presses, 1);
+    EXPECT_FALSE(IsWindowVisible(About));
+    EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+  }
 }
 
 // Shown again, it is the same window, where it was last.

@@ -1,27 +1,36 @@
 // The main window on Windows: its layout as created from the resource
-// script, the controls and menu items wired to the behaviour, and the view
-// operations (texts, status, progress, enabling, boxes, pumping, ending).
+// script, the controls and menu items wired to the behaviour, the menu's
+// keys and shortcuts, drops, the preview window and the question box, and
+// the view operations (texts, status, progress, enabling, boxes, pumping,
+// ending).
 // What the window decides is tested once, against a fake view, in
 // tests/window.
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "split/split_testutil.h"
 #include "win32/formutil.h"
 #include "win32/registrysettings.h"
 #include "win32/resource.h"
 #include "win32/resourcelanguage.h"
 #include "win32/win32testutil.h"
+#include "window/mainformlogic.h"
 #include "window/messages.h"
 
 namespace brisvane::test {
@@ -282,25 +291,29 @@ TEST_F(MainFormTest, MenuHasItsItems) {
   const HMENU Bar = GetMenu(MainWindow());
   ASSERT_NE(Bar, nullptr);
   ASSERT_EQ(GetMenuItemCount(Bar), 2);
-  EXPECT_EQ(MenuText(Bar, 0), InLanguage(L"Файл", L"File"));
-  EXPECT_EQ(MenuText(Bar, 1), InLanguage(L"Справка", L"Help"));
+  // "&" marks each menu's and item's key; a shortcut follows a tab.
+  EXPECT_EQ(MenuText(Bar, 0), InLanguage(L"&Файл", L"&File"));
+  EXPECT_EQ(MenuText(Bar, 1), InLanguage(L"&Справка", L"&Help"));
   const HMENU Help = GetSubMenu(Bar, 1);
   ASSERT_EQ(GetMenuItemCount(Help), 2);
-  EXPECT_EQ(MenuText(Help, 1), InLanguage(L"Язык", L"Language"));
+  EXPECT_EQ(MenuText(Help, 1), InLanguage(L"&Язык", L"&Language"));
   const struct {
     HMENU Menu;
     std::vector<std::pair<int, std::wstring>> Items;
   } Menus[] = {
       {GetSubMenu(Bar, 0),
-       {{IDM_N6, InLanguage(L"Указать папку игры", L"Choose the game folder")},
-        {IDM_N5, InLanguage(L"Старт", L"Start")},
-        {IDM_N7, InLanguage(L"Вернуть файлы в gta3.img", L"Move files back into gta3.img")},
-        {IDM_N4, InLanguage(L"Выход", L"Exit")}}},
-      {Help, {{IDM_N3, InLanguage(L"О программе", L"About")}}},
-      {GetSubMenu(Help, 1), {{IDM_N9, L"Русский"}, {IDM_N10, L"English"}}},
+       {{IDM_N6, InLanguage(L"&Указать папку игры\tCtrl+O", L"&Choose the game folder\tCtrl+O")},
+        {IDM_N5, InLanguage(L"&Старт", L"&Start")},
+        {IDM_N11, InLanguage(L"&Предпросмотр", L"&Preview")},
+        {IDM_N7, InLanguage(L"&Вернуть файлы в gta3.img", L"&Move files back into gta3.img")},
+        {IDM_N12, InLanguage(L"&Открыть папку игры", L"&Open the game folder")},
+        {IDM_N4, InLanguage(L"В&ыход\tCtrl+Q", L"E&xit\tCtrl+Q")}}},
+      {Help, {{IDM_N3, InLanguage(L"&О программе\tF1", L"&About\tF1")}}},
+      {GetSubMenu(Help, 1), {{IDM_N9, L"&Русский"}, {IDM_N10, L"&English"}}},
   };
   for (const auto& Menu : Menus) {
     ASSERT_NE(Menu.Menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(Menu.Menu), static_cast<int>(Menu.Items.size()) + (Menu.Menu == Help ? 1 : 0));
     for (std::size_t i = 0; i < Menu.Items.size(); ++i) {
       const int Position = static_cast<int>(i);
       EXPECT_EQ(static_cast<int>(GetMenuItemID(Menu.Menu, Position)), Menu.Items[i].first);
@@ -311,6 +324,193 @@ TEST_F(MainFormTest, MenuHasItsItems) {
                 static_cast<UINT>(Ticked ? MF_CHECKED | MFT_RADIOCHECK : MF_STRING));
     }
   }
+  // The shortcuts the menu shows are the program's accelerators.
+  const HACCEL Table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_Accelerators));
+  ASSERT_NE(Table, nullptr);
+  std::vector<ACCEL> Keys(static_cast<std::size_t>(CopyAcceleratorTableW(Table, nullptr, 0)));
+  CopyAcceleratorTableW(Table, Keys.data(), static_cast<int>(Keys.size()));
+  std::set<std::tuple<int, int, int>> Seen;
+  for (const ACCEL& Key : Keys) Seen.insert({Key.fVirt & ~FNOINVERT, Key.key, Key.cmd});
+  EXPECT_EQ(Seen,
+            (std::set<std::tuple<int, int, int>>{
+                {FVIRTKEY | FCONTROL, 'O', IDM_N6}, {FVIRTKEY | FCONTROL, 'Q', IDM_N4}, {FVIRTKEY, VK_F1, IDM_N3}}));
+}
+
+// The letter a menu text marks with "&", as the keyboard types it.
+wchar_t MarkedKey(const std::wstring& Text) {
+  return static_cast<wchar_t>(towlower(Text.at(Text.find(L'&') + 1)));
+}
+
+// A visible menu of this thread, open on the screen; null when there is none.
+HWND OpenMenu() {
+  HWND Menu = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND Window, LPARAM Data) -> BOOL {
+        wchar_t Class[16] = {};
+        GetClassNameW(Window, Class, 16);
+        if (!IsWindowVisible(Window) || std::wstring(Class) != L"#32768") return TRUE;
+        *reinterpret_cast<HWND*>(Data) = Window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&Menu));
+  return Menu;
+}
+
+// The menus open by their keys: Alt and the marked letter of the window's
+// language opens a menu, then its item's letter runs the item. Sent as the
+// keyboard sends them; the menu runs its own loop inside PumpEvents.
+TEST_F(MainFormTest, TheMenuOpensByItsMnemonics) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  Main->PumpEvents();
+  const HMENU Bar = GetMenu(MainWindow());
+  wchar_t ItemKey = 0;  // typed once the menu is open
+  bool MenuStuck = false;
+  int Abouts = 0;
+  TTicker Ticker(
+      [&](int Tick) {
+        if (Logo->Showing()) {
+          ++Abouts;
+          PostMessageW(Logo->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        if (ItemKey != 0 && OpenMenu() != nullptr) {
+          PostMessageW(MainWindow(), WM_CHAR, ItemKey, 0);
+          ItemKey = 0;
+        }
+        if (Tick == 150 && OpenMenu() != nullptr) {  // a menu that never took its letter
+          MenuStuck = true;
+          SendMessageW(MainWindow(), WM_CANCELMODE, 0, 0);
+        }
+      },
+      MainWindow());
+  const struct {
+    int Menu;  // its position in the menu bar
+    int Item;  // in the menu
+  } Steps[] = {{0, 0}, {1, 0}};  // Alt+Ф (Alt+F) У (C): Choose the game folder; Alt+С (Alt+H) О (A): About
+  for (const auto& Step : Steps) {
+    ItemKey = MarkedKey(MenuText(GetSubMenu(Bar, Step.Menu), Step.Item));
+    PostMessageW(MainWindow(), WM_SYSCHAR, MarkedKey(MenuText(Bar, Step.Menu)), static_cast<LPARAM>(KF_ALTDOWN) << 16);
+    Main->PumpEvents();  // the menu's own loop, until the item is chosen
+    Main->PumpEvents();  // the item's command
+  }
+  EXPECT_EQ(Prompts, std::vector<std::wstring>{BrowsePrompt});
+  EXPECT_EQ(Abouts, 1);
+  EXPECT_FALSE(MenuStuck);
+}
+
+// Posts a key to the name field, with Ctrl held when Control says so, and pumps.
+void PressKey(TMainForm& Main, WPARAM Key, bool Control) {
+  BYTE State[256] = {};
+  GetKeyboardState(State);
+  State[VK_CONTROL] = Control ? 0x80 : 0;
+  SetKeyboardState(State);
+  PostMessageW(Main.Control(IDC_LabeledEdit2), WM_KEYDOWN, Key, 1);
+  PostMessageW(Main.Control(IDC_LabeledEdit2), WM_KEYUP, Key, 1 | (3u << 30));
+  Main.PumpEvents();
+  State[VK_CONTROL] = 0;
+  SetKeyboardState(State);
+}
+
+// Ctrl+O chooses the folder, F1 shows About, Ctrl+Q ends the program.
+TEST_F(MainFormTest, TheShortcutsRunTheirItems) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  Main->PumpEvents();
+  PressKey(*Main, 'O', true);
+  EXPECT_EQ(Prompts, std::vector<std::wstring>{BrowsePrompt});
+  PressKey(*Main, 'O', false);  // O alone is typed into the name field
+  EXPECT_EQ(Prompts.size(), 1u);
+  int Abouts = 0;
+  {
+    TTicker Ticker(
+        [&](int) {
+          if (!Logo->Showing()) return;
+          ++Abouts;
+          PostMessageW(Logo->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        },
+        MainWindow());
+    PressKey(*Main, VK_F1, false);
+  }
+  EXPECT_EQ(Abouts, 1);
+  EXPECT_FALSE(Main->QuitRequested());
+  PressKey(*Main, 'Q', true);
+  EXPECT_TRUE(Main->QuitRequested());
+  EXPECT_EQ(Main->Run(), 0);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// Alt+F4 closes the window, which ends the program as Exit does when no run lasts.
+TEST_F(MainFormTest, AltF4EndsTheProgram) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  SetForegroundWindow(MainWindow());
+  Main->PumpEvents();
+  PostMessageW(Control(IDC_LabeledEdit2), WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(KF_ALTDOWN) << 16);
+  EXPECT_EQ(Main->Run(), 0);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// Files dropped onto the window, as Explorer drops them (WM_DROPFILES).
+HGLOBAL DroppedFiles(const std::vector<std::wstring>& Paths) {
+  std::size_t Characters = 1;
+  for (const std::wstring& Path : Paths) Characters += Path.size() + 1;
+  const HGLOBAL Memory = GlobalAlloc(GHND, sizeof(DROPFILES) + Characters * sizeof(wchar_t));
+  auto* Drop = static_cast<DROPFILES*>(GlobalLock(Memory));
+  Drop->pFiles = sizeof(DROPFILES);
+  Drop->fWide = TRUE;
+  auto* At = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(Drop) + sizeof(DROPFILES));
+  for (const std::wstring& Path : Paths) {
+    std::copy(Path.begin(), Path.end(), At);
+    At += Path.size() + 1;
+  }
+  GlobalUnlock(Memory);
+  return Memory;
+}
+
+// The window takes drops: a dropped gta3.img selects its game folder;
+// during a run the window takes none.
+TEST_F(MainFormTest, ADroppedFileSelectsItsGameFolder) {
+  const fs::path Game = Dir.Path() / fs::path(u8"Игры") / "GTA San Andreas";
+  fs::create_directories(Game / "models");
+  std::ofstream(Game / "models" / "gta3.img").put('x');
+  EXPECT_TRUE(GetWindowLongPtrW(MainWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  SendMessageW(MainWindow(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(DroppedFiles({(Game / "models" / "gta3.img").wstring(), Dir.Path().wstring()})),
+               0);
+  EXPECT_EQ(TextOf(Control(IDC_LabeledEdit1)), Game.wstring());
+  EXPECT_EQ(Main->Logic().GamePath(), Utf8(Game));
+  EXPECT_EQ(Status(), Found);
+  EXPECT_EQ(Settings.Values.at(GameFolderSetting), Utf8(Game));
+  Main->SetRunControlsEnabled(false);
+  EXPECT_FALSE(GetWindowLongPtrW(MainWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  Main->SetRunControlsEnabled(true);
+  EXPECT_TRUE(GetWindowLongPtrW(MainWindow(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// A click on a kind's box is kept for the next start.
+TEST_F(MainFormTest, TickedKindsAreKept) {
+  Click(IDC_CheckBox2);
+  Click(IDC_CheckBox1);
+  Click(IDC_CheckBox6);
+  EXPECT_EQ(Settings.Values.at(KindsSetting), "dff,ifp");
+  Main.reset();
+  Logo.reset();
+  Main = std::make_unique<TMainForm>(Settings);
+  EXPECT_EQ(IsDlgButtonChecked(MainWindow(), IDC_CheckBox1), BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(MainWindow(), IDC_CheckBox2), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(MainWindow(), IDC_CheckBox6), BST_CHECKED);
+}
+
+// File -> Open the game folder hands the models folder to Explorer.
+TEST_F(MainFormTest, OpenTheGameFolderHandsModelsToExplorer) {
+  const fs::path Game = Dir.Path() / fs::path(u8"Игры");
+  fs::create_directories(Game / "models");
+  FolderAnswers = {Game.wstring()};
+  Command(IDM_N6);
+  Command(IDM_N12);
+  EXPECT_EQ(OpenedFolders, std::vector<std::wstring>{(Game / "models").wstring()});
+  EXPECT_TRUE(Boxes.empty());
 }
 
 // Help -> Language: the caption, every control, the menu and the About
@@ -341,9 +541,10 @@ TEST_F(MainFormTest, LanguageMenuChangesEveryTextAtOnce) {
     EXPECT_EQ(TextOf(Control(IDC_CheckBox1)), L"*.TXD");
     EXPECT_EQ(TextOf(MainWindow()), L"Brisvane");
     const HMENU Bar = GetMenu(MainWindow());
-    EXPECT_EQ(MenuText(Bar, 0), Text(L"Файл", L"File"));
-    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 2), Text(L"Вернуть файлы в gta3.img", L"Move files back into gta3.img"));
-    EXPECT_EQ(MenuText(GetSubMenu(Bar, 1), 1), Text(L"Язык", L"Language"));
+    EXPECT_EQ(MenuText(Bar, 0), Text(L"&Файл", L"&File"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 2), Text(L"&Предпросмотр", L"&Preview"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 3), Text(L"&Вернуть файлы в gta3.img", L"&Move files back into gta3.img"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 1), 1), Text(L"&Язык", L"&Language"));
     EXPECT_TRUE(GetMenuState(Bar, static_cast<UINT>(Step.Item), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(GetMenuState(Bar, IDM_N5, MF_BYCOMMAND) & MF_GRAYED);  // still during the "run"
     EXPECT_FALSE(GetMenuState(Bar, IDM_N3, MF_BYCOMMAND) & MF_GRAYED);
@@ -362,13 +563,18 @@ TEST_F(MainFormTest, LanguageMenuChangesEveryTextAtOnce) {
 // Both languages' layouts hold the same controls in the same places, and
 // the window made from one shows what its template says.
 TEST_F(MainFormTest, BothLanguagesHoldTheSameLayouts) {
-  for (int Dialog : {IDD_MainForm, IDD_LogoForm}) {
+  for (int Dialog : {IDD_MainForm, IDD_LogoForm, IDD_PreviewForm, IDD_QuestionForm}) {
     SCOPED_TRACE(Dialog);
     const win32::TDialogTemplate Russian = win32::ReadDialogTemplate(Dialog, TLanguage::Russian);
     const win32::TDialogTemplate English = win32::ReadDialogTemplate(Dialog, TLanguage::English);
-    EXPECT_EQ(Russian.Caption, English.Caption);
+    if (Dialog == IDD_PreviewForm) {
+      EXPECT_EQ(Russian.Caption, L"Предпросмотр");
+      EXPECT_EQ(English.Caption, L"Preview");
+    } else {
+      EXPECT_EQ(Russian.Caption, English.Caption);
+    }
     ASSERT_EQ(Russian.Controls.size(), English.Controls.size());
-    EXPECT_GE(Russian.Controls.size(), 7u);
+    EXPECT_GE(Russian.Controls.size(), 2u);
     for (std::size_t i = 0; i < Russian.Controls.size(); ++i) {
       const win32::TTemplateControl& R = Russian.Controls[i];
       const win32::TTemplateControl& E = English.Controls[i];
@@ -379,6 +585,8 @@ TEST_F(MainFormTest, BothLanguagesHoldTheSameLayouts) {
       EXPECT_EQ(std::vector<short>({R.Left, R.Top, R.Width, R.Height}),
                 std::vector<short>({E.Left, E.Top, E.Width, E.Height}));
     }
+    // The windows that live as long as the program show what their template says.
+    if (Dialog != IDD_MainForm && Dialog != IDD_LogoForm) continue;
     const win32::TDialogTemplate Shown = win32::ReadDialogTemplate(Dialog, TestLanguage());
     const HWND Window = Dialog == IDD_MainForm ? MainWindow() : Logo->Handle();
     for (const win32::TTemplateControl& Item : Shown.Controls) {
@@ -391,6 +599,106 @@ TEST_F(MainFormTest, BothLanguagesHoldTheSameLayouts) {
         EXPECT_EQ(TextOf(Child), Item.Text) << Item.Id;
       }
     }
+  }
+}
+
+// File -> Preview shows the plan in the preview window of the window's
+// language, read-only, and writes nothing; its button, Enter and Esc close it.
+TEST_F(MainFormTest, ThePreviewWindowShowsThePlan) {
+  const TGame Game = MakeGame(Dir, "game", {{"car.txd", 2}, {"car.dff", 1}, {"map.ipl", 1}});
+  FolderAnswers = {win32::Widen(Game.Path)};
+  Command(IDM_N6);
+  ShowWindow(MainWindow(), SW_SHOW);
+  const auto Before = Tree(fs::path(win32::Widen(Game.Path)));
+  const std::string Plan = TMessages::Of(TestLanguage()).Preview(PlanSplit(Request(Game)));
+  for (const WPARAM CloseBy : {WPARAM{IDOK}, WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+    SCOPED_TRACE(CloseBy);
+    std::wstring Caption, Text, Button;
+    bool ReadOnly = false;
+    bool MainDisabled = false;
+    {
+      TTicker Ticker(
+          [&](int) {
+            const HWND Preview = FindDialog(InLanguage(L"Предпросмотр", L"Preview"), MainWindow());
+            if (Preview == nullptr || !Caption.empty()) return;
+            Caption = TextOf(Preview);
+            const HWND Memo = GetDlgItem(Preview, IDC_Memo1);
+            Text = win32::WindowText(Memo);
+            ReadOnly = (GetWindowLongPtrW(Memo, GWL_STYLE) & ES_READONLY) != 0;
+            Button = TextOf(GetDlgItem(Preview, IDOK));
+            MainDisabled = !IsWindowEnabled(MainWindow());
+            if (CloseBy == IDOK) {
+              PostMessageW(GetDlgItem(Preview, IDOK), BM_CLICK, 0, 0);
+            } else {
+              PostMessageW(GetFocus(), WM_KEYDOWN, CloseBy, 0);
+            }
+          },
+          MainWindow());
+      Command(IDM_N11);
+    }
+    EXPECT_EQ(Caption, InLanguage(L"Предпросмотр", L"Preview"));
+    EXPECT_EQ(Text, win32::MessageBoxText(Plan));
+    EXPECT_TRUE(ReadOnly);
+    EXPECT_EQ(Button, InLanguage(L"Закрыть", L"Close"));
+    EXPECT_TRUE(MainDisabled);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+  }
+  EXPECT_EQ(Tree(fs::path(win32::Widen(Game.Path))), Before);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// The question box: the text, the question icon, Yes and No in the
+// window's language; Yes and Enter answer yes, No, Esc and the close box no.
+// A long text makes the box taller, with every line shown.
+TEST_F(MainFormTest, TheQuestionBoxAnswersYesOrNo) {
+  ShowWindow(MainWindow(), SW_SHOW);
+  TMainForm::QuestionAsker = &TMainForm::AskQuestionDialog;
+  std::string Long = "Первая строка";
+  for (int i = 0; i < 12; ++i) Long += "\rещё одна строка вопроса, длинная настолько, чтобы переноситься по словам";
+  const struct {
+    const char* Label;
+    WPARAM Answer;  // a button's id, or a key
+    bool Yes;
+  } Cases[] = {{"Yes", IDYES, true}, {"No", IDNO, false}, {"Enter", VK_RETURN, true}, {"Escape", VK_ESCAPE, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    TDialogSeen Seen;
+    bool FitsItsText = false;
+    {
+      TTicker Ticker(
+          [&](int) {
+            const HWND Box = FindDialog(L"Brisvane", MainWindow());
+            if (Box == nullptr || !Seen.Caption.empty()) return;
+            Seen = LookAt(Box);
+            EXPECT_EQ(GetWindow(Box, GW_OWNER), MainWindow());
+            const HWND Label = GetDlgItem(Box, IDC_QuestionText);
+            const RECT Place = ClientRectOf(Label);
+            RECT Needed{0, 0, Place.right - Place.left, 0};
+            const HDC Context = GetDC(Label);
+            const HGDIOBJ Old = SelectObject(Context, reinterpret_cast<HGDIOBJ>(SendMessageW(Label, WM_GETFONT, 0, 0)));
+            const std::wstring Text = TextOf(Label);
+            DrawTextW(Context, Text.c_str(), -1, &Needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+            SelectObject(Context, Old);
+            ReleaseDC(Label, Context);
+            RECT Client{};
+            GetClientRect(Box, &Client);
+            FitsItsText = Needed.bottom <= Place.bottom - Place.top &&
+                          Place.bottom <= ClientRectOf(GetDlgItem(Box, IDYES)).top &&
+                          ClientRectOf(GetDlgItem(Box, IDYES)).bottom <= Client.bottom;
+            if (Case.Answer == IDYES || Case.Answer == IDNO) {
+              PostMessageW(GetDlgItem(Box, static_cast<int>(Case.Answer)), BM_CLICK, 0, 0);
+            } else {
+              PostMessageW(GetFocus(), WM_KEYDOWN, Case.Answer, 0);
+            }
+          },
+          MainWindow());
+      EXPECT_EQ(Main->AskYesNo(Long), Case.Yes);
+    }
+    EXPECT_EQ(Seen.Caption, L"Brisvane");
+    EXPECT_EQ(Seen.Labels, std::vector<std::wstring>{win32::MessageBoxText(Long)});
+    EXPECT_EQ(Seen.Buttons, (std::vector<std::wstring>{InLanguage(L"&Да", L"&Yes"), InLanguage(L"&Нет", L"&No")}));
+    EXPECT_TRUE(Seen.Icon);
+    EXPECT_TRUE(FitsItsText);
   }
 }
 
@@ -468,8 +776,9 @@ TEST_F(MainFormTest, CheckBoxesAnswerForTheirKinds) {
   EXPECT_TRUE(Boxes.empty());
 }
 
-// The run controls are Browse, Start and their menu items; the rest stays
-// usable, and the focus leaves a control that is switched off.
+// The run controls are Browse, Start, the preview, the way back and their
+// menu items; the rest stays usable, and the focus leaves a control that is
+// switched off.
 TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   ShowWindow(MainWindow(), SW_SHOW);
   SetForegroundWindow(MainWindow());
@@ -483,8 +792,10 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_FALSE(MenuEnabled(IDM_N5));
   EXPECT_FALSE(MenuEnabled(IDM_N6));
   EXPECT_FALSE(MenuEnabled(IDM_N7));
+  EXPECT_FALSE(MenuEnabled(IDM_N11));
   EXPECT_TRUE(MenuEnabled(IDM_N3));
   EXPECT_TRUE(MenuEnabled(IDM_N4));
+  EXPECT_TRUE(MenuEnabled(IDM_N12));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_CheckBox1)));
   EXPECT_TRUE(IsWindowEnabled(Control(IDC_LabeledEdit2)));
   EXPECT_NE(GetFocus(), Control(IDC_Button2));
@@ -496,6 +807,7 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_TRUE(MenuEnabled(IDM_N5));
   EXPECT_TRUE(MenuEnabled(IDM_N6));
   EXPECT_TRUE(MenuEnabled(IDM_N7));
+  EXPECT_TRUE(MenuEnabled(IDM_N11));
 }
 
 // SetStatus repaints only for a new text.

@@ -1,6 +1,7 @@
 // Start driven through the real Windows window over a small game folder: a
-// whole run (the same files as brisvane-cli.exe makes), Exit and closing
-// during a run, and the program itself started, shown and ended.
+// whole run (the same files as brisvane-cli.exe makes), the way back with its
+// question, Exit and closing during a run, and the program itself started
+// (with a game folder on its command line too), shown and ended.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -9,11 +10,13 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "split/split_testutil.h"
 #include "win32/formutil.h"
+#include "win32/registrysettings.h"
 #include "win32/resource.h"
 #include "win32/win32testutil.h"
 
@@ -105,14 +108,30 @@ INSTANTIATE_TEST_SUITE_P(Win32, StartTest,
                                            TStartCase{"MenuOwnName", true, L"Extra.img", "Extra.img"}),
                          TLabelName());
 
-// The way back from the menu: after a split, N7 puts gta3.img and gta.dat
-// back as they were (the entries in another order) and removes the archive.
-TEST_F(RunTest, TheWayBackFromTheMenuUndoesASplit) {
+// The way back from the menu: after a split, N7 says what it will do and
+// asks; No changes nothing; Yes puts gta3.img and gta.dat back as they were
+// (the entries in another order) and removes the archive.
+TEST_F(RunTest, TheWayBackFromTheMenuAsksThenUndoesASplit) {
   const auto SourceBefore = EntriesOf(Game.Source());
   const TBytes DatBefore = ReadBytes(Game.GtaDat());
   Click(IDC_Button2);
   ASSERT_EQ(Boxes.size(), 1u);
+  const auto Split = Tree(fs::path(win32::Widen(Game.Path)));
+  YesNo = {false, true};
   Command(IDM_N7);
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(
+      Questions[0].rfind(
+          InLanguage(
+              L"Возврат файлов из архива gta3_2.img в gta3.img:\r\n\r\nВ gta3.img вернутся файлы: 3\r\n",
+              L"Moving the files of gta3_2.img back into gta3.img:\r\n\r\nEntries to go back into gta3.img: 3\r\n"),
+          0),
+      0u)
+      << win32::Narrow(Questions[0]);
+  EXPECT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Tree(fs::path(win32::Widen(Game.Path))), Split);
+  Command(IDM_N7);
+  ASSERT_EQ(Questions.size(), 2u);
   ASSERT_EQ(Boxes.size(), 2u);
   EXPECT_FALSE(Boxes[1].Error) << win32::Narrow(Boxes[1].Text);
   EXPECT_EQ(Boxes[1].Text.rfind(InLanguage(L"Файлы из архива gta3_2.img возвращены в gta3.img:", L"The files of gta3_2.img are back in gta3.img:"), 0), 0u);
@@ -180,6 +199,94 @@ TEST_P(ProgramTest, OpensAWindowTitledBrisvaneAndEndsWithCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(Win32, ProgramTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "Exit" : "Closing"; });
+
+// The text of a control of another program (WM_GETTEXT crosses processes).
+std::wstring RemoteText(HWND Window) {
+  wchar_t Text[2048] = {};
+  SendMessageW(Window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(Text));
+  return Text;
+}
+
+// A visible dialog of the process other than Except, captioned Caption; waited for.
+HWND WaitForBox(DWORD Process, HWND Except, const std::wstring& Caption, DWORD Milliseconds) {
+  struct TSearch {
+    DWORD Process;
+    HWND Except;
+    const std::wstring* Caption;
+    HWND Found;
+  } Search{Process, Except, &Caption, nullptr};
+  for (const DWORD Start = GetTickCount(); GetTickCount() - Start < Milliseconds; Sleep(50)) {
+    EnumWindows(
+        [](HWND Window, LPARAM Data) -> BOOL {
+          auto* S = reinterpret_cast<TSearch*>(Data);
+          DWORD Owner = 0;
+          GetWindowThreadProcessId(Window, &Owner);
+          if (Owner != S->Process || Window == S->Except || !IsWindowVisible(Window) || TextOf(Window) != *S->Caption)
+            return TRUE;
+          S->Found = Window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&Search));
+    if (Search.Found != nullptr) return Search.Found;
+  }
+  return nullptr;
+}
+
+// The values the window keeps besides the language, removed.
+void ForgetTheWindowsChoices() {
+  for (const wchar_t* Name : {L"GameFolder", L"Kinds"})
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Brisvane", Name);
+}
+
+// brisvane.exe FOLDER: the program starts with the folder handed over
+// (relative to its current folder), Start splits it, and the folder and the
+// ticked kinds are kept in the user's registry for the next start.
+TEST(Program, TakesTheFolderOnItsCommandLineSplitsItAndKeepsIt) {
+  TTempDir Dir;
+  const TGame Game = MakeGame(Dir, "game", GameEntries);
+  ForgetTheWindowsChoices();
+  const fs::path Here = fs::current_path();
+  fs::current_path(Dir.Path());
+  {
+    TProgram Program(ProgramFolder() / "brisvane.exe", L"game");
+    fs::current_path(Here);
+    const HWND Window = Program.WaitForWindow(L"Brisvane", 60000);
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(RemoteText(GetDlgItem(Window, IDC_LabeledEdit1)), win32::Widen(Game.Path));
+    PostMessageW(GetDlgItem(Window, IDC_CheckBox2), BM_CLICK, 0, 0);  // .dff besides .txd
+    PostMessageW(GetDlgItem(Window, IDC_Button2), BM_CLICK, 0, 0);
+    const HWND Box = WaitForBox(Program.Id(), Window, L"Brisvane", 60000);
+    ASSERT_NE(Box, nullptr);
+    std::wstring Said;
+    for (HWND Child = GetWindow(Box, GW_CHILD); Child != nullptr; Child = GetWindow(Child, GW_HWNDNEXT))
+      Said += RemoteText(Child) + L"|";
+    EXPECT_NE(Said.find(InLanguage(L"Архив gta3.img успешно разбит на 2 части:", L"gta3.img was split into 2 parts:")),
+              std::wstring::npos)
+        << win32::Narrow(Said);
+    PostMessageW(Box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(NamesOf(EntriesOf(Game.Target())),
+              (std::vector<std::string>{"player.txd", "bmx.dff", "lawn.txd", "bmx.txd"}));
+    PostMessageW(Window, WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+    const TProcessResult Result = Program.Wait(30000);
+    ASSERT_TRUE(Result.Ended);
+    EXPECT_EQ(Result.ExitCode, 0u);
+  }
+  fs::current_path(Here);
+  EXPECT_EQ(win32::TRegistrySettings().Read("GameFolder"), std::optional<std::string>(Game.Path));
+  EXPECT_EQ(win32::TRegistrySettings().Read("Kinds"), std::optional<std::string>("txd,dff"));
+  {
+    // The next start fills them in.
+    TProgram Program(ProgramFolder() / "brisvane.exe", L"");
+    const HWND Window = Program.WaitForWindow(L"Brisvane", 60000);
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(RemoteText(GetDlgItem(Window, IDC_LabeledEdit1)), win32::Widen(Game.Path));
+    EXPECT_EQ(SendMessageW(GetDlgItem(Window, IDC_CheckBox2), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(GetDlgItem(Window, IDC_CheckBox3), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    PostMessageW(Window, WM_COMMAND, MAKEWPARAM(IDM_N4, 0), 0);
+    EXPECT_TRUE(Program.Wait(30000).Ended);
+  }
+  ForgetTheWindowsChoices();
+}
 
 // The program starts in the language kept in HKEY_CURRENT_USER\Software\Brisvane
 // unless BRISVANE_LANG names one; a setting of the wrong type is passed over.

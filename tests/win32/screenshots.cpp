@@ -1,8 +1,9 @@
-// Writes pictures of the two windows as Windows (or Wine) draws them, in
-// Russian and in English:
+// Writes pictures of the windows as Windows (or Wine) draws them, in Russian
+// and in English:
 //   brisvane_win32_screenshots.exe OUTPUT_FOLDER
-// gives OUTPUT_FOLDER\main-window-windows.png and about-window-windows.png,
-// and main-window-windows-en.png and about-window-windows-en.png.
+// gives OUTPUT_FOLDER\main-window-windows.png, about-window-windows.png and
+// preview-window-windows.png, and the same with -en. The preview is of a
+// small game folder made in a temporary folder.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -10,10 +11,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <tuple>
 #include <utility>
 
+#include "common/picturegame.h"
 #include "win32/capture.h"
+#include "win32/formutil.h"
 #include "win32/logofrm.h"
 #include "win32/mainfrm.h"
 #include "window/settings.h"
@@ -27,6 +33,42 @@ void Settle(TMainForm& Main) {
     Sleep(50);
   }
 }
+
+// The preview window of the main window while Preview shows it: found by a
+// timer of the thread (the window runs its own loop), captured once it has
+// painted itself, then closed.
+struct TPreviewShot {
+  static inline HWND Owner = nullptr;
+  static inline std::wstring Caption;
+  static inline std::wstring Path;
+  static inline int Ticks = 0;
+  static inline bool Saved = false;
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND Preview = FindWindowW(L"#32770", Caption.c_str());
+    if (Preview == nullptr || GetWindow(Preview, GW_OWNER) != Owner || !IsWindowVisible(Preview)) return;
+    if (++Ticks < 10) return;  // let it paint itself
+    try {
+      brisvane::test::SavePng(brisvane::test::CaptureWindow(Preview), Path);
+      Saved = true;
+    } catch (const std::exception& Error) {
+      std::fprintf(stderr, "brisvane_win32_screenshots: %s\n", Error.what());
+    }
+    PostMessageW(Preview, WM_COMMAND, IDCANCEL, 0);
+  }
+
+  static bool Take(TMainForm& Main, const std::wstring& Title, const std::wstring& File) {
+    Owner = Main.Handle();
+    Caption = Title;
+    Path = File;
+    Ticks = 0;
+    Saved = false;
+    const UINT_PTR Timer = SetTimer(nullptr, 0, 50, &TPreviewShot::Tick);
+    Main.Logic().Preview();
+    KillTimer(nullptr, Timer);
+    return Saved;
+  }
+};
 
 }  // namespace
 
@@ -58,6 +100,26 @@ int wmain(int argc, wchar_t* argv[]) {
       Settle(Main);
       brisvane::test::SavePng(brisvane::test::CaptureWindow(About.Handle()),
                               Folder + L"\\about-window-windows" + Suffix + L".png");
+    }
+    // The preview of the game folder with .txd and .dff ticked, in both languages.
+    const std::filesystem::path Games = std::filesystem::temp_directory_path() / L"brisvane-screenshots";
+    const std::filesystem::path Game = Games / L"GTA San Andreas";
+    brisvane::test::MakePictureGame(Game);
+    ShowWindow(About.Handle(), SW_HIDE);
+    Main.Logic().OpenFolder(brisvane::win32::Narrow(Game.wstring()));
+    Main.SetKindTicked(brisvane::TFileKind::Dff, true);
+    bool Saved = true;
+    for (const auto& [Language, Suffix, Caption] :
+         {std::tuple{brisvane::TLanguage::Russian, L"", L"Предпросмотр"},
+          std::tuple{brisvane::TLanguage::English, L"-en", L"Preview"}}) {
+      Main.Logic().ChooseLanguage(Language);
+      Saved = TPreviewShot::Take(Main, Caption, Folder + L"\\preview-window-windows" + Suffix + L".png") && Saved;
+    }
+    std::error_code Ignored;
+    std::filesystem::remove_all(Games, Ignored);
+    if (!Saved) {
+      std::fprintf(stderr, "brisvane_win32_screenshots: no picture of the preview window\n");
+      return 1;
     }
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "brisvane_win32_screenshots: %s\n", Error.what());

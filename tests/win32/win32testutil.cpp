@@ -65,6 +65,20 @@ void TWindowTest::SetUp() {
     EXPECT_EQ(Owner, MainWindow());
     Boxes.push_back({Text, Error});
   };
+  TMainForm::QuestionAsker = [this](HWND Owner, TLanguage Language, const std::wstring& Text) {
+    EXPECT_EQ(Owner, MainWindow());
+    EXPECT_EQ(Language, Main->Logic().Language());
+    Questions.push_back(Text);
+    if (YesNo.empty()) return false;
+    const bool Yes = YesNo.front();
+    YesNo.pop_front();
+    return Yes;
+  };
+  TMainForm::FolderOpener = [this](HWND Owner, const std::wstring& Folder) {
+    EXPECT_EQ(Owner, MainWindow());
+    OpenedFolders.push_back(Folder);
+    return Opened;
+  };
   Main = std::make_unique<TMainForm>(Settings);
   Logo = std::make_unique<TLogoForm>(Main->Handle(), Main->Logic().Language());
 }
@@ -74,6 +88,8 @@ void TWindowTest::TearDown() {
   Main.reset();
   TMainForm::FolderChooser = &TMainForm::ChooseFolderDialog;
   TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
+  TMainForm::QuestionAsker = &TMainForm::AskQuestionDialog;
+  TMainForm::FolderOpener = &TMainForm::OpenFolderInExplorer;
   // Nothing a test left in the queue (a quit request above all) reaches the next.
   MSG Message;
   while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {

@@ -49,8 +49,9 @@ struct TBoxAsked {
 
 // A fresh temporary folder and fresh windows per test (the main window and
 // the About window, as the program creates them, over settings kept in
-// memory), with the folder dialog answered from FolderAnswers and the boxes
-// recorded in Boxes.
+// memory), with the folder dialog answered from FolderAnswers, the boxes
+// recorded in Boxes, the questions answered from YesNo and the folders to
+// open recorded in OpenedFolders.
 class TWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -73,6 +74,12 @@ class TWindowTest : public ::testing::Test {
   std::deque<std::optional<std::wstring>> FolderAnswers;
   std::vector<std::wstring> Prompts;
   std::vector<TBoxAsked> Boxes;
+  // Answers of the question box in turn (none left: No), and the questions asked.
+  std::deque<bool> YesNo;
+  std::vector<std::wstring> Questions;
+  // The folders handed to Explorer (none is opened), and whether it could.
+  std::vector<std::wstring> OpenedFolders;
+  bool Opened = true;
 
  private:
   HRESULT FCom = E_FAIL;

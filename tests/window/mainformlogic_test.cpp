@@ -131,9 +131,9 @@ class TFakeView : public IMainView {
     YesNo.pop_front();
     return yes;
   }
-  bool OpenInFileManager(const std::string& Folder) override {
-    OpenedFolders.push_back(Folder);
-    Log.push_back("open " + Folder);
+  bool OpenInFileManager(const std::string& Path) override {
+    OpenedFolders.push_back(Path);
+    Log.push_back("open " + Path);
     return Opened;
   }
   std::string SystemLanguage() const override { return System; }
@@ -818,7 +818,8 @@ class RestoredSettingsTest : public MainFormLogicTest, public ::testing::WithPar
 TEST_P(RestoredSettingsTest, ABrokenSettingFallsBackToTheDefault) {
   const TSettingsCase& c = GetParam();
   TMemorySettings settings;
-  if (c.Folder != nullptr) settings.Values[GameFolderSetting] = std::string(c.Folder) == "<game>" ? Game.Path : c.Folder;
+  if (c.Folder != nullptr)
+    settings.Values[GameFolderSetting] = std::string(c.Folder) == "<game>" ? Game.Path : c.Folder;
   if (c.Kinds != nullptr) settings.Values[KindsSetting] = c.Kinds;
   const auto before = settings.Values;
   TFakeView view;
@@ -839,7 +840,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TSettingsCase{"Nothing", nullptr, nullptr, false, Defaults},
                       TSettingsCase{"Both", "<game>", "ifp,txd,dat", true, {true, false, true, false, false, true}},
                       TSettingsCase{"NoKindTicked", "<game>", "", true, {false, false, false, false, false, false}},
-                      TSettingsCase{"KindsInCapitals", nullptr, "DFF,Ipl", false, {false, true, false, true, false, false}},
+                      TSettingsCase{
+                          "KindsInCapitals", nullptr, "DFF,Ipl", false, {false, true, false, true, false, false}},
                       TSettingsCase{"AnUnknownKind", "<game>", "txd,exe", true, Defaults},
                       TSettingsCase{"KindsWithADot", nullptr, ".dff", false, Defaults},
                       TSettingsCase{"ATrailingComma", nullptr, "dff,", false, Defaults},

@@ -237,7 +237,9 @@ const TMessageCase MessageCases[] = {
     {"SizeMbWhole", SizeMb, [](const TMessages& m) { return m.Size(458752); }, "896 Mb", "896 MB"},
     {"DecimalMark", DecimalMark, [](const TMessages& m) { return m.Size(154); }, "0,3 Mb", "0.3 MB"},
     {"StayedLine", StayedLine,
-     [](const TMessages& m) { return m.SplitDone(Split(0, 0, 5, false, {Shadowed, Shadowed, Removed})); },
+     [](const TMessages& m) {
+       return m.SplitDone(Split(0, 0, 5, false, {Shadowed, Shadowed, Removed}));
+     },
      "Архив gta3.img успешно разбит на 2 части:\r\r"
      "C:\\Games\\GTA\\models\\gta3.img - 0,0 Mb\r"
      "C:\\Games\\GTA\\models\\gta3_2.img - 0,0 Mb\r\r"
@@ -253,7 +255,10 @@ const TMessageCase MessageCases[] = {
     {"StayedShadowed", StayedShadowed, [](const TMessages& m) { return m.StayedLine({Shadowed}); },
      "Остались в gta3.img: 1 (их имена есть в архивах, которые игра загружает раньше нового: 1)",
      "Stayed in gta3.img: 1 (their names are in archives the game loads before the new one: 1)"},
-    {"StayedRemoved", StayedRemoved, [](const TMessages& m) { return m.StayedLine({Removed, Removed}); },
+    {"StayedRemoved", StayedRemoved,
+     [](const TMessages& m) {
+       return m.StayedLine({Removed, Removed});
+     },
      "Остались в gta3.img: 2 (удалённые записи каталога: 2)", "Stayed in gta3.img: 2 (removed directory slots: 2)"},
     {"StayedEmpty", StayedEmpty, [](const TMessages& m) { return m.StayedLine({Removed, Empty}); },
      "Остались в gta3.img: 2 (удалённые записи каталога: 1; пустые записи (размер 0), которые игра не загружает: 1)",
@@ -374,7 +379,9 @@ const TMessageCase MessageCases[] = {
 
     // The way back's question.
     {"MergeAskWhat", MergeAskWhat,
-     [](const TMessages& m) { return m.MergeQuestion(MergePlan(false, {"IMG MODELS\\GTA3_2.IMG", "IMG models/gta3_2.img"})); },
+     [](const TMessages& m) {
+       return m.MergeQuestion(MergePlan(false, {"IMG MODELS\\GTA3_2.IMG", "IMG models/gta3_2.img"}));
+     },
      "Возврат файлов из архива gta3_2.img в gta3.img:\r\r"
      "В gta3.img вернутся файлы: 12\r"
      "Из gta.dat будут убраны строки:\r"
@@ -389,7 +396,8 @@ const TMessageCase MessageCases[] = {
      "    IMG models/gta3_2.img\r"
      "The file “/g/models/gta3_2.img” will be removed\r\r"
      "Go on?"},
-    {"MergeAskAlreadyBack", MergeAskAlreadyBack, [](const TMessages& m) { return m.MergeQuestion(MergePlan(true, {})); },
+    {"MergeAskAlreadyBack", MergeAskAlreadyBack,
+     [](const TMessages& m) { return m.MergeQuestion(MergePlan(true, {})); },
      "Возврат файлов из архива gta3_2.img в gta3.img:\r\r"
      "Файлы архива уже есть в gta3.img: прошлый возврат был прерван\r"
      "gta.dat не изменится\r"
@@ -402,7 +410,8 @@ const TMessageCase MessageCases[] = {
      "Go on?"},
     {"MergeAskEntries", MergeAskEntries, Plain(MergeAskEntries), "В gta3.img вернутся файлы: <1>",
      "Entries to go back into gta3.img: <1>"},
-    {"MergeAskLines", MergeAskLines, Plain(MergeAskLines), "Из gta.dat будут убраны строки:", "Lines to leave gta.dat:"},
+    {"MergeAskLines", MergeAskLines, Plain(MergeAskLines),
+     "Из gta.dat будут убраны строки:", "Lines to leave gta.dat:"},
     {"MergeAskNoLines", MergeAskNoLines, Plain(MergeAskNoLines), "gta.dat не изменится", "gta.dat stays as it is"},
     {"MergeAskRemoved", MergeAskRemoved, Plain(MergeAskRemoved), "Будет удалён файл <1>",
      "The file <1> will be removed"},
@@ -425,7 +434,8 @@ const TMessageCase MessageCases[] = {
     {"OpRename", OpRename, Plain(OpRename), "Не удалось переименовать файл <1>", "Could not rename <1>"},
     {"OpValidate", OpValidate, Plain(OpValidate), "Файл <1> не является исправным архивом IMG версии 2",
      "<1> is not a valid IMG archive of version 2"},
-    {"OpAdd", OpAdd, Plain(OpAdd), "Не удалось добавить запись в архив <1>", "Could not add an entry to the archive <1>"},
+    {"OpAdd", OpAdd, Plain(OpAdd), "Не удалось добавить запись в архив <1>",
+     "Could not add an entry to the archive <1>"},
     {"OpRebuild", OpRebuild, Plain(OpRebuild), "Не удалось перестроить архив <1>", "Could not rebuild the archive <1>"},
     {"OpOther", OpOther, Plain(OpOther), "Ошибка при работе с файлом <1>", "Could not work with <1>"},
     {"ReasonInUse", ReasonInUse, Plain(ReasonInUse), "файл открыт другой программой или уже используется",
