@@ -50,6 +50,14 @@ class TMainFormTest : public TWindowFixture {
   QString Root(const QString& name = QString()) const {
     return name.isEmpty() ? TempPath() : TempPath() + QLatin1Char('/') + name;
   }
+  // Closes the About window whenever it shows, counting it in Abouts.
+  void CloseAbouts(TModalWatcher& watcher, int& abouts) const {
+    watcher.OnModal = [this, &abouts](QWidget* modal) {
+      if (modal != Logo() || !Logo()->isVisible()) return;
+      ++abouts;
+      Logo()->close();
+    };
+  }
   // Runs Browse through the button or its menu item.
   void Browse(bool viaMenu) {
     if (viaMenu) {
@@ -215,12 +223,7 @@ class TMainFormTest : public TWindowFixture {
     // Alt+С (Alt+H), then О (A): About.
     TModalWatcher watcher;
     int abouts = 0;
-    watcher.OnModal = [&](QWidget* modal) {
-      if (modal == Logo() && Logo()->isVisible()) {
-        ++abouts;
-        Logo()->close();
-      }
-    };
+    CloseAbouts(watcher, abouts);
     type(Main(), Find<QMenu>("N2")->title(), Qt::AltModifier);
     QTRY_VERIFY(Find<QMenu>("N2")->isVisible());
     type(Find<QMenu>("N2"), Find<QAction>("N3")->text(), Qt::NoModifier);
@@ -237,12 +240,7 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(answers.Prompts.size(), 1);
     TModalWatcher watcher;
     int abouts = 0;
-    watcher.OnModal = [&](QWidget* modal) {
-      if (modal == Logo() && Logo()->isVisible()) {
-        ++abouts;
-        Logo()->close();
-      }
-    };
+    CloseAbouts(watcher, abouts);
     QTest::keyClick(Main(), Qt::Key_F1);
     QCOMPARE(abouts, 1);
     QApplication::setActiveWindow(Main());
@@ -562,12 +560,7 @@ class TMainFormTest : public TWindowFixture {
     broken.close();
     const QByteArray settingsBefore = ReadFile(broken.fileName());
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(TempPath());
-    program.start(QStringLiteral(BRISVANE_EXE), QStringList());
+    StartProgram(program, QStringLiteral(BRISVANE_EXE), TempPath(), config, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     // It waits for the user: still running a moment later, having written nothing.
     QVERIFY(!program.waitForFinished(1500));

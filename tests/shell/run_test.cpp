@@ -341,12 +341,7 @@ class TRunTest : public TWindowFixture {
     const QString config = TempPath() + QStringLiteral("/config");
     QVERIFY(QDir().mkpath(config));
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(TempPath());
-    program.start(QStringLiteral(BRISVANE_EXE), {QStringLiteral("game")});
+    StartProgram(program, QStringLiteral(BRISVANE_EXE), TempPath(), config, {QStringLiteral("game")});
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     const QString settings = config + QStringLiteral("/Brisvane/Brisvane.conf");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings), 10000);

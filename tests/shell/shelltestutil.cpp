@@ -176,6 +176,16 @@ QByteArray ReadFile(const QString& path) {
   return in.readAll();
 }
 
+void StartProgram(QProcess& program, const QString& exe, const QString& folder, const QString& config,
+                  const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  program.setProcessEnvironment(environment);
+  program.setWorkingDirectory(folder);
+  program.start(exe, arguments);
+}
+
 QStringList FilesIn(const QString& folder) {
   QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
   names.sort();

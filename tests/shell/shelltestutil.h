@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -139,6 +140,11 @@ std::vector<TArchiveEntry> ReadArchive(const QString& path);
 QStringList EntryNames(const std::vector<TArchiveEntry>& entries);
 
 QByteArray ReadFile(const QString& path);
+
+// Starts a program offscreen from Folder, with Arguments, its user settings
+// kept under Config (XDG_CONFIG_HOME).
+void StartProgram(QProcess& program, const QString& exe, const QString& folder, const QString& config,
+                  const QStringList& arguments);
 // The files of a folder, names only, sorted.
 QStringList FilesIn(const QString& folder);
 

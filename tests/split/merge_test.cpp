@@ -30,15 +30,19 @@ TMergeResult Merge(const TGame& game, const std::string& name = "") {
   return RunMerge(TMergeRequest{game.Path, name}, quiet);
 }
 
-// A merge that must be refused: the refusal, after checking that no file changed.
+// A merge that must be refused: the refusal, after checking that no file
+// changed and that its plan refused it first with the same error.
 TRunError RefusedMerge(const TGame& game, const std::string& name = "") {
   AgeTree(game.Path);
   const auto before = TreeState(game.Path);
+  const std::string planned = ErrorOf([&] { PlanMerge(TMergeRequest{game.Path, name}); });
+  EXPECT_EQ(TreeState(game.Path), before);
   try {
     Merge(game, name);
   } catch (const TRunError& e) {
     EXPECT_EQ(TreeState(game.Path), before);
     EXPECT_EQ(e.Action(), TRunAction::Merge);
+    EXPECT_EQ(planned, e.what());
     return e;
   }
   ADD_FAILURE() << "not refused";
@@ -144,7 +148,7 @@ struct TMergeRefusal {
 
 class MergeRefusalTest : public ::testing::TestWithParam<TMergeRefusal> {};
 
-TEST_P(MergeRefusalTest, ChangesNothing) {
+TEST_P(MergeRefusalTest, ChangesNothingAndThePlanRefusesAlike) {
   const TMergeRefusal& c = GetParam();
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}});
@@ -152,6 +156,11 @@ TEST_P(MergeRefusalTest, ChangesNothing) {
   c.Arrange(game);
   AgeTree(game.Path);
   const auto before = TreeState(game.Path);
+  // The plan refuses first, with the run's own error.
+  const std::string planned = ErrorOf([&] { PlanMerge(TMergeRequest{game.Path, c.Name}); });
+  EXPECT_EQ(TreeState(game.Path), before);
+  EXPECT_EQ(planned, ErrorOf([&] { Merge(game, c.Name); }));
+  EXPECT_NE(planned, "no error");
   try {
     Merge(game, c.Name);
     ADD_FAILURE() << "not refused";
@@ -508,29 +517,6 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const TTempDir& d) { return StoppedMerge(d, TIMGOperation::Delete, MergeRecordSuffix); },
                        0, {}, true}),
     TLabelName());
-
-TEST_P(MergeRefusalTest, ThePlanRefusesWithTheRunsOwnError) {
-  const TMergeRefusal& c = GetParam();
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}});
-  ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
-  c.Arrange(game);
-  AgeTree(game.Path);
-  const auto before = TreeState(game.Path);
-  const auto errorOf = [](const std::function<void()>& run) -> std::string {
-    try {
-      run();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "no error";
-  };
-  const std::string planned = errorOf([&] { PlanMerge(TMergeRequest{game.Path, c.Name}); });
-  EXPECT_EQ(TreeState(game.Path), before);
-  const std::string ran = errorOf([&] { Merge(game, c.Name); });
-  EXPECT_NE(planned, "no error");
-  EXPECT_EQ(planned, ran);
-}
 
 TEST(MergePlan, AMissingSourceIsReportedAsTheRunReportsIt) {
   TTempDir dir;

@@ -134,17 +134,9 @@ TEST_P(PlanRefusalTest, RefusesWithTheRunsOwnError) {
   if (!GetParam().Held.empty()) held.emplace(game.Path + "/" + GetParam().Held, TOpenMode::Read);
   const std::set<TFileKind> kinds(GetParam().Kinds.begin(), GetParam().Kinds.end());
   const TSplitRequest request{game.Path, GetParam().Name, [kinds](TFileKind k) { return kinds.count(k) != 0; }};
-  const auto errorOf = [](const std::function<void()>& run) -> std::string {
-    try {
-      run();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "no error";
-  };
-  const std::string planned = errorOf([&] { PlanSplit(request); });
+  const std::string planned = ErrorOf([&] { PlanSplit(request); });
   TNullFeedback quiet;
-  const std::string ran = errorOf([&] { RunSplit(request, quiet); });
+  const std::string ran = ErrorOf([&] { RunSplit(request, quiet); });
   EXPECT_NE(planned, "no error");
   EXPECT_EQ(planned, ran);
   held.reset();

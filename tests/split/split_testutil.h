@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -63,6 +64,16 @@ inline std::string AsFoundSpelling(const std::string& path) {
 #else
   return path;
 #endif
+}
+
+// The message of the error Run throws; "no error" when it throws none.
+inline std::string ErrorOf(const std::function<void()>& Run) {
+  try {
+    Run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
 // Names the cases of a parameterized test after their Label.
