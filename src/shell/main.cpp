@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
   // "brisvane FOLDER": the game folder handed over (Qt has taken its own
   // options out of the arguments).
   const QStringList Arguments = QApplication::arguments();
-  if (Arguments.size() > 1) MainWindow.Logic().OpenFolder(Arguments.at(1).toStdString());
+  if (Arguments.size() > 1) MainWindow.Logic().OpenGameFolder(Arguments.at(1).toStdString());
   MainWindow.show();
   return QApplication::exec();
 }

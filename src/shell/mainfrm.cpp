@@ -126,7 +126,7 @@ void TMainForm::N7Click() { FLogic.Merge(); }
 void TMainForm::N9Click() { FLogic.ChooseLanguage(brisvane::TLanguage::Russian); }
 void TMainForm::N10Click() { FLogic.ChooseLanguage(brisvane::TLanguage::English); }
 void TMainForm::N11Click() { FLogic.Preview(); }
-void TMainForm::N12Click() { FLogic.OpenGameFolder(); }
+void TMainForm::N12Click() { FLogic.ShowGameFolder(); }
 void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 std::string TMainForm::GameFolderText() const { return LabeledEdit1->text().toStdString(); }

@@ -27,7 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int ShowCommand) {
     // "brisvane.exe FOLDER": the game folder handed over.
     int Count = 0;
     if (LPWSTR* Arguments = CommandLineToArgvW(GetCommandLineW(), &Count); Arguments != nullptr) {
-      if (Count > 1) MainWindow.Logic().OpenFolder(brisvane::win32::Narrow(Arguments[1]));
+      if (Count > 1) MainWindow.Logic().OpenGameFolder(brisvane::win32::Narrow(Arguments[1]));
       LocalFree(Arguments);
     }
     // Maximised or minimised when the system asks for it.

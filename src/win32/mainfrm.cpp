@@ -127,7 +127,7 @@ void TMainForm::N7Click() { FLogic.Merge(); }
 void TMainForm::N9Click() { FLogic.ChooseLanguage(TLanguage::Russian); }
 void TMainForm::N10Click() { FLogic.ChooseLanguage(TLanguage::English); }
 void TMainForm::N11Click() { FLogic.Preview(); }
-void TMainForm::N12Click() { FLogic.OpenGameFolder(); }
+void TMainForm::N12Click() { FLogic.ShowGameFolder(); }
 void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 TMainForm::~TMainForm() {

@@ -183,10 +183,10 @@ void TMainFormLogic::SetGameFolder(std::string Path) {
   if (found) FSettings.Write(GameFolderSetting, FGamePath);
 }
 
-void TMainFormLogic::OpenFolder(const std::string& Argument) {
-  Handle([this, Argument] {
-    if (FRunning || Argument.empty()) return;
-    SetGameFolder(GamePathFromArgument(Argument));
+void TMainFormLogic::OpenGameFolder(const std::string& Folder) {
+  Handle([this, Folder] {
+    if (FRunning || Folder.empty()) return;
+    SetGameFolder(GamePathFromArgument(Folder));
   });
 }
 
@@ -248,7 +248,7 @@ void TMainFormLogic::ShowSourceRefusal(TSplitOutcome Outcome) {
   }
 }
 
-void TMainFormLogic::OpenGameFolder() {
+void TMainFormLogic::ShowGameFolder() {
   Handle([this] {
     const std::optional<std::string> models = FindGameFolder(FGamePath, "models");
     if (!models) {

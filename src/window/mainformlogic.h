@@ -44,7 +44,7 @@ class TMainFormLogic final : private IFeedback {
   void Browse();
   // The game folder handed over on the command line, relative to the
   // current folder: taken as if chosen with Browse.
-  void OpenFolder(const std::string& Argument);
+  void OpenGameFolder(const std::string& Folder);
   // Whether a drop onto the window is taken now: not during a run.
   bool AcceptsDrops() const noexcept { return !FRunning; }
   // Files or folders dropped onto the window; the first counts. A folder is
@@ -58,8 +58,8 @@ class TMainFormLogic final : private IFeedback {
   // the preview window; nothing is written. A refusal is shown as Start
   // shows it.
   void Preview();
-  // File -> Open the game folder: its models folder in the file manager.
-  void OpenGameFolder();
+  // File -> Open the game folder: shows its models folder in the file manager.
+  void ShowGameFolder();
   // Splits gta3.img: moves the entries of the ticked kinds into the named archive.
   void Start();
   // The way back: says what it will do and, asked to go on, merges the named

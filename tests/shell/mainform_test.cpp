@@ -262,7 +262,7 @@ class TMainFormTest : public TWindowFixture {
       opened << folder;
       return true;
     };
-    Main()->Logic().OpenFolder(game.toStdString());
+    Main()->Logic().OpenGameFolder(game.toStdString());
     Find<QAction>("N12")->trigger();
     TMainForm::FolderOpener = &TMainForm::OpenFolderInDesktop;
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(game + QStringLiteral("/models"))});

@@ -123,7 +123,7 @@ class TRunTest : public TWindowFixture {
       // As the program's entry hands its argument over.
       const QString here = QDir::currentPath();
       QVERIFY(QDir::setCurrent(TempPath()));
-      Main()->Logic().OpenFolder(handedOver.toStdString());
+      Main()->Logic().OpenGameFolder(handedOver.toStdString());
       QDir::setCurrent(here);
       QCOMPARE(Find<QLineEdit>("LabeledEdit1")->text(), QDir::toNativeSeparators(Game()));
       QCOMPARE(Status(), Message(brisvane::TMsg::StatusFound));

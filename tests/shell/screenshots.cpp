@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
   }
   // The preview of the game folder with .txd and .dff ticked, in both languages.
   about.hide();
-  main.Logic().OpenFolder(game.toStdString());
+  main.Logic().OpenGameFolder(game.toStdString());
   main.SetKindTicked(brisvane::TFileKind::Dff, true);
   for (const auto& [language, suffix] : {std::pair{brisvane::TLanguage::Russian, ""},
                                          std::pair{brisvane::TLanguage::English, "-en"}}) {

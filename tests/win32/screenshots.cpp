@@ -106,7 +106,7 @@ int wmain(int argc, wchar_t* argv[]) {
     const std::filesystem::path Game = Games / L"GTA San Andreas";
     brisvane::test::MakePictureGame(Game);
     ShowWindow(About.Handle(), SW_HIDE);
-    Main.Logic().OpenFolder(brisvane::win32::Narrow(Game.wstring()));
+    Main.Logic().OpenGameFolder(brisvane::win32::Narrow(Game.wstring()));
     Main.SetKindTicked(brisvane::TFileKind::Dff, true);
     bool Saved = true;
     for (const auto& [Language, Suffix, Caption] :

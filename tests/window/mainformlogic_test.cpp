@@ -671,16 +671,16 @@ struct TArgumentCase {
   bool Found;
 };
 
-class OpenFolderTest : public MainFormLogicTest, public ::testing::WithParamInterface<TArgumentCase> {};
+class OpenGameFolderTest : public MainFormLogicTest, public ::testing::WithParamInterface<TArgumentCase> {};
 
-TEST_P(OpenFolderTest, TakesTheFolderAsIfChosenWithBrowse) {
+TEST_P(OpenGameFolderTest, TakesTheFolderAsIfChosenWithBrowse) {
   const TArgumentCase& c = GetParam();
   std::filesystem::create_directories(Dir.Path() / "empty");
   // Relative paths resolve against the current folder: the temporary one.
   const TCurrentFolder here(Dir.Path());
   std::string argument = c.Argument;
   if (const std::size_t at = argument.find("<game>"); at != std::string::npos) argument.replace(at, 6, Game.Path);
-  Logic.OpenFolder(argument);
+  Logic.OpenGameFolder(argument);
   const std::string shown = *c.Shown == '\0' ? std::string() : (Dir.Path() / c.Shown).lexically_normal().string();
   EXPECT_EQ(View.Folder, shown);
   EXPECT_EQ(Logic.GamePath(), shown);
@@ -696,7 +696,7 @@ TEST_P(OpenFolderTest, TakesTheFolderAsIfChosenWithBrowse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MainFormLogic, OpenFolderTest,
+    MainFormLogic, OpenGameFolderTest,
     ::testing::Values(TArgumentCase{"FullPath", "<game>", "game", true},
                       TArgumentCase{"Relative", "game", "game", true},
                       TArgumentCase{"RelativeWithDots", "./empty/../game/", "game", true},
@@ -715,7 +715,7 @@ TEST_F(MainFormLogicTest, DuringARunNoFolderIsTakenAndDropsAreRefused) {
     if (pump != 0) return;
     accepted.push_back(Logic.AcceptsDrops());
     Logic.Drop({other});
-    Logic.OpenFolder(other);
+    Logic.OpenGameFolder(other);
   };
   Logic.Start();
   EXPECT_EQ(accepted, std::vector<bool>{false});
@@ -1042,21 +1042,21 @@ TEST_F(MainFormLogicTest, TheFinalMessageSaysWhatMovedAndWhetherGtaDatGainedALin
 
 TEST_F(MainFormLogicTest, OpenTheGameFolderOpensItsModelsFolder) {
   ChooseGame();
-  Logic.OpenGameFolder();
+  Logic.ShowGameFolder();
   EXPECT_EQ(View.OpenedFolders, std::vector<std::string>{*FindGameFolder(Game.Path, "models")});
   EXPECT_TRUE(View.Errors.empty());
   // The desktop could not: the user is told.
   View.Opened = false;
-  Logic.OpenGameFolder();
+  Logic.ShowGameFolder();
   ASSERT_EQ(View.Errors.size(), 1u);
   EXPECT_EQ(View.Errors[0], "Не удалось открыть папку «" + *FindGameFolder(Game.Path, "models") + "».");
 }
 
 TEST_F(MainFormLogicTest, OpenTheGameFolderWithoutOneSaysSo) {
-  Logic.OpenGameFolder();
+  Logic.ShowGameFolder();
   View.Answers.push_back(Dir.Path().string());
   Logic.Browse();
-  Logic.OpenGameFolder();
+  Logic.ShowGameFolder();
   EXPECT_TRUE(View.OpenedFolders.empty());
   ASSERT_EQ(View.Errors.size(), 2u);
   EXPECT_EQ(View.Errors[0], "Не найдена папка «models». Проверьте, что указана папка игры GTA San Andreas.");
