@@ -189,8 +189,8 @@ TMergeSetup ReadMergeSetup(const std::string& gamePath, const std::string& archi
 // What the way back does with an archive that is there: whether an earlier
 // merge its record tells of took the entries into gta3.img already, how many
 // they are, and (when they are still to go) how many live entries gta3.img
-// holds then. Refuses an archive gta.dat does not name, a merge after which
-// the game would find other bytes for a name, and a gta3.img of 2 GiB.
+// holds then. Refuses an archive gta.dat does not name, a merge that would
+// change what the game finds, and a gta3.img of 2 GiB.
 struct TMergeSteps {
   bool Resumed = false;
   std::int32_t Entries = 0;
@@ -239,9 +239,10 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
       result.SourceSectors = gta3.SizeInSectors();
       gta3.Close();
       bool committing = false;
-      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent,
-                 [&](std::string_view text) { return WithoutImgLines(text, merge.NamesArchive(), result.LinesRemoved); },
-                 committing);
+      const auto withoutLines = [&](std::string_view text) {
+        return WithoutImgLines(text, merge.NamesArchive(), result.LinesRemoved);
+      };
+      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent, withoutLines, committing);
       if (archive != nullptr) {
         archive->Close();
         RemoveFile(archivePath);
