@@ -160,6 +160,34 @@ split_game "$PWD/$build/fixture/Game"
 # A folder name outside ASCII (and outside the ANSI code page Wine runs with).
 split_game "$PWD/$build/fixture/Игры/GTA San Andreas"
 
+# brisvane-cli.exe in a console (a pseudo-terminal, which Wine's console
+# draws on): the progress line and a Cyrillic path read right. What reaches
+# the terminal is what the console shows, in Wine's own escape sequences:
+# without those, no escape character and no "[K" of ours may be left.
+phase "splitting in a console"
+console_game="$PWD/$build/fixture/Консоль/GTA San Andreas"
+rm -rf "$console_game"
+mkdir -p "$console_game/models" "$console_game/data"
+make_img "$console_game/models/gta3.img" vehicle.txd:3 vehicle.dff:2 map.ipl:1 anim.ifp:2
+printf 'IMG MODELS\\GTA_INT.IMG\r\n' >"$console_game/data/gta.dat"
+transcript="$build/fixture/console.txt"
+script -qec "\"$wine\" \"$build/bin/brisvane-cli.exe\" split 'Z:${console_game//\//\\}' --kinds txd,dff" "$transcript" \
+  >/dev/null </dev/null
+shown=$(sed -E 's/\x1b\[[0-9;?]*[A-Za-z]//g; s/\x1b\][^\x07]*\x07//g' "$transcript" | tr -d '\r')
+if grep -q $'\x1b' <<<"$shown" || grep -qF '[K' <<<"$shown"; then
+  echo "test-windows: the console shows escape codes:" >&2
+  cat -v "$transcript" >&2
+  exit 1
+fi
+# Wine draws a blank as a move of the cursor: the words are compared without blanks.
+for expected in "moving entries" "Консоль\\GTA San Andreas\\models\\gta3.img" "moved 2 entries into gta3_2.img"; do
+  if ! grep -qF "${expected// /}" <<<"${shown// /}"; then
+    echo "test-windows: the console does not show '$expected':" >&2
+    cat -v "$transcript" >&2
+    exit 1
+  fi
+done
+
 # The programs need no DLL beyond Windows' own (no MinGW runtime), and the
 # window is a GUI program.
 phase "checking the programs' imports"

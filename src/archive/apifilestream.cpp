@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "archive/fileops.h"
 #include "archive/iofaults.h"
 #include "archive/native_io.h"
 
@@ -29,12 +30,21 @@ constexpr std::int64_t CopyBufferSize = 1024 * 1024;
 
 }  // namespace
 
-TAPIFileStream::TAPIFileStream(const std::string& FileName, TOpenMode Mode) : FFileName(FileName) {
+TAPIFileStream::TAPIFileStream(const std::string& FileName, TOpenMode Mode, bool WaitWhileHeld)
+    : FFileName(FileName) {
   if (Mode != TOpenMode::Read && Mode != TOpenMode::Open && Mode != TOpenMode::Create && Mode != TOpenMode::CreateNew)
     throw std::invalid_argument("TAPIFileStream: unknown mode");
   const bool create = Mode == TOpenMode::Create || Mode == TOpenMode::CreateNew;
-  CheckFault(create ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
-  Handle = native::Open(FFileName, Mode);
+  const auto open = [&] {
+    CheckFault(create ? TIMGOperation::Create : TIMGOperation::Open, FFileName, 0);
+    Handle = native::Open(FFileName, Mode);
+  };
+  // A file about to be created is held by nobody: a refusal there is final.
+  if (WaitWhileHeld && Mode != TOpenMode::CreateNew) {
+    RetryWhileHeld(open);
+  } else {
+    open();
+  }
   FOpen = true;
 }
 

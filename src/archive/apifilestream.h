@@ -31,8 +31,10 @@ class TAPIFileStream {
   // program or another stream) gets an InUse error. Read opens an existing
   // file for reading only, shared with other readers and refused while a
   // writer holds it. A value outside the enumeration raises
-  // std::invalid_argument. Position starts at 0.
-  TAPIFileStream(const std::string& FileName, TOpenMode Mode);
+  // std::invalid_argument. Position starts at 0. A file held for a moment
+  // by a scanner is waited for (RetryWhileHeld) unless WaitWhileHeld is
+  // false: whether another program holds it is then the answer sought.
+  TAPIFileStream(const std::string& FileName, TOpenMode Mode, bool WaitWhileHeld = true);
   ~TAPIFileStream();  // closes the handle; never throws
   TAPIFileStream(const TAPIFileStream&) = delete;
   TAPIFileStream& operator=(const TAPIFileStream&) = delete;

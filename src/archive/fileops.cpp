@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "archive/iofaults.h"
 #include "archive/native_io.h"
@@ -29,18 +30,112 @@ bool FileExists(const std::string& Path) { return native::FileExists(Path); }
 bool FolderExists(const std::string& Path) { return native::FolderExists(Path); }
 
 void RemoveFile(const std::string& Path) {
-  CheckFault(TIMGOperation::Delete, Path, 0);
-  native::RemoveFile(Path);
+  RetryWhileHeld([&] {
+    CheckFault(TIMGOperation::Delete, Path, 0);
+    native::RemoveFile(Path);
+  });
 }
 
 void ReplaceFile(const std::string& From, const std::string& To) {
-  CheckFault(TIMGOperation::Rename, From, 0);
-  native::ReplaceFile(From, To);
+  RetryWhileHeld([&] {
+    CheckFault(TIMGOperation::Rename, From, 0);
+    native::ReplaceFile(From, To);
+  });
 }
 
 void RenameNew(const std::string& From, const std::string& To) {
-  CheckFault(TIMGOperation::Rename, From, 0);
-  native::RenameNew(From, To);
+  RetryWhileHeld([&] {
+    CheckFault(TIMGOperation::Rename, From, 0);
+    native::RenameNew(From, To);
+  });
+}
+
+std::vector<std::string> FolderEntries(const std::string& Folder) { return native::FolderEntries(Folder); }
+
+bool SameFile(const std::string& A, const std::string& B) { return native::SameFile(A, B); }
+
+std::int64_t FileSize(const std::string& Path) { return native::FileSize(Path); }
+
+bool IsAccessDenied(int SystemCode) noexcept {
+#ifdef _WIN32
+  return SystemCode == 5;  // ERROR_ACCESS_DENIED
+#else
+  return SystemCode == EACCES || SystemCode == EPERM;
+#endif
+}
+
+bool MayBeHeldForAMoment(const TIMGError& Error) noexcept {
+#ifdef _WIN32
+  // ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION
+  const int code = Error.SystemCode();
+  return (Error.Kind() == TIMGErrorKind::System || Error.Kind() == TIMGErrorKind::InUse) &&
+         (code == 5 || code == 32 || code == 33);
+#else
+  (void)Error;
+  return false;
+#endif
+}
+
+void RetryWhileHeld(const std::function<void()>& Call, const std::function<bool(const TIMGError&)>& Held,
+                    const std::function<void(std::chrono::milliseconds)>& Sleep) {
+  using std::chrono::milliseconds;
+  milliseconds waited{0};
+  milliseconds pause{10};
+  for (;;) {
+    try {
+      Call();
+      return;
+    } catch (const TIMGError& error) {
+      if (!Held(error)) throw;
+      if (waited >= HeldFileWait) {
+        // Still held: a sharing or lock violation is a file in use, however it was raised.
+        const int code = error.SystemCode();
+        if (error.Kind() == TIMGErrorKind::System && code != 0 && !IsAccessDenied(code))
+          throw TIMGError(TIMGErrorKind::InUse, error.Operation(), error.File(), code, error.Detail());
+        throw;
+      }
+    }
+    const milliseconds step = std::min(pause, HeldFileWait - waited);
+    Sleep(step);
+    waited += step;
+    pause = std::min(pause * 2, milliseconds{320});
+  }
+}
+
+void RetryWhileHeld(const std::function<void()>& Call) {
+  RetryWhileHeld(Call, &MayBeHeldForAMoment, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+}
+
+TReadOnlyFiles::TReadOnlyFiles(const std::vector<std::string>& Paths) {
+  for (const std::string& path : Paths) {
+    if (!native::IsReadOnly(path)) continue;
+    try {
+      CheckFault(TIMGOperation::Attributes, path, 0);
+      native::SetReadOnly(path, false);
+    } catch (const TIMGError& error) {
+      const bool denied = error.Kind() == TIMGErrorKind::System && IsAccessDenied(error.SystemCode());
+      // The destructor does not run for a constructor that throws: the ones cleared get theirs back here.
+      for (const std::string& cleared : FCleared) {
+        try {
+          native::SetReadOnly(cleared, true);
+        } catch (...) {
+        }
+      }
+      if (denied) throw TIMGError(TIMGErrorKind::ReadOnly, TIMGOperation::Attributes, path, error.SystemCode());
+      throw;
+    }
+    FCleared.push_back(path);
+  }
+}
+
+TReadOnlyFiles::~TReadOnlyFiles() {
+  for (const std::string& path : FCleared) {
+    try {
+      if (FileExists(path)) native::SetReadOnly(path, true);
+    } catch (...) {
+      // A file left writable is the lesser harm than a failure reported for it.
+    }
+  }
 }
 
 std::string ResolvedPath(const std::string& Path) { return native::ResolveLinks(Path); }
@@ -65,6 +160,17 @@ std::string UniqueSuffix() {
 }
 
 }  // namespace
+
+void ProbeFolder(const std::string& Folder) {
+  std::string folder = Folder;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += PathSeparator();
+  const std::string path = folder + ProbeTemporaryPrefix + UniqueSuffix() + std::string(TemporaryEnding);
+  {
+    TAPIFileStream probe(path, TOpenMode::CreateNew);
+  }
+  // Past the fault hook: a probe that was created is always removed again.
+  RetryWhileHeld([&] { native::RemoveFile(path); });
+}
 
 bool IsTemporaryName(std::string_view FileName, std::string_view Prefix) {
   if (FileName.size() != Prefix.size() + SuffixDigits + TemporaryEnding.size() || !FileName.starts_with(Prefix) ||

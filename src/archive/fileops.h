@@ -3,11 +3,16 @@
 // operation raises TIMGError naming the file, the operation and the system's
 // reason on failure.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/apifilestream.h"
+#include "archive/imgerror.h"
 
 namespace brisvane {
 
@@ -23,6 +28,62 @@ void ReplaceFile(const std::string& From, const std::string& To);
 // Gives From the name To, which must not exist (then it fails with the
 // system's "file exists" and both stay), and makes the change durable.
 void RenameNew(const std::string& From, const std::string& To);
+
+// The names in a folder (files and folders); empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& Folder);
+// Whether both paths name one file (or folder); false when either cannot be reached.
+bool SameFile(const std::string& A, const std::string& B);
+// A file's length in bytes; -1 when it cannot be measured.
+std::int64_t FileSize(const std::string& Path);
+
+// Creates a file of its own in Folder exclusively and removes it again: a
+// run that may not create files there learns it before it writes anything.
+// Raises TIMGError (Create) as creating failed.
+void ProbeFolder(const std::string& Folder);
+// The start of the probe file's name.
+inline constexpr const char* ProbeTemporaryPrefix = "brisvane-probe-";
+// Whether a system error code says "access denied" (EACCES / EPERM on POSIX,
+// ERROR_ACCESS_DENIED on Windows).
+bool IsAccessDenied(int SystemCode) noexcept;
+
+// A virus scanner or the search indexer opens a file just written for a
+// moment: on Windows an open, rename or delete of it then fails with a
+// sharing or lock violation, or access denied. Such calls are tried again
+// after a growing pause, HeldFileWait in all, before the failure is reported
+// (a sharing violation as the file being in use).
+inline constexpr std::chrono::milliseconds HeldFileWait{2000};
+// Whether Error may come from such a moment: on Windows those three codes,
+// on POSIX nothing (no scanner holds a file there).
+bool MayBeHeldForAMoment(const TIMGError& Error) noexcept;
+// Runs Call, and again while it fails with an error Held accepts, pausing
+// through Sleep 10 ms, then twice as long each time (at most 320 ms), until
+// the pauses reach HeldFileWait; then the last failure is raised.
+void RetryWhileHeld(const std::function<void()>& Call, const std::function<bool(const TIMGError&)>& Held,
+                    const std::function<void(std::chrono::milliseconds)>& Sleep);
+// The same with MayBeHeldForAMoment and a real pause.
+void RetryWhileHeld(const std::function<void()>& Call);
+
+// Files that carry the read-only attribute of Windows, which refuses opening
+// them for writing, replacing and deleting them. The attribute is cleared on
+// each of Paths that carries it, and set again when the object goes on the
+// file that then has that name, whatever happened meanwhile: the new file
+// after a replacement, the old one after a failure (a file removed
+// meanwhile stays removed). Nothing on POSIX, where a replaced file keeps
+// its mode bits.
+class TReadOnlyFiles {
+ public:
+  // Raises TIMGError ReadOnly for a read-only file whose attribute this user
+  // may not change (those cleared before it get theirs back).
+  explicit TReadOnlyFiles(const std::vector<std::string>& Paths);
+  ~TReadOnlyFiles();  // never throws
+  TReadOnlyFiles(const TReadOnlyFiles&) = delete;
+  TReadOnlyFiles& operator=(const TReadOnlyFiles&) = delete;
+  // The files whose attribute was cleared.
+  const std::vector<std::string>& Cleared() const noexcept { return FCleared; }
+
+ private:
+  std::vector<std::string> FCleared;
+};
 
 // The file a path names once symbolic links are followed (the path itself
 // where it is no link, and on Windows).

@@ -57,6 +57,10 @@ std::string Describe(TIMGErrorKind kind, TIMGOperation operation, const std::str
     case TIMGErrorKind::FileTooLarge:
       text = invalid + "the file is 2 GiB or larger";
       break;
+    case TIMGErrorKind::ReadOnly:
+      text = std::string("cannot ") + OperationVerb(operation) + " " + quoted +
+             ": the file is read-only, and this user may not make it writable";
+      break;
   }
   if (!detail.empty()) text += " (" + detail + ")";
   return text;
@@ -88,6 +92,7 @@ const char* OperationVerb(TIMGOperation Operation) noexcept {
     case TIMGOperation::Validate: return "validate";
     case TIMGOperation::Add: return "add to";
     case TIMGOperation::Rebuild: return "rebuild";
+    case TIMGOperation::Attributes: return "change the attributes of";
   }
   return "access";
 }

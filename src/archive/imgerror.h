@@ -19,10 +19,11 @@ enum class TIMGErrorKind {
   DataPastEnd,            // a live entry's data lies beyond the end of the file
   DirectoryOverlapsData,  // the directory runs into the lowest live entry's data
   FileTooLarge,           // the file is 2 GiB or larger
+  ReadOnly,               // a read-only file (Windows' attribute) whose attribute may not be changed
 };
 
 enum class TIMGOperation {
-  Open, Create, Read, Write, Seek, Size, Sync, Close, Delete, Rename, Validate, Add, Rebuild,
+  Open, Create, Read, Write, Seek, Size, Sync, Close, Delete, Rename, Validate, Add, Rebuild, Attributes,
 };
 
 class TIMGError : public std::runtime_error {

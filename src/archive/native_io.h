@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/apifilestream.h"
 #include "archive/imgerror.h"
@@ -56,5 +57,28 @@ void RemoveFile(const std::string& Path);
 void ReplaceFile(const std::string& From, const std::string& To);
 // Renames From to a name that must not exist yet, durably.
 void RenameNew(const std::string& From, const std::string& To);
+
+// The names in a folder (files and folders, without "." and ".."); empty when
+// it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& Folder);
+// Whether both paths name one file; false when either cannot be reached.
+bool SameFile(const std::string& A, const std::string& B);
+// A file's length in bytes; -1 when it cannot be measured.
+std::int64_t FileSize(const std::string& Path);
+
+// The read-only attribute of Windows, which keeps a file from being opened
+// for writing, replaced or deleted. POSIX has none (a replaced file keeps
+// its mode bits there): false, and setting it does nothing.
+bool IsReadOnly(const std::string& Path);
+void SetReadOnly(const std::string& Path, bool ReadOnly);
+
+#ifdef _WIN32
+// The path as the backend hands it to the wide Windows functions: UTF-16,
+// and from MAX_PATH (260) characters on, made absolute and normalised and
+// given the "\\?\" prefix ("\\?\UNC\" for a share), which lifts the limit.
+std::wstring SystemPath(const std::string& Path);
+// FullPath (absolute, normalised) with the prefix, when it is that long.
+std::wstring LongPathForm(const std::wstring& FullPath);
+#endif
 
 }  // namespace brisvane::native

@@ -1,6 +1,7 @@
 // POSIX backend of TAPIFileStream: open(2) + flock(2) for exclusive access,
 // read/write/lseek/fstat/fsync, copy_file_range(2) on Linux.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -275,5 +276,32 @@ void RenameNew(const std::string& from, const std::string& to) {
   }
   SyncFolderOf(to);
 }
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool IsReadOnly(const std::string&) { return false; }
+
+void SetReadOnly(const std::string&, bool) {}
 
 }  // namespace brisvane::native

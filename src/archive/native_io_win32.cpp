@@ -66,7 +66,48 @@ std::wstring WidePath(const std::string& path) {
   return wide;
 }
 
+std::string Narrow(const wchar_t* text, std::size_t length) {
+  if (length == 0 || length > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
+  const int wideLength = static_cast<int>(length);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, wideLength, narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+bool HasPrefix(const std::wstring& path, const wchar_t* prefix) { return path.rfind(prefix, 0) == 0; }
+
+// The file or folder opened only to ask for its identity, alongside any other opener.
+HANDLE OpenForIdentity(const std::string& path) {
+  return ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 }  // namespace
+
+std::wstring LongPathForm(const std::wstring& FullPath) {
+  if (FullPath.size() < MAX_PATH || HasPrefix(FullPath, L"\\\\?\\") || HasPrefix(FullPath, L"\\\\.\\"))
+    return FullPath;
+  if (HasPrefix(FullPath, L"\\\\")) return L"\\\\?\\UNC\\" + FullPath.substr(2);  // \\server\share\...
+  if (FullPath.size() >= 3 && FullPath[1] == L':' && FullPath[2] == L'\\') return L"\\\\?\\" + FullPath;
+  return FullPath;
+}
+
+std::wstring SystemPath(const std::string& Path) {
+  std::wstring wide = WidePath(Path);
+  if (wide.size() < MAX_PATH || HasPrefix(wide, L"\\\\?\\")) return wide;
+  // The prefix turns off the system's own normalisation: "/", "." and "..",
+  // doubled separators and relative paths are resolved here first.
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return wide;
+  full.resize(length);
+  return LongPathForm(full);
+}
 
 TNativeHandle Open(const std::string& path, TOpenMode mode) {
   if (mode != TOpenMode::Read && mode != TOpenMode::Open && mode != TOpenMode::Create && mode != TOpenMode::CreateNew)
@@ -82,7 +123,7 @@ TNativeHandle Open(const std::string& path, TOpenMode mode) {
   DWORD disposition = OPEN_EXISTING;
   if (mode == TOpenMode::Create) disposition = CREATE_ALWAYS;
   if (mode == TOpenMode::CreateNew) disposition = CREATE_NEW;
-  const HANDLE handle = ::CreateFileW(WidePath(path).c_str(), readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+  const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                       readOnly ? FILE_SHARE_READ : 0, nullptr, disposition, FILE_ATTRIBUTE_ARCHIVE,
                                       nullptr);
   if (handle == INVALID_HANDLE_VALUE) FailLastError(operation, path);
@@ -167,17 +208,17 @@ std::string ResolveLinks(const std::string& path) { return path; }
 void CopyPermissions(const std::string&, TNativeHandle, const std::string&) {}
 
 bool FileExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool FolderExists(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void RemoveFile(const std::string& path) {
-  if (::DeleteFileW(WidePath(path).c_str())) return;
+  if (::DeleteFileW(SystemPath(path).c_str())) return;
   const DWORD code = ::GetLastError();
   if (code == ERROR_FILE_NOT_FOUND) return;
   ::SetLastError(code);
@@ -186,7 +227,7 @@ void RemoveFile(const std::string& path) {
 
 void ReplaceFile(const std::string& from, const std::string& to) {
   // Write-through: the call returns only once the rename is on the disk.
-  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+  if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     FailLastError(TIMGOperation::Rename, from, "to '" + to + "'");
   }
@@ -194,9 +235,65 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 
 void RenameNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING an existing file of the new name fails it.
-  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     FailLastError(TIMGOperation::Rename, from, "to '" + to + "'");
   }
+}
+
+}  // namespace brisvane::native
+
+namespace brisvane::native {
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Narrow(name.data(), name.size()));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION infoA, infoB;
+  const HANDLE first = OpenForIdentity(a);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  const bool gotA = ::GetFileInformationByHandle(first, &infoA) != 0;
+  ::CloseHandle(first);
+  const HANDLE second = OpenForIdentity(b);
+  if (second == INVALID_HANDLE_VALUE) return false;
+  const bool gotB = ::GetFileInformationByHandle(second, &infoB) != 0;
+  ::CloseHandle(second);
+  return gotA && gotB && infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+         infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool IsReadOnly(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void SetReadOnly(const std::string& path, bool readOnly) {
+  const std::wstring wide = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) FailLastError(TIMGOperation::Attributes, path);
+  DWORD wanted = readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+  if (wanted == attributes) return;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileAttributesW(wide.c_str(), wanted)) FailLastError(TIMGOperation::Attributes, path);
 }
 
 }  // namespace brisvane::native

@@ -36,27 +36,27 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
     (e.Reason == TStayReason::RemovedSlot ? dropped : e.Reason == TStayReason::Empty ? empty : kept).push_back(&e);
   }
   if (!kept.empty()) {
-    std::printf("%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
+    Print(stdout, "%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
                 Count(static_cast<std::int64_t>(kept.size()), "entry", "entries").c_str(),
                 kept.size() == 1 ? "its name is" : "their names are");
     if (names) {
       for (const TStayedEntry* e : kept)
-        std::printf("  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
+        Print(stdout, "  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
     }
   }
   if (!empty.empty()) {
-    std::printf("%s %s in gta3.img: the game loads no entry of size 0\n", would ? "would keep" : "kept",
+    Print(stdout, "%s %s in gta3.img: the game loads no entry of size 0\n", would ? "would keep" : "kept",
                 Count(static_cast<std::int64_t>(empty.size()), "entry of size 0", "entries of size 0").c_str());
     if (names) {
-      for (const TStayedEntry* e : empty) std::printf("  %s: of size 0\n", Cp1251ToUtf8(e->Name).c_str());
+      for (const TStayedEntry* e : empty) Print(stdout, "  %s: of size 0\n", Cp1251ToUtf8(e->Name).c_str());
     }
   }
   if (!dropped.empty()) {
-    std::printf("%s %s of gta3.img: %s no entry\n", would ? "would drop" : "dropped",
+    Print(stdout, "%s %s of gta3.img: %s no entry\n", would ? "would drop" : "dropped",
                 Count(static_cast<std::int64_t>(dropped.size()), "removed slot", "removed slots").c_str(),
                 dropped.size() == 1 ? "it holds" : "they hold");
     if (names) {
-      for (const TStayedEntry* e : dropped) std::printf("  %s: a removed slot\n", Cp1251ToUtf8(e->Name).c_str());
+      for (const TStayedEntry* e : dropped) Print(stdout, "  %s: a removed slot\n", Cp1251ToUtf8(e->Name).c_str());
     }
   }
 }
@@ -64,7 +64,7 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
 // The temporary files of killed runs that a run removed (or would remove).
 void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
   for (const TLeftover& leftover : leftovers) {
-    std::printf("%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
+    Print(stdout, "%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
                 leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
   }
 }
@@ -91,27 +91,27 @@ int PrintPlan(const TSplitRequest& request) {
     case TSplitOutcome::Done:
       break;
   }
-  std::printf("dry run: nothing is written\n");
-  std::printf("would move %s into %s\n", Count(plan.Moved, "entry", "entries").c_str(), plan.ArchiveName.c_str());
+  Print(stdout, "dry run: nothing is written\n");
+  Print(stdout, "would move %s into %s\n", Count(plan.Moved, "entry", "entries").c_str(), plan.ArchiveName.c_str());
   for (int k = 0; k < FileKindCount; ++k) {
     const TKindPlan& kind = plan.Kinds[static_cast<std::size_t>(k)];
     if (kind.Entries == 0) continue;
-    std::printf("  %-4s %7d %-7s  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
+    Print(stdout, "  %-4s %7d %-7s  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
                 kind.Entries == 1 ? "entry" : "entries", Mib(kind.Bytes).c_str());
   }
   // In a preview every entry that stays is named: that is what it is for.
   PrintStayed(plan.Stayed, true, true);
-  std::printf("source: %s  %s -> %s\n", plan.SourcePath.c_str(), Mib(plan.SourceBytesBefore).c_str(),
+  Print(stdout, "source: %s  %s -> %s\n", plan.SourcePath.c_str(), Mib(plan.SourceBytesBefore).c_str(),
               Mib(plan.SourceBytesAfter).c_str());
-  std::printf("target: %s  %s -> %s\n", plan.TargetPath.c_str(),
+  Print(stdout, "target: %s  %s -> %s\n", plan.TargetPath.c_str(),
               plan.TargetExists ? Mib(plan.TargetBytesBefore).c_str() : "new", Mib(plan.TargetBytesAfter).c_str());
   const std::string line = Cp1251ToUtf8(plan.Line);
   if (plan.LineAdded) {
-    std::printf("gta.dat: %s would be added at the top\n", line.c_str());
+    Print(stdout, "gta.dat: %s would be added at the top\n", line.c_str());
   } else {
-    std::printf("gta.dat: the game loads %s already; no line is added\n", plan.ArchiveName.c_str());
+    Print(stdout, "gta.dat: the game loads %s already; no line is added\n", plan.ArchiveName.c_str());
   }
-  std::printf("archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, GameArchiveSlots,
+  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, GameArchiveSlots,
               GameArchiveSlots - std::min(plan.SlotsUsed, GameArchiveSlots));
   PrintLeftovers(plan.Leftovers, true);
   return 0;
@@ -139,7 +139,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
     result = RunSplit(request, progress);
   } catch (const TOperationCancelled&) {
     progress.Finish();
-    std::fputs("brisvane-cli: interrupted; nothing was changed\n", stderr);
+    Write(stderr, "brisvane-cli: interrupted; nothing was changed\n");
     return ExitInterrupted;
   } catch (const std::exception& e) {
     progress.Finish();
@@ -156,12 +156,12 @@ int RunSplitCommand(const TSplitOptions& Options) {
       break;
   }
   PrintLeftovers(result.Leftovers, false);
-  std::printf("moved %s into %s\n", Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str());
+  Print(stdout, "moved %s into %s\n", Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str());
   PrintStayed(result.Stayed, Options.Verbose, false);
   if (result.LineAdded) {
-    std::printf("gta.dat: added %s at the top\n", LineOf(result.ArchiveName).c_str());
+    Print(stdout, "gta.dat: added %s at the top\n", LineOf(result.ArchiveName).c_str());
   } else {
-    std::printf("gta.dat: the game loads %s already; no line added\n", result.ArchiveName.c_str());
+    Print(stdout, "gta.dat: the game loads %s already; no line added\n", result.ArchiveName.c_str());
   }
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   PrintArchive("target", result.TargetPath, result.TargetSectors);
@@ -179,7 +179,7 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
     result = RunMerge(request, progress);
   } catch (const TOperationCancelled&) {
     progress.Finish();
-    std::fputs("brisvane-cli: interrupted; nothing was changed\n", stderr);
+    Write(stderr, "brisvane-cli: interrupted; nothing was changed\n");
     return ExitInterrupted;
   } catch (const std::exception& e) {
     progress.Finish();
@@ -189,16 +189,16 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
   if (result.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));
   PrintLeftovers(result.Leftovers, false);
   if (result.Resumed) {
-    std::printf("finished a merge that an earlier run began: %s of %s %s in gta3.img already\n",
+    Print(stdout, "finished a merge that an earlier run began: %s of %s %s in gta3.img already\n",
                 Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str(),
                 result.Moved == 1 ? "was" : "were");
   } else {
-    std::printf("moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
+    Print(stdout, "moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
   }
-  std::printf("removed %s naming %s from data/gta.dat\n",
+  Print(stdout, "removed %s naming %s from data/gta.dat\n",
               Count(static_cast<std::int64_t>(result.LinesRemoved), "line", "lines").c_str(),
               result.ArchiveName.c_str());
-  std::printf("removed %s\n", result.ArchivePath.c_str());
+  Print(stdout, "removed %s\n", result.ArchivePath.c_str());
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   return 0;
 }
@@ -212,7 +212,7 @@ int RunInfoCommand(const std::string& GameDir) {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  std::printf("archives the game loads, in order:\n");
+  Print(stdout, "archives the game loads, in order:\n");
   std::vector<std::string> missing;
   std::size_t used = 0;
   for (std::size_t i = 0; i < archives.size(); ++i) {
@@ -239,14 +239,14 @@ int RunInfoCommand(const std::string& GameDir) {
       }
     }
     if (a.Loaded) ++used;
-    std::printf("  %zu  %-22s %-18s %s\n", i + 1, Cp1251ToUtf8(a.Name).c_str(), origin.c_str(), state.c_str());
+    Print(stdout, "  %zu  %-22s %-18s %s\n", i + 1, Cp1251ToUtf8(a.Name).c_str(), origin.c_str(), state.c_str());
   }
-  std::printf("archive slots: %zu of %zu used, %zu free\n", used, GameArchiveSlots, GameArchiveSlots - used);
+  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", used, GameArchiveSlots, GameArchiveSlots - used);
   if (missing.empty()) {
-    std::printf("IMG lines naming missing archives: none\n");
+    Print(stdout, "IMG lines naming missing archives: none\n");
   } else {
-    std::printf("IMG lines naming missing archives:\n");
-    for (const std::string& m : missing) std::printf("  %s\n", m.c_str());
+    Print(stdout, "IMG lines naming missing archives:\n");
+    for (const std::string& m : missing) Print(stdout, "  %s\n", m.c_str());
   }
   // What other tools may have left in gta3.img.
   if (archives.front().Path) {
@@ -263,26 +263,26 @@ int RunInfoCommand(const std::string& GameDir) {
       }
       std::int64_t twice = 0;
       for (const auto& [name, count] : names) twice += count > 1 ? 1 : 0;
-      std::printf("gta3.img: %s, %s held more than once\n", Count(removed, "removed slot", "removed slots").c_str(),
+      Print(stdout, "gta3.img: %s, %s held more than once\n", Count(removed, "removed slot", "removed slots").c_str(),
                   Count(twice, "name", "names").c_str());
     } catch (const std::exception& e) {
-      std::printf("gta3.img: not readable: %s\n", e.what());
+      Print(stdout, "gta3.img: not readable: %s\n", e.what());
     }
   }
   // What an interrupted run left: its temporary files, and a merge under way.
   try {
     const std::vector<TLeftover> leftovers = FindLeftovers(gamePath);
-    std::printf(leftovers.empty() ? "temporary files an interrupted run left: none\n"
+    Print(stdout, leftovers.empty() ? "temporary files an interrupted run left: none\n"
                                   : "temporary files an interrupted run left (the next split or merge removes them):\n");
     for (const TLeftover& leftover : leftovers) {
-      std::printf("  %s  %s%s\n", leftover.Path.c_str(), Mib(leftover.Bytes).c_str(),
+      Print(stdout, "  %s  %s%s\n", leftover.Path.c_str(), Mib(leftover.Bytes).c_str(),
                   leftover.Held ? "  (a running program is writing it)" : "");
     }
     for (const std::string& name : UnfinishedMerges(gamePath)) {
-      std::printf("an interrupted merge of %s: run merge --name %s to finish it\n", name.c_str(), name.c_str());
+      Print(stdout, "an interrupted merge of %s: run merge --name %s to finish it\n", name.c_str(), name.c_str());
     }
   } catch (const std::exception& e) {
-    std::printf("temporary files: not readable: %s\n", e.what());
+    Print(stdout, "temporary files: not readable: %s\n", e.what());
   }
   return 0;
 }

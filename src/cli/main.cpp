@@ -72,7 +72,7 @@ int RunListCommand(const std::string& path) {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  Write(stdout, out);
   return 0;
 }
 
@@ -93,7 +93,7 @@ int RunCheckCommand(const std::string& path) {
   const std::int64_t live = rebuilt.Live;
   const std::int64_t rebuiltSectors = rebuilt.Sectors();
   const std::int64_t reclaimable = std::max<std::int64_t>(0, (bytes / SectorSize - rebuiltSectors) * SectorSize);
-  std::printf("%s: valid, %s (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
+  Print(stdout, "%s: valid, %s (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
               Count(entries, "entry", "entries").c_str(), static_cast<long long>(live), static_cast<long long>(bytes),
               Mib(bytes).c_str(), static_cast<long long>(reclaimable));
   return 0;

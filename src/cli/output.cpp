@@ -1,9 +1,16 @@
 #include "cli/output.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -23,13 +30,67 @@ bool StderrIsTerminal() {
 #endif
 }
 
+bool StderrTakesEscapes() {
+#ifdef _WIN32
+  return false;
+#else
+  return true;
+#endif
+}
+
+void Write(std::FILE* stream, const std::string& text) {
+#ifdef _WIN32
+  // A console shows the bytes WriteFile hands it in its code page (and the
+  // C runtime may convert them on the way): UTF-16 reaches it unchanged.
+  const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) && !text.empty()) {
+    std::fflush(stream);  // what went through the C runtime comes first
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    for (std::size_t done = 0; done < wide.size();) {
+      DWORD written = 0;
+      const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+      if (!WriteConsoleW(console, wide.data() + done, chunk, &written, nullptr) || written == 0) return;
+      done += written;
+    }
+    return;
+  }
+#endif
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void Print(std::FILE* stream, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    Write(stream, std::string(text.data(), static_cast<std::size_t>(length)));
+  }
+  va_end(again);
+}
+
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "brisvane-cli: error: %s\n", message.c_str());
+  Print(stderr, "brisvane-cli: error: %s\n", message.c_str());
   return ExitFailed;
 }
 
 std::string Describe(const std::exception& error) {
   std::string text = error.what();
+  if (const auto* run = dynamic_cast<const TRunError*>(&error); run && run->Kind() == TRunErrorKind::FolderProtected) {
+#ifdef _WIN32
+    text += "; run brisvane-cli again from an elevated command prompt (right-click \"Command Prompt\", "
+            "\"Run as administrator\")";
+#else
+    text += "; run brisvane-cli again as a user who may write there";
+#endif
+  }
   if (const std::exception_ptr cause = NestedCause(error)) {
     try {
       std::rethrow_exception(cause);
@@ -63,7 +124,7 @@ void PrintArchive(const char* role, const std::string& path, std::int32_t sector
   std::error_code ec;
   auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path), ec));
   if (ec) bytes = std::int64_t{sectors} * SectorSize;
-  std::printf("%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
+  Print(stdout, "%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
 }
 
 }  // namespace brisvane::cli

@@ -3,6 +3,7 @@
 // and paths given as arguments.
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,18 @@ inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
 
 bool StderrIsTerminal();
+// Whether the terminal on stderr draws the progress line's escape
+// sequences; a Windows console is given the line without them.
+bool StderrTakesEscapes();
+// Writes UTF-8 text to stdout or stderr: to a Windows console as UTF-16
+// (WriteConsoleW), so every character shows whatever the console's code
+// page; anywhere else (a pipe, a file, a POSIX terminal) as the bytes.
+void Write(std::FILE* stream, const std::string& text);
+// printf into Write.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void Print(std::FILE* stream, const char* format, ...);
 // Prints "brisvane-cli: error: MESSAGE" on stderr and returns ExitFailed.
 int Fail(const std::string& message);
 // An error's text, followed by the failure nested in it (what left a run

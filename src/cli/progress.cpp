@@ -1,6 +1,8 @@
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <csignal>
 #include <cstdio>
 
@@ -9,6 +11,7 @@
 #endif
 
 #include "archive/imgerror.h"
+#include "cli/output.h"
 
 namespace brisvane::cli {
 
@@ -35,7 +38,7 @@ const char* PhaseText(TPhase phase) {
 
 }  // namespace
 
-TTerminalProgress::TTerminalProgress(bool enabled) : FEnabled(enabled) {}
+TTerminalProgress::TTerminalProgress(bool enabled) : FEnabled(enabled), FEscapes(StderrTakesEscapes()) {}
 
 TTerminalProgress::~TTerminalProgress() { Finish(); }
 
@@ -60,7 +63,7 @@ void TTerminalProgress::PumpEvents() {
 void TTerminalProgress::Finish() {
   FInPhase = false;
   if (!FDrawn) return;
-  std::fputs("\r\x1b[K", stderr);
+  Write(stderr, FEscapes ? std::string("\r\x1b[K") : "\r" + std::string(FDrawnWidth, ' ') + "\r");
   std::fflush(stderr);
   FDrawn = false;
 }
@@ -80,8 +83,14 @@ void TTerminalProgress::Draw(bool force) {
   char bar[BarWidth + 1];
   for (int k = 0; k < BarWidth; ++k) bar[k] = k < filled ? '#' : '-';
   bar[BarWidth] = '\0';
-  std::fprintf(stderr, "\r\x1b[K[%s] %-14s %lld/%lld", bar, PhaseText(FPhase), static_cast<long long>(done),
-               static_cast<long long>(total));
+  char line[128];
+  std::snprintf(line, sizeof line, "[%s] %-14s %lld/%lld", bar, PhaseText(FPhase), static_cast<long long>(done),
+                static_cast<long long>(total));
+  const std::string text = line;
+  // Without escape sequences a shorter line is padded with blanks over the longer one before it.
+  const std::size_t pad = FDrawnWidth > text.size() ? FDrawnWidth - text.size() : 0;
+  Write(stderr, FEscapes ? "\r\x1b[K" + text : "\r" + text + std::string(pad, ' '));
+  FDrawnWidth = std::max(FDrawnWidth, text.size());
   std::fflush(stderr);
   FDrawn = true;
 }

@@ -5,6 +5,7 @@
 // the run at the next entry through TOperationCancelled.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,8 @@ class TTerminalProgress final : public IFeedback {
   void Draw(bool force);
 
   bool FEnabled;
+  bool FEscapes;             // the terminal clears a line with "\x1b[K"
+  std::size_t FDrawnWidth = 0;  // of the line drawn last, cleared with blanks otherwise
   bool FDrawn = false;
   bool FInPhase = false;
   TPhase FPhase = TPhase::Moving;

@@ -46,13 +46,8 @@ std::vector<std::string> SplitParts(const std::string& relative) {
 // not depend on the order the file system lists them in.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& part,
                                             TWant want) {
-  std::error_code ec;
-  fs::directory_iterator it(ToPath(folder), ec);
-  if (ec) return std::nullopt;
   std::vector<std::string> matches;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const std::string name = FromPath(it->path().filename());
+  for (const std::string& name : FolderEntries(folder)) {
     if (CompareNames(name, part) != 0) continue;
     if (IsKind(folder + name, want)) matches.push_back(name);
   }

@@ -1,5 +1,6 @@
 #include "split/gamesetup.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "archive/fileops.h"
@@ -16,6 +17,20 @@ namespace {
 std::string ReadDefaultDat(const std::string& gamePath) {
   const std::optional<std::string> path = FindGameFile(gamePath, "data/default.dat");
   return path ? ReadWholeFile(*path, TOpenMode::Read) : std::string();
+}
+
+// The folders a run creates files in: models (the new archive) and those
+// of gta3.img and gta.dat, where their new versions are written (beside the
+// file a link leads to), each once.
+std::vector<std::string> WrittenFolders(const TGameSetup& setup) {
+  std::vector<std::string> folders = {setup.ModelsPath};
+  for (const std::string& file : {setup.SourcePath, setup.GtaDatPath}) {
+    const std::string part = FolderPart(ResolvedPath(file));
+    const std::string folder = part.empty() ? std::string(".") : part;
+    const auto same = [&folder](const std::string& known) { return known == folder || SameFile(known, folder); };
+    if (std::none_of(folders.begin(), folders.end(), same)) folders.push_back(folder);
+  }
+  return folders;
 }
 
 }  // namespace
@@ -51,6 +66,20 @@ TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& Archive
   const std::optional<std::string> gtaDat = FindGtaDat(GamePath);
   if (!gtaDat) refuse(TRunErrorKind::GtaDatMissing, GtaDatPath(GamePath));
   setup.GtaDatPath = *gtaDat;
+  // A game under a protected folder (Program Files on Windows) is refused
+  // before anything is written, and said to be protected.
+  for (const std::string& folder : WrittenFolders(setup)) {
+    try {
+      ProbeFolder(folder);
+    } catch (const TIMGError& error) {
+      if (error.Kind() == TIMGErrorKind::System && IsAccessDenied(error.SystemCode()))
+        refuse(TRunErrorKind::FolderProtected, folder);
+      throw;
+    }
+  }
+  std::vector<std::string> written = {SourcePath, *gtaDat};
+  if (existing) written.push_back(*existing);
+  setup.ReadOnly = std::make_shared<TReadOnlyFiles>(written);
   try {
     // Held for writing a moment, as the run holds it: the preview meets what the run would meet.
     setup.GtaDatContent = ReadGtaDat(*gtaDat, true);

@@ -5,10 +5,12 @@
 // looked for, gta.dat read once (and held for writing as the run will), and
 // the archives the game loads.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/fileops.h"
 #include "split/gameview.h"
 #include "split/runerror.h"
 
@@ -30,6 +32,10 @@ struct TGameSetup {
   std::string GtaDatPath;
   std::string GtaDatContent;
   std::vector<TGameArchive> Archives;  // as the game loads them today
+  // gta3.img, gta.dat and the archive made writable for the run where they
+  // carry the read-only attribute, and read-only again when the last copy
+  // of the setup goes (after the run has closed them).
+  std::shared_ptr<TReadOnlyFiles> ReadOnly;
 };
 
 enum class TSetupPurpose {
@@ -43,9 +49,12 @@ enum class TSetupPurpose {
 // program) when one fails: the name (CheckArchiveName), the models folder,
 // the archive (Merge: it exists, unless a merge's record says a merge got
 // as far as removing it; Split: no merge of it is under way), the archive
-// not being the source, gta_int.img or player.img, gta.dat (ReadGtaDat, held
-// for writing a moment as the run holds it), no IMG line of default.dat
-// naming the archive. Nothing is written.
+// not being the source, that files may be created in the folders the run
+// writes to (a file of its own created and removed again in each;
+// FolderProtected when access is denied), the read-only attribute of the
+// files it writes cleared (TReadOnlyFiles), gta.dat (ReadGtaDat, held for
+// writing a moment as the run holds it), no IMG line of default.dat naming
+// the archive. Nothing else is written.
 TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& ArchiveName, const std::string& SourcePath,
                          TSetupPurpose Purpose);
 

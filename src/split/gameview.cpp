@@ -1,6 +1,5 @@
 #include "split/gameview.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "archive/fileops.h"
@@ -30,10 +29,6 @@ bool IsKeyword(const std::string& line, std::string_view keyword) {
 
 // The text of a .dat file; a missing file names nothing.
 std::string ReadDatFile(const std::optional<std::string>& path) { return path ? ReadWholeFile(*path, TOpenMode::Read) : std::string(); }
-
-std::filesystem::path Utf8Path(const std::string& path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
 
 std::vector<TImgLine> ImgLines(std::string_view content, bool untilIpl) {
   std::vector<TImgLine> result;
@@ -127,10 +122,5 @@ TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirect
 }
 
 bool GameRegisters(const TDirEntry& entry) noexcept { return entry.Offset != 0 && entry.Size != 0; }
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(Utf8Path(a), Utf8Path(b), ec) && !ec;
-}
 
 }  // namespace brisvane

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/fileops.h"  // SameFile
 #include "archive/imgformat.h"
 
 namespace brisvane {
@@ -88,8 +89,5 @@ using TDirectoryOf = std::function<const std::vector<TDirEntry>*(std::size_t I)>
 // The same rule over directories given (a plan's, before anything is
 // written): DirectoryOf is asked for each loaded archive in slot order.
 TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirectoryOf& DirectoryOf);
-
-// True when both paths name the same existing file.
-bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace brisvane

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "archive/apifilestream.h"
 #include "archive/fileops.h"
@@ -16,16 +14,9 @@ namespace brisvane {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::array<const char*, 4> Prefixes = {RebuildTemporaryPrefix, GtaDatTemporaryPrefix,
-                                                 NewArchiveTemporaryPrefix, MergeRecordTemporaryPrefix};
-
-fs::path ToPath(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
-std::string FromPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
+constexpr std::array<const char*, 5> Prefixes = {RebuildTemporaryPrefix, GtaDatTemporaryPrefix,
+                                                 NewArchiveTemporaryPrefix, MergeRecordTemporaryPrefix,
+                                                 ProbeTemporaryPrefix};
 
 bool IsOurs(const std::string& name) {
   return std::any_of(Prefixes.begin(), Prefixes.end(), [&](const char* prefix) { return IsTemporaryName(name, prefix); });
@@ -43,8 +34,7 @@ std::vector<std::string> Folders(const std::string& gamePath) {
   const auto add = [&folders](const std::string& given) {
     const std::string folder = Trimmed(given);
     for (const std::string& known : folders) {
-      std::error_code ec;
-      if (known == folder || fs::equivalent(ToPath(known), ToPath(folder), ec)) return;
+      if (known == folder || SameFile(known, folder)) return;
     }
     if (FolderExists(folder)) folders.push_back(folder);
   };
@@ -63,11 +53,9 @@ std::vector<std::string> Folders(const std::string& gamePath) {
 std::vector<std::string> Candidates(const std::string& gamePath) {
   std::vector<std::string> paths;
   for (const std::string& folder : Folders(gamePath)) {
-    std::error_code ec;
-    fs::directory_iterator it(ToPath(folder), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-      const std::string name = FromPath(it->path().filename());
-      if (IsOurs(name) && FileExists(FromPath(it->path()))) paths.push_back(folder + PathSeparator() + name);
+    for (const std::string& name : FolderEntries(folder)) {
+      const std::string path = folder + PathSeparator() + name;
+      if (IsOurs(name) && FileExists(path)) paths.push_back(path);
     }
   }
   std::sort(paths.begin(), paths.end());
@@ -83,15 +71,13 @@ std::vector<TLeftover> FindLeftovers(const std::string& GamePath) {
     TLeftover leftover{path, 0, false};
     try {
       // Readers share; the program that writes it holds it alone.
-      TAPIFileStream stream(path, TOpenMode::Read);
+      TAPIFileStream stream(path, TOpenMode::Read, false);
       leftover.Bytes = stream.GetSize();
       stream.Close();
     } catch (const TIMGError& error) {
       if (error.Kind() != TIMGErrorKind::InUse) throw;
       leftover.Held = true;
-      std::error_code ec;
-      const auto size = fs::file_size(ToPath(path), ec);
-      if (!ec) leftover.Bytes = static_cast<std::int64_t>(size);
+      leftover.Bytes = std::max<std::int64_t>(FileSize(path), 0);
     }
     found.push_back(std::move(leftover));
   }
@@ -103,7 +89,7 @@ std::vector<TLeftover> RemoveLeftovers(const std::string& GamePath) {
   for (const std::string& path : Candidates(GamePath)) {
     TLeftover leftover{path, 0, false};
     try {
-      TAPIFileStream stream(path, TOpenMode::Open);
+      TAPIFileStream stream(path, TOpenMode::Open, false);
       leftover.Bytes = stream.GetSize();
       stream.Close();
     } catch (const TIMGError& error) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -322,12 +321,7 @@ std::vector<std::string> UnfinishedMerges(const std::string& GamePath) {
   std::vector<std::string> names;
   const std::optional<std::string> models = FindGameFolder(GamePath, "models");
   if (!models) return names;
-  std::error_code ec;
-  const std::filesystem::path folder(std::u8string(models->begin(), models->end()));
-  std::filesystem::directory_iterator it(folder, ec);
-  for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const std::u8string text = it->path().filename().u8string();
-    const std::string name(text.begin(), text.end());
+  for (const std::string& name : FolderEntries(*models)) {
     const std::string_view suffix = MergeRecordSuffix;
     if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(name.substr(0, name.size() - suffix.size()));
   }

@@ -65,6 +65,9 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunActi
     case TRunErrorKind::MergeUnfinished:
       return "gta3.img holds the entries of " + quoted +
              " now, but the merge could not finish; the game loads the folder as before: run merge again to finish it";
+    case TRunErrorKind::FolderProtected:
+      return "the game folder is protected: this user may not create files in " + quoted + ", so nothing was " +
+             (merge ? "merged" : "split");
     case TRunErrorKind::UndoFailed:
       return "the split failed and what it had done to " + quoted +
              " could not be undone; the game loads the folder as before: run the split again to finish it";

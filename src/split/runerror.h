@@ -40,6 +40,7 @@ enum class TRunErrorKind {
   MergeUnderWay,        // a merge of the target was stopped and not finished (Subject: the archive)
   MergeUnfinished,      // gta3.img took the archive's entries, then a later step failed (Subject: the archive)
   UndoFailed,           // a failed or stopped split could not undo what it had done (Subject: the new archive)
+  FolderProtected,      // this user may not create files in a folder of the game (Subject: the folder)
 };
 
 // Whether the run was a split (or its preview) or a merge: the same refusal

@@ -8,6 +8,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "archive/imgerror.h"
+
 #include "win32/formutil.h"
 #include "win32/logofrm.h"
 #include "win32/previewfrm.h"
@@ -73,6 +75,8 @@ TMainForm::TFolderChooser TMainForm::FolderChooser = &TMainForm::ChooseFolderDia
 TMainForm::TBoxShower TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
 TMainForm::TQuestionAsker TMainForm::QuestionAsker = &TMainForm::AskQuestionDialog;
 TMainForm::TFolderOpener TMainForm::FolderOpener = &TMainForm::OpenFolderInExplorer;
+TMainForm::TQuestionAsker TMainForm::ElevationAsker = &TMainForm::AskElevationDialog;
+TMainForm::TShellStarter TMainForm::ShellStarter = &TMainForm::ShellExecuteStart;
 
 std::optional<std::wstring> TMainForm::ChooseFolderDialog(HWND Owner, const std::wstring& Prompt) {
   // A dialog that cannot be shown counts as a cancel.
@@ -99,6 +103,69 @@ void TMainForm::ShowBoxDialog(HWND Owner, const std::wstring& Text, bool Error) 
 
 bool TMainForm::AskQuestionDialog(HWND Owner, TLanguage Language, const std::wstring& Text) {
   return TQuestionForm::Ask(Owner, Language, Text);
+}
+
+bool TMainForm::AskElevationDialog(HWND Owner, TLanguage Language, const std::wstring& Text) {
+  return TQuestionForm::Ask(Owner, Language, Text, true);
+}
+
+bool TMainForm::ShellExecuteStart(SHELLEXECUTEINFOW& Info, DWORD& Code) {
+  if (ShellExecuteExW(&Info)) return true;
+  Code = GetLastError();
+  return false;
+}
+
+std::wstring TMainForm::QuotedArgument(const std::wstring& Argument) {
+  // Backslashes before a quotation mark are doubled, and so are those at the
+  // end, before the closing one ("C:\" stays C:\ rather than swallowing it).
+  std::wstring Quoted = L"\"";
+  std::size_t Backslashes = 0;
+  for (const wchar_t C : Argument) {
+    if (C == L'\\') {
+      ++Backslashes;
+      continue;
+    }
+    Quoted.append(C == L'"' ? Backslashes * 2 + 1 : Backslashes, L'\\');
+    Backslashes = 0;
+    Quoted += C;
+  }
+  Quoted.append(Backslashes * 2, L'\\');
+  return Quoted + L"\"";
+}
+
+bool TMainForm::AskRestartElevated(const std::string& Text) {
+  return ElevationAsker && ElevationAsker(FHandle, FLanguage, brisvane::win32::MessageBoxText(Text));
+}
+
+bool TMainForm::RestartElevated(const std::string& GameFolder, std::string& Failure) {
+  Failure.clear();
+  std::wstring Program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD Length = GetModuleFileNameW(nullptr, Program.data(), static_cast<DWORD>(Program.size()));
+    if (Length == 0) {
+      Failure = brisvane::SystemReason(static_cast<int>(GetLastError()));
+      return false;
+    }
+    if (Length < Program.size()) {
+      Program.resize(Length);
+      break;
+    }
+    Program.resize(Program.size() * 2);
+  }
+  const std::wstring Parameters = QuotedArgument(Widen(GameFolder));
+  SHELLEXECUTEINFOW Info{};
+  Info.cbSize = sizeof Info;
+  Info.fMask = SEE_MASK_NOASYNC;
+  Info.hwnd = FHandle;
+  Info.lpVerb = L"runas";  // the system asks for administrator rights
+  Info.lpFile = Program.c_str();
+  Info.lpParameters = Parameters.c_str();
+  Info.nShow = SW_SHOWNORMAL;
+  DWORD Code = 0;
+  if (ShellStarter && ShellStarter(Info, Code)) return true;
+  // The user answering No to the system's question is no failure to report.
+  if (Code != ERROR_CANCELLED) Failure = brisvane::SystemReason(static_cast<int>(Code));
+  return false;
 }
 
 bool TMainForm::OpenFolderInExplorer(HWND Owner, const std::wstring& Folder) {

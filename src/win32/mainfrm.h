@@ -44,6 +44,21 @@ class TMainForm final : public brisvane::IMainView {
   static TFolderOpener FolderOpener;
   static bool OpenFolderInExplorer(HWND Owner, const std::wstring& Folder);
 
+  // Asks like QuestionAsker, the Yes button carrying the shield of a step
+  // that needs administrator rights (BCM_SETSHIELD). Replaceable like FolderChooser.
+  static TQuestionAsker ElevationAsker;
+  static bool AskElevationDialog(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text);
+
+  // Starts a program as ShellExecuteExW does, given what it is handed;
+  // false with GetLastError's code in Code when it did not. Replaceable like
+  // FolderChooser, so that tests see the call without starting anything.
+  using TShellStarter = std::function<bool(SHELLEXECUTEINFOW& Info, DWORD& Code)>;
+  static TShellStarter ShellStarter;
+  static bool ShellExecuteStart(SHELLEXECUTEINFOW& Info, DWORD& Code);
+  // The command line that hands Argument over as one argument, quoted as
+  // CommandLineToArgvW reads it back.
+  static std::wstring QuotedArgument(const std::wstring& Argument);
+
   // Creates the window hidden, with its start-up values (FormCreate).
   // Settings keeps the user's choices (the language) and outlives the window.
   explicit TMainForm(brisvane::ISettingsStore& Settings);
@@ -96,6 +111,11 @@ class TMainForm final : public brisvane::IMainView {
   void ShowPreview(const std::string& Text) override;
   bool AskYesNo(const std::string& Text) override;
   bool OpenInFileManager(const std::string& Folder) override;
+  bool CanRestartElevated() const override { return true; }
+  bool AskRestartElevated(const std::string& Text) override;
+  // brisvane.exe again, through ShellExecuteExW with the verb "runas" and
+  // the game folder as its argument.
+  bool RestartElevated(const std::string& GameFolder, std::string& Failure) override;
   // The user's UI language ("ru-RU").
   std::string SystemLanguage() const override;
   // The caption, the controls' texts and the menu of the layouts in

@@ -1,5 +1,7 @@
 #include "win32/questionfrm.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "win32/formutil.h"
@@ -23,8 +25,8 @@ void MoveBy(HWND Child, int Across, int Down) {
 
 }  // namespace
 
-bool TQuestionForm::Ask(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text) {
-  TQuestionForm Form(Text);
+bool TQuestionForm::Ask(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text, bool Shield) {
+  TQuestionForm Form(Text, Shield);
   return brisvane::win32::DialogBoxIn(IDD_QuestionForm, Language, Owner,
                                       &brisvane::win32::FormDialogProc<TQuestionForm>,
                                       reinterpret_cast<LPARAM>(&Form)) == IDYES;
@@ -72,6 +74,7 @@ INT_PTR TQuestionForm::HandleMessage(HWND Window, UINT Message, WPARAM WParam, L
       SendDlgItemMessageW(Window, IDC_QuestionIcon, STM_SETICON,
                           reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_QUESTION)), 0);
       SetDlgItemTextW(Window, IDC_QuestionText, FText.c_str());
+      if (FShield) SendDlgItemMessageW(Window, IDYES, BCM_SETSHIELD, 0, TRUE);
       FitToText(Window);
       return TRUE;  // the focus goes to the default button, Yes
     case WM_COMMAND:

@@ -13,16 +13,18 @@
 
 class TQuestionForm final {
  public:
-  // Shows Text (line breaks "\r\n") owned by Owner; true for Yes.
-  static bool Ask(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text);
+  // Shows Text (line breaks "\r\n") owned by Owner; true for Yes. Shield:
+  // the Yes button shows the shield of a step that needs administrator rights.
+  static bool Ask(HWND Owner, brisvane::TLanguage Language, const std::wstring& Text, bool Shield = false);
 
   // The box's messages, from its dialog procedure.
   INT_PTR HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
  private:
-  explicit TQuestionForm(const std::wstring& Text) : FText(Text) {}
+  TQuestionForm(const std::wstring& Text, bool Shield) : FText(Text), FShield(Shield) {}
   // Makes the text's label as large as its text and the box as large as that needs.
   void FitToText(HWND Window);
 
   const std::wstring& FText;
+  bool FShield;
 };

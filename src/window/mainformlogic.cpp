@@ -144,7 +144,7 @@ void TMainFormLogic::Handle(const std::function<void()>& Body) noexcept {
     try {
       Body();
     } catch (const std::exception& Error) {
-      FView.ShowErrorBox(ErrorBoxText(Messages().DescribeError(Error)));
+      ShowError(Error);
     } catch (...) {
       FView.ShowErrorBox(ErrorBoxText(Messages().Text(TMsg::UnknownError)));
     }
@@ -155,6 +155,23 @@ void TMainFormLogic::Handle(const std::function<void()>& Body) noexcept {
   } catch (...) {
     // Showing the error failed too (out of memory): nothing sensible is left
     // to do but let the event loop go on.
+  }
+}
+
+void TMainFormLogic::ShowError(const std::exception& Error) {
+  const std::string text = Messages().DescribeError(Error);
+  const auto* run = dynamic_cast<const TRunError*>(&Error);
+  if (run == nullptr || run->Kind() != TRunErrorKind::FolderProtected || !FView.CanRestartElevated()) {
+    FView.ShowErrorBox(ErrorBoxText(text));
+    return;
+  }
+  if (!FView.AskRestartElevated(Messages().Format(TMsg::ElevateOffer, {text}))) return;
+  std::string failure;
+  if (FView.RestartElevated(FGamePath, failure)) {
+    // The program with administrator rights takes over the folder.
+    FView.Quit(0);
+  } else if (!failure.empty()) {
+    FView.ShowErrorBox(ErrorBoxText(Messages().Format(TMsg::ElevateFailed, {failure})));
   }
 }
 

@@ -90,6 +90,9 @@ class TMainFormLogic final : private IFeedback {
   // Runs a handler's body: shows an escaped error once, then carries out a
   // close that was asked for during a run that has now ended.
   void Handle(const std::function<void()>& Body) noexcept;
+  // Shows an error; a game folder this user may not write to gets the offer
+  // to start again with administrator rights, where the view can.
+  void ShowError(const std::exception& Error);
   void ChooseGameFolder();
   // Stores and shows the game folder, says whether the game is there, and
   // keeps a folder that holds it for the next start.

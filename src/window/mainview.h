@@ -59,6 +59,20 @@ class IMainView {
   // the desktop could not.
   virtual bool OpenInFileManager(const std::string& Folder) = 0;
 
+  // Starting the program again with administrator rights, for a game folder
+  // this user may not write to. Whether the platform can (Windows).
+  virtual bool CanRestartElevated() const { return false; }
+  // A modal box like AskYesNo whose Yes button carries the system's shield.
+  virtual bool AskRestartElevated(const std::string& Text) { return AskYesNo(Text); }
+  // Starts the program again with administrator rights and GameFolder on
+  // its command line; false when it did not start, with the system's reason
+  // in Failure (empty when the user declined).
+  virtual bool RestartElevated(const std::string& GameFolder, std::string& Failure) {
+    (void)GameFolder;
+    Failure.clear();
+    return false;
+  }
+
   // The user's UI language as the system names it ("ru_RU", "en-US").
   virtual std::string SystemLanguage() const = 0;
   // Shows the window's own texts (layouts, menus, the About window, the

@@ -70,6 +70,7 @@ TMsg OperationKey(TIMGOperation operation) {
     case TIMGOperation::Validate: return TMsg::OpValidate;
     case TIMGOperation::Add: return TMsg::OpAdd;
     case TIMGOperation::Rebuild: return TMsg::OpRebuild;
+    case TIMGOperation::Attributes: return TMsg::OpAttributes;
   }
   return TMsg::OpOther;
 }
@@ -134,6 +135,7 @@ TMsg ImgReasonKey(TIMGErrorKind kind) {
     case TIMGErrorKind::DataPastEnd: return TMsg::ReasonDataPastEnd;
     case TIMGErrorKind::DirectoryOverlapsData: return TMsg::ReasonDirectoryOverlapsData;
     case TIMGErrorKind::FileTooLarge: return TMsg::ReasonFileTooLarge;
+    case TIMGErrorKind::ReadOnly: return TMsg::ReasonReadOnly;
   }
   return TMsg::ReasonUnknown;
 }
@@ -184,6 +186,7 @@ TRefusal RefusalOf(const TRunError& error) {
     case K::MergeUnderWay: return {TMsg::MergeUnderWay, false};
     case K::MergeUnfinished: return {TMsg::MergeUnfinished, false};
     case K::UndoFailed: return {TMsg::UndoFailed, false};
+    case K::FolderProtected: return {merge ? TMsg::MergeFolderProtected : TMsg::FolderProtected, false};
   }
   return {TMsg::SplitErrorOther, false};
 }

@@ -38,10 +38,10 @@ namespace brisvane {
   X(MergeAskRemoved) X(MergeAskGoOn)                                                                      \
   /* Errors of the archive library: "{operation on a quoted file}: {reason}". */                          \
   X(Quoted) X(FileError) X(OpOpen) X(OpCreate) X(OpRead) X(OpWrite) X(OpSeek) X(OpSize) X(OpSync)      \
-  X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpOther)                      \
+  X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpAttributes) X(OpOther)      \
   X(ReasonInUse) X(ReasonShortRead) X(ReasonTooLarge) X(ReasonBadMagic) X(ReasonBadCount)               \
   X(ReasonDirectoryPastEnd) X(ReasonDataPastEnd) X(ReasonDirectoryOverlapsData) X(ReasonFileTooLarge)   \
-  X(ReasonUnknown)                                                                                        \
+  X(ReasonReadOnly) X(ReasonUnknown)                                                                      \
   /* The system's reasons (errno on POSIX, GetLastError on Windows). */                                   \
   X(ReasonFileNotFound) X(ReasonPathNotFound) X(ReasonTooManyFiles) X(ReasonAccessDenied)               \
   X(ReasonOutOfMemory) X(ReasonWriteProtected) X(ReasonNotReady) X(ReasonIo) X(ReasonHeldByProgram)      \
@@ -54,7 +54,9 @@ namespace brisvane {
   X(ModelsFolderMissing) X(GtaDatMissing) X(GtaDatEmpty) X(GtaDatHasZeroByte) X(NoFreeSlot)             \
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
   X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
-  X(MergeUnderWay) X(UndoFailed)                                                                          \
+  X(MergeUnderWay) X(UndoFailed) X(FolderProtected) X(MergeFolderProtected)                               \
+  /* A protected folder: the offer to start again with administrator rights. */                          \
+  X(ElevateOffer) X(ElevateFailed)                                                                        \
   /* The same refusals worded for the way back, and what only it refuses. */                              \
   X(MergeNameInvalid) X(MergeNameBlank) X(MergeNameIsSource) X(MergeNameIsGameArchive)                   \
   X(MergeGtaDatMissing) X(MergeGtaDatEmpty) X(MergeGtaDatHasZeroByte) X(MergeNamedByDefaultDat)          \

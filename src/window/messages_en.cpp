@@ -75,6 +75,7 @@ constexpr TMessageText English[] = {
     {OpValidate, "{1} is not a valid IMG archive of version 2"},
     {OpAdd, "Could not add an entry to the archive {1}"},
     {OpRebuild, "Could not rebuild the archive {1}"},
+    {OpAttributes, "Could not make {1} writable"},
     {OpOther, "Could not work with {1}"},
     {ReasonInUse, "another program has it open, or it is in use already"},
     {ReasonShortRead, "the file is shorter than it should be: it is damaged or cut off"},
@@ -85,6 +86,8 @@ constexpr TMessageText English[] = {
     {ReasonDataPastEnd, "an entry's data lies past the end of the file"},
     {ReasonDirectoryOverlapsData, "its entry directory runs into the files' data"},
     {ReasonFileTooLarge, "the file is 2 GB or larger"},
+    {ReasonReadOnly, "the file is read-only, and Windows does not let this user change that. Clear “Read-only” "
+                     "in the file's Properties, or ask the computer's administrator to"},
     {ReasonUnknown, "unknown error"},
 
     {ReasonFileNotFound, "file not found"},
@@ -148,6 +151,12 @@ constexpr TMessageText English[] = {
                     "back into gta3.img” again. The split was not started"},
     {UndoFailed, "The split failed, and what it had done to {1} could not be undone. The game loads its files as "
                  "before. Start the split again and it will finish"},
+    {FolderProtected, "The game folder is protected: this user may not create files in {1}."
+                      " The split was not started, and nothing was changed"},
+    {MergeFolderProtected, "The game folder is protected: this user may not create files in {1}."
+                           " Nothing was moved back, and nothing was changed"},
+    {ElevateOffer, "{1}.\r\rStart Brisvane again with administrator rights for this game folder?"},
+    {ElevateFailed, "Brisvane could not be started with administrator rights: {1}"},
     {MergeNameInvalid, "Invalid name for the archive to move back: {1}. {2}"},
     {MergeNameBlank, "The name of the archive to move back cannot be blanks only"},
     {MergeNameIsSource, "That is gta3.img itself: its files cannot be moved back into it"},

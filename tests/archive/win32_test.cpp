@@ -18,6 +18,7 @@
 #include "archive/imgerror.h"
 #include "archive/iofaults.h"
 #include "archive/imgarchive.h"
+#include "archive/native_io.h"
 #include "archive/imgformat.h"
 #include "common/testutil.h"
 #include "split/gamefolder.h"
@@ -245,6 +246,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TPathCase{"C:\\\\models\\gta3.img", "gta3.img", "C:\\\\models\\"},
                       TPathCase{"D:/Games/models/gta3.img", "gta3.img", "D:/Games/models/"},
                       TPathCase{"\\\\server\\share\\gta3.img", "gta3.img", "\\\\server\\share\\"}));
+
+// The form of the paths the backend hands to the wide functions: as given
+// below 260 characters; from there on absolute, normalised and prefixed
+// ("\\\\?\\C:\\...", "\\\\?\\UNC\\server\\share\\..."), which lifts the limit.
+TEST(Win32LongPaths, LongPathsGetThePrefix) {
+  const std::string deep(280, 'd');
+  const std::wstring wideDeep(280, L'd');
+  const struct {
+    std::string Given;
+    std::wstring Passed;
+  } Cases[] = {
+      {"C:\\Games\\gta3.img", L"C:\\Games\\gta3.img"},
+      {"C:/Games/gta3.img", L"C:/Games/gta3.img"},  // short: the system normalises it itself
+      {"C:\\Games\\" + deep + "\\gta3.img", L"\\\\?\\C:\\Games\\" + wideDeep + L"\\gta3.img"},
+      {"C:/Games//" + deep + "/./models/../models/gta3.img",
+       L"\\\\?\\C:\\Games\\" + wideDeep + L"\\models\\gta3.img"},
+      {"\\\\server\\share\\" + deep + "\\gta.dat", L"\\\\?\\UNC\\server\\share\\" + wideDeep + L"\\gta.dat"},
+      {"\\\\?\\C:\\" + deep, L"\\\\?\\C:\\" + wideDeep},  // prefixed already
+      {"C:\\\u0418\u0433\u0440\u044b\\" + deep, L"\\\\?\\C:\\\u0418\u0433\u0440\u044b\\" + wideDeep},
+  };
+  for (const auto& c : Cases) EXPECT_EQ(native::SystemPath(c.Given), c.Passed) << c.Given;
+  // A relative path is made absolute first.
+  const std::wstring relative = native::SystemPath(deep + "\\gta3.img");
+  EXPECT_EQ(relative.rfind(L"\\\\?\\", 0), 0u);
+  EXPECT_EQ(relative.substr(relative.size() - wideDeep.size() - 10), L"\\" + wideDeep + L"\\gta3.img");
+  EXPECT_EQ(native::LongPathForm(L"\\\\server\\share\\" + wideDeep), L"\\\\?\\UNC\\server\\share\\" + wideDeep);
+  EXPECT_EQ(native::LongPathForm(L"C:\\x"), L"C:\\x");
+}
+
+// The read-only attribute as the library reads and sets it.
+TEST(Win32ReadOnly, TheAttributeIsClearedAndSetAgain) {
+  TTempDir Dir;
+  const fs::path path = Dir.Path() / "gta.dat";
+  WriteWide(path, Pattern(10, 1));
+  ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  {
+    TReadOnlyFiles files({Utf8(path), Utf8(Dir.Path() / "missing.img")});
+    EXPECT_EQ(files.Cleared(), std::vector<std::string>{Utf8(path)});
+    EXPECT_EQ(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    TAPIFileStream writable(Utf8(path), TOpenMode::Open);  // opens for writing now
+  }
+  // Back, and its other attributes kept.
+  EXPECT_EQ(::GetFileAttributesW(path.c_str()), DWORD{FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE});
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 
 TEST(Win32GamePath, ABareDriveGetsItsBackslash) {
   EXPECT_EQ(GamePathFromChoice("C:"), "C:\\");

@@ -91,6 +91,13 @@ inline constexpr int DiskFullCode = 112;  // ERROR_DISK_FULL
 inline constexpr int DiskFullCode = ENOSPC;
 #endif
 
+// The system's code for access denied.
+#ifdef _WIN32
+inline constexpr int AccessDeniedCode = 5;  // ERROR_ACCESS_DENIED
+#else
+inline constexpr int AccessDeniedCode = EACCES;
+#endif
+
 // Clears the library's fault hook when the test ends, however it ends.
 struct TFaultHookGuard {
   ~TFaultHookGuard() { SetIOFaultHook(nullptr); }

@@ -116,6 +116,30 @@ TEST_F(MainFormTest, CommonControlsSixAndTheVersionComeWithTheResources) {
   EXPECT_EQ(std::wstring(Comments).rfind(L"Splits the model archive", 0), 0u);
 }
 
+// The manifests of both programs, as the system reads them from the files:
+// the user's own rights (no VirtualStore), long paths, and Windows 7 to 11.
+TEST(Manifest, BothProgramsDeclareTheirRightsLongPathsAndSystems) {
+  for (const wchar_t* Exe : {L"brisvane.exe", L"brisvane-cli.exe"}) {
+    SCOPED_TRACE(win32::Narrow(Exe));
+    const HMODULE Module =
+        LoadLibraryExW((ProgramFolder() / Exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(Module, nullptr);
+    const HRSRC Found = FindResourceW(Module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(Found, nullptr);
+    const auto* Bytes = static_cast<const char*>(LockResource(LoadResource(Module, Found)));
+    const std::string Manifest(Bytes, SizeofResource(Module, Found));
+    FreeLibrary(Module);
+    for (const char* Wanted :
+         {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+          "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
+          "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",   // Windows 7
+          "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",   // 8
+          "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",   // 8.1
+          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"})  // 10 and 11
+      EXPECT_NE(Manifest.find(Wanted), std::string::npos) << Wanted;
+  }
+}
+
 TEST_F(MainFormTest, HasAFixedBorderWithMinimiseButNoMaximise) {
   const auto Style = static_cast<DWORD>(GetWindowLongPtrW(MainWindow(), GWL_STYLE));
   EXPECT_TRUE(Style & WS_CAPTION);

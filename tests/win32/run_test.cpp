@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <set>
+#include <utility>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/fileops.h"
 #include "split/split_testutil.h"
 #include "win32/formutil.h"
 #include "win32/registrysettings.h"
@@ -171,6 +174,92 @@ TEST_F(RunTest, ClosingDuringARunLetsItFinishFirst) {
   EXPECT_EQ(Boxes[0].Text.rfind(InLanguage(L"Архив gta3.img успешно", L"gta3.img was split"), 0), 0u);
   EXPECT_EQ(NamesOf(EntriesOf(Game.Target())), (std::vector<std::string>{"player.txd", "lawn.txd", "bmx.txd"}));
   EXPECT_EQ(Main->Run(), 0);  // the close carried out
+}
+
+// The messages sent to this thread's windows that set a button's shield.
+std::vector<std::pair<HWND, LPARAM>> Shields;
+LRESULT CALLBACK WatchShields(int Code, WPARAM WParam, LPARAM LParam) {
+  const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+  if (Code == HC_ACTION && Sent->message == BCM_SETSHIELD) Shields.emplace_back(Sent->hwnd, Sent->lParam);
+  return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// A game folder this user may not write to (Program Files without
+// administrator rights): the window says it is protected and offers to start
+// again with administrator rights, its Yes button showing the shield. Yes
+// starts this program through ShellExecuteExW with the verb "runas" and the
+// game folder as its argument, and this one ends; nothing was written.
+TEST_F(RunTest, AProtectedFolderOffersAStartWithAdministratorRights) {
+  const TBytes SourceBefore = ReadBytes(Game.Source());
+  const TBytes DatBefore = ReadBytes(Game.GtaDat());
+  TFaultHookGuard Guard;
+  SetIOFaultHook([](TIMGOperation Op, const std::string& File, std::int64_t) {
+    return Op == TIMGOperation::Create && File.find(ProbeTemporaryPrefix) != std::string::npos ? AccessDeniedCode : 0;
+  });
+  TMainForm::ElevationAsker = &TMainForm::AskElevationDialog;
+  struct TStarted {
+    HWND Owner;
+    std::wstring Verb, File, Parameters;
+  };
+  std::vector<TStarted> Started;
+  TMainForm::ShellStarter = [&](SHELLEXECUTEINFOW& Info, DWORD&) {
+    Started.push_back({Info.hwnd, Info.lpVerb, Info.lpFile, Info.lpParameters});
+    return true;
+  };
+  Shields.clear();
+  const HHOOK Hook = SetWindowsHookExW(WH_CALLWNDPROC, &WatchShields, nullptr, GetCurrentThreadId());
+  ASSERT_NE(Hook, nullptr);
+  TDialogSeen Seen;
+  HWND Yes = nullptr;
+  {
+    TTicker Ticker(
+        [&](int) {
+          const HWND Box = FindDialog(L"Brisvane", MainWindow());
+          if (Box == nullptr || !Seen.Caption.empty()) return;
+          Seen = LookAt(Box);
+          Yes = GetDlgItem(Box, IDYES);
+          PostMessageW(Yes, BM_CLICK, 0, 0);
+        },
+        MainWindow());
+    Click(IDC_Button2);
+  }
+  UnhookWindowsHookEx(Hook);
+  SetIOFaultHook(nullptr);
+
+  const TMessages& Texts = TMessages::Of(TestLanguage());
+  const std::string Models = Game.Path + "\\models";
+  const std::string Offer = Texts.Format(
+      TMsg::ElevateOffer, {Texts.DescribeError(TRunError(TRunErrorKind::FolderProtected, Models))});
+  EXPECT_EQ(Seen.Labels, std::vector<std::wstring>{win32::MessageBoxText(Offer)});
+  EXPECT_EQ(Seen.Buttons, (std::vector<std::wstring>{InLanguage(L"&Да", L"&Yes"), InLanguage(L"&Нет", L"&No")}));
+  EXPECT_EQ(Shields, (std::vector<std::pair<HWND, LPARAM>>{{Yes, TRUE}}));
+  ASSERT_EQ(Started.size(), 1u);
+  wchar_t Self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, Self, MAX_PATH);
+  EXPECT_EQ(Started[0].Owner, MainWindow());
+  EXPECT_EQ(Started[0].Verb, L"runas");
+  EXPECT_EQ(Started[0].File, Self);
+  EXPECT_EQ(Started[0].Parameters, L"\"" + win32::Widen(Game.Path) + L"\"");
+  EXPECT_TRUE(Main->QuitRequested());
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(ReadBytes(Game.Source()), SourceBefore);
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), DatBefore);
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+}
+
+// The game folder reaches the program started again as one argument, as
+// CommandLineToArgvW reads it back: backslashes at the end, blanks and quotes.
+TEST(ElevatedStart, TheFolderArrivesAsOneArgument) {
+  for (const wchar_t* Folder : {L"C:\\Games\\GTA San Andreas", L"C:\\", L"D:\\Игры\\GTA \"SA\"\\",
+                                L"\\\\server\\share\\a b\\\\"}) {
+    const std::wstring Line = L"brisvane.exe " + TMainForm::QuotedArgument(Folder);
+    int Count = 0;
+    LPWSTR* Arguments = CommandLineToArgvW(Line.c_str(), &Count);
+    ASSERT_NE(Arguments, nullptr);
+    EXPECT_EQ(Count, 2) << win32::Narrow(Line);
+    if (Count == 2) EXPECT_STREQ(Arguments[1], Folder);
+    LocalFree(Arguments);
+  }
 }
 
 // The program: a window titled "Brisvane" opens; closing it or Exit ends

@@ -79,6 +79,12 @@ void TWindowTest::SetUp() {
     OpenedFolders.push_back(Folder);
     return Opened;
   };
+  // Nothing is ever started for real, least of all with administrator rights.
+  TMainForm::ShellStarter = [](SHELLEXECUTEINFOW&, DWORD& Code) {
+    ADD_FAILURE() << "a program was started";
+    Code = ERROR_CANCELLED;
+    return false;
+  };
   Main = std::make_unique<TMainForm>(Settings);
   Logo = std::make_unique<TLogoForm>(Main->Handle(), Main->Logic().Language());
 }
@@ -90,6 +96,8 @@ void TWindowTest::TearDown() {
   TMainForm::BoxShower = &TMainForm::ShowBoxDialog;
   TMainForm::QuestionAsker = &TMainForm::AskQuestionDialog;
   TMainForm::FolderOpener = &TMainForm::OpenFolderInExplorer;
+  TMainForm::ElevationAsker = &TMainForm::AskElevationDialog;
+  TMainForm::ShellStarter = &TMainForm::ShellExecuteStart;
   // Nothing a test left in the queue (a quit request above all) reaches the next.
   MSG Message;
   while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {

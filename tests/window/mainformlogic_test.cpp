@@ -146,6 +146,28 @@ class TFakeView : public IMainView {
     ++Closes;
     Log.push_back("close");
   }
+  // Starting again with administrator rights: whether the view can, the
+  // offers made and their answers in turn (none left: No), the folders
+  // handed over, and how a start ends (started, or its failure: "" declined).
+  bool CanElevate = false;
+  std::vector<std::string> ElevationOffers;
+  std::deque<bool> ElevateAnswers;
+  std::vector<std::string> Restarts;
+  std::optional<std::string> RestartFailure;
+  bool CanRestartElevated() const override { return CanElevate; }
+  bool AskRestartElevated(const std::string& Text) override {
+    ElevationOffers.push_back(Text);
+    Log.push_back("offer " + Text);
+    if (ElevateAnswers.empty()) return false;
+    const bool yes = ElevateAnswers.front();
+    ElevateAnswers.pop_front();
+    return yes;
+  }
+  bool RestartElevated(const std::string& GameFolder, std::string& Failure) override {
+    Restarts.push_back(GameFolder);
+    Failure = RestartFailure.value_or("");
+    return !RestartFailure;
+  }
 
   int Count(const std::string& prefix) const {
     int n = 0;
@@ -1050,6 +1072,64 @@ TEST_F(MainFormLogicTest, OpenTheGameFolderOpensItsModelsFolder) {
   Logic.ShowGameFolder();
   ASSERT_EQ(View.Errors.size(), 1u);
   EXPECT_EQ(View.Errors[0], "Не удалось открыть папку «" + *FindGameFolder(Game.Path, "models") + "».");
+}
+
+// A game folder this user may not write to is said to be protected; where
+// the view can, it offers to start again with administrator rights for that
+// folder, and the program ends once that one has started.
+TEST_F(MainFormLogicTest, AProtectedFolderOffersAStartWithAdministratorRights) {
+  const struct {
+    const char* Label;
+    bool CanElevate;
+    std::optional<bool> Answer;  // the offer's answer; none when no offer is made
+    std::optional<std::string> Failure;  // how the start ends: started, or its failure ("": declined)
+    int Errors;
+    bool Quits;
+  } Cases[] = {
+      {"no offer where the view cannot", false, std::nullopt, std::nullopt, 1, false},
+      {"No keeps the program", true, false, std::nullopt, 0, false},
+      {"Yes starts it and ends this one", true, true, std::nullopt, 0, true},
+      {"a start declined says nothing more", true, true, "", 0, false},
+      {"a start that fails says why", true, true, "the file is missing", 1, false},
+  };
+  ChooseGame();
+  const std::string models = *FindGameFolder(Game.Path, "models");
+  const TBytes before = ReadBytes(Game.Source());
+  const std::string protectedText =
+      TMessages::Of(TLanguage::Russian).DescribeError(TRunError(TRunErrorKind::FolderProtected, models));
+  TFaultHookGuard guard;
+  SetIOFaultHook([](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == TIMGOperation::Create && file.find(ProbeTemporaryPrefix) != std::string::npos ? AccessDeniedCode : 0;
+  });
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.Label);
+    View.CanElevate = c.CanElevate;
+    View.ElevationOffers.clear();
+    View.Errors.clear();
+    View.Restarts.clear();
+    View.Quits.clear();
+    if (c.Answer) View.ElevateAnswers.push_back(*c.Answer);
+    View.RestartFailure = c.Failure;
+    Logic.Start();
+    if (c.Answer) {
+      EXPECT_EQ(View.ElevationOffers,
+                std::vector<std::string>{protectedText +
+                                         ".\r\rЗапустить Brisvane ещё раз с правами администратора для этой папки игры?"});
+    } else {
+      EXPECT_TRUE(View.ElevationOffers.empty());
+    }
+    EXPECT_EQ(View.Restarts, c.Answer == true ? std::vector<std::string>{Game.Path} : std::vector<std::string>{});
+    EXPECT_EQ(View.Quits, c.Quits ? std::vector<int>{0} : std::vector<int>{});
+    ASSERT_EQ(View.Errors.size(), static_cast<std::size_t>(c.Errors));
+    if (c.Errors == 1) {
+      EXPECT_EQ(View.Errors[0], c.CanElevate
+                                    ? "Не удалось запустить Brisvane с правами администратора: the file is missing."
+                                    : ErrorBoxText(protectedText));
+    }
+    EXPECT_TRUE(View.Questions.empty());
+    EXPECT_EQ(ReadBytes(Game.Source()), before);
+    EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  }
 }
 
 TEST_F(MainFormLogicTest, OpenTheGameFolderWithoutOneSaysSo) {

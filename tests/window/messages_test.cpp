@@ -437,6 +437,8 @@ const TMessageCase MessageCases[] = {
     {"OpAdd", OpAdd, Plain(OpAdd), "Не удалось добавить запись в архив <1>",
      "Could not add an entry to the archive <1>"},
     {"OpRebuild", OpRebuild, Plain(OpRebuild), "Не удалось перестроить архив <1>", "Could not rebuild the archive <1>"},
+    {"OpAttributes", OpAttributes, Plain(OpAttributes), "Не удалось снять с файла <1> атрибут «только чтение»",
+     "Could not make <1> writable"},
     {"OpOther", OpOther, Plain(OpOther), "Ошибка при работе с файлом <1>", "Could not work with <1>"},
     {"ReasonInUse", ReasonInUse, Plain(ReasonInUse), "файл открыт другой программой или уже используется",
      "another program has it open, or it is in use already"},
@@ -460,6 +462,12 @@ const TMessageCase MessageCases[] = {
      "каталог записей заходит на данные файлов", "its entry directory runs into the files' data"},
     {"ReasonFileTooLarge", ReasonFileTooLarge, Plain(ReasonFileTooLarge), "размер файла 2 ГБ или больше",
      "the file is 2 GB or larger"},
+    {"ReasonReadOnly", ReasonReadOnly, ImgError(R::ReadOnly, O::Attributes),
+     "Не удалось снять с файла «C:\\g\\models\\gta3.img» атрибут «только чтение»: файл только для чтения, и "
+     "Windows не разрешает этому пользователю это изменить. Снимите флажок «Только чтение» в свойствах файла или "
+     "попросите об этом администратора компьютера",
+     "Could not make “C:\\g\\models\\gta3.img” writable: the file is read-only, and Windows does not let this "
+     "user change that. Clear “Read-only” in the file's Properties, or ask the computer's administrator to"},
     {"ReasonUnknown", ReasonUnknown, ImgError(static_cast<R>(99), O::Open),
      "Не удалось открыть файл «C:\\g\\models\\gta3.img»: неизвестная ошибка",
      "Could not open “C:\\g\\models\\gta3.img”: unknown error"},
@@ -603,6 +611,21 @@ const TMessageCase MessageCases[] = {
      "недостаточно места на диске",
      "The split failed, and what it had done to “x.img” could not be undone. The game loads its files as before. "
      "Start the split again and it will finish. Reason: Could not write to “gta.dat”: not enough space on the disk"},
+    {"FolderProtected", FolderProtected, SplitError(K::FolderProtected),
+     "Папка игры защищена: этому пользователю нельзя создавать файлы в папке «x.img». Разбиение не начато, ничего "
+     "не изменено",
+     "The game folder is protected: this user may not create files in “x.img”. The split was not started, and "
+     "nothing was changed"},
+    {"MergeFolderProtected", MergeFolderProtected, MergeError(K::FolderProtected),
+     "Папка игры защищена: этому пользователю нельзя создавать файлы в папке «x.img». Файлы не возвращены, ничего "
+     "не изменено",
+     "The game folder is protected: this user may not create files in “x.img”. Nothing was moved back, and nothing "
+     "was changed"},
+    {"ElevateOffer", ElevateOffer, Plain(ElevateOffer),
+     "<1>.\r\rЗапустить Brisvane ещё раз с правами администратора для этой папки игры?",
+     "<1>.\r\rStart Brisvane again with administrator rights for this game folder?"},
+    {"ElevateFailed", ElevateFailed, Plain(ElevateFailed), "Не удалось запустить Brisvane с правами администратора: <1>",
+     "Brisvane could not be started with administrator rights: <1>"},
     {"WithCause", WithCause, Plain(WithCause), "<1>. Причина: <2>", "<1>. Reason: <2>"},
     // The way back words its refusals for itself.
     {"MergeNameInvalid", MergeNameInvalid, MergeError(K::NameHasSeparator),
