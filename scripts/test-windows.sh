@@ -160,6 +160,19 @@ split_game "$PWD/$build/fixture/Game"
 # A folder name outside ASCII (and outside the ANSI code page Wine runs with).
 split_game "$PWD/$build/fixture/Игры/GTA San Andreas"
 
+# A game folder nested deeper than 260 characters: split, then merged back.
+phase "splitting and merging in a folder deeper than 260 characters"
+deep="$PWD/$build/fixture/deep"
+while [ ${#deep} -lt 300 ]; do deep="$deep/a folder of mods, nested once more"; done
+split_game "$deep/GTA San Andreas"
+"$wine" "$build/bin/brisvane-cli.exe" merge "Z:${deep//\//\\}\\GTA San Andreas"
+if [ "$(entry_count "$deep/GTA San Andreas/models/gta3.img")" != 4 ] || [ -e "$deep/GTA San Andreas/models/gta3_2.img" ] ||
+  [ "$(head -n 1 "$deep/GTA San Andreas/data/gta.dat")" != $'IMG MODELS\\GTA_INT.IMG\r' ]; then
+  echo "test-windows: the merge in $deep did not take the split back" >&2
+  exit 1
+fi
+rm -rf "$PWD/$build/fixture/deep"
+
 # brisvane-cli.exe in a console (a pseudo-terminal, which Wine's console
 # draws on): the progress line and a Cyrillic path read right. What reaches
 # the terminal is what the console shows, in Wine's own escape sequences:

@@ -10,11 +10,10 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "archive/fileops.h"
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
 #include "archive/imgarchive.h"
@@ -46,8 +45,7 @@ using namespace brisvane::cli;
 // An archive is a file: a folder (the game's, say) is refused with a word
 // on what the command wants.
 bool RefuseFolder(const char* command, const std::string& path, int& exitCode) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(PathOf(path), ec)) return false;
+  if (!FolderExists(path)) return false;
   exitCode = Fail("'" + path + "' is a folder: " + command + " wants an IMG archive file, such as models/gta3.img");
   return true;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "archive/fileops.h"
 #include "archive/imgformat.h"
 #include "split/gamefolder.h"
 #include "split/runerror.h"
@@ -121,9 +122,8 @@ std::filesystem::path PathOf(const std::string& utf8) {
 }
 
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
-  std::error_code ec;
-  auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(PathOf(path), ec));
-  if (ec) bytes = std::int64_t{sectors} * SectorSize;
+  std::int64_t bytes = FileSize(path);  // through the library: long paths on Windows too
+  if (bytes < 0) bytes = std::int64_t{sectors} * SectorSize;
   Print(stdout, "%s: %s  %lld bytes  %s\n", role, path.c_str(), static_cast<long long>(bytes), Mib(bytes).c_str());
 }
 

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/fileops.h"
@@ -150,79 +152,84 @@ void MakeWritable(const TGame& game) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(ReadOnlyFiles, AreSplitAndMergedAndReadOnlyAgainAfterwards) {
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", Entries);
-  const TBytes gtaDat = ReadBytes(game.GtaDat());
-  MakeReadOnly(game.Source());
-  MakeReadOnly(game.GtaDat());
+// A game folder whose gta3.img and gta.dat are read-only.
+class ReadOnlyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeReadOnly(Game.Source());
+    MakeReadOnly(Game.GtaDat());
+  }
+  void TearDown() override { MakeWritable(Game); }
+  void ExpectReadOnly() const {
+    EXPECT_TRUE(IsReadOnlyFile(Game.Source()));
+    EXPECT_TRUE(IsReadOnlyFile(Game.GtaDat()));
+  }
+  // The error of a split failed through Hook, after which every file is as
+  // it was and read-only again.
+  std::optional<TIMGError> FailedSplit(TIOFaultHook Hook) {
+    const TSnapshot before(Game);
+    std::optional<TIMGError> failure;
+    TFaultHookGuard guard;
+    SetIOFaultHook(std::move(Hook));
+    try {
+      Split(Game);
+    } catch (const TIMGError& error) {
+      failure = error;
+    }
+    SetIOFaultHook(nullptr);
+    EXPECT_TRUE(TSnapshot(Game) == before);
+    ExpectReadOnly();
+    return failure;
+  }
 
-  const TSplitResult split = Split(game);
+  TTempDir Dir;
+  TGame Game = MakeGame(Dir, "game", Entries);
+};
+
+TEST_F(ReadOnlyTest, AreSplitAndMergedAndReadOnlyAgainAfterwards) {
+  const TBytes gtaDat = ReadBytes(Game.GtaDat());
+  // The preview meets what the split meets, and leaves them read-only.
+  EXPECT_EQ(PlanSplit(Request(Game)).Moved, 2);
+  ExpectReadOnly();
+
+  const TSplitResult split = Split(Game);
   EXPECT_EQ(split.Outcome, TSplitOutcome::Done);
   EXPECT_EQ(split.Moved, 2);
   EXPECT_TRUE(split.LineAdded);
-  EXPECT_TRUE(IsReadOnlyFile(game.Source()));
-  EXPECT_TRUE(IsReadOnlyFile(game.GtaDat()));
-  EXPECT_FALSE(IsReadOnlyFile(game.Target()));  // new: it had no attribute to keep
-  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"b.dff", "d.col"}));
+  ExpectReadOnly();
+  EXPECT_FALSE(IsReadOnlyFile(Game.Target()));  // new: it had no attribute to keep
+  EXPECT_EQ(NamesOf(EntriesOf(Game.Source())), (std::vector<std::string>{"b.dff", "d.col"}));
 
-  // An existing read-only archive stays read-only too.
-  MakeReadOnly(game.Target());
-  const TMergeResult merge = Merge(game);
+  // An existing read-only archive is merged back and removed too.
+  MakeReadOnly(Game.Target());
+  const TMergeResult merge = Merge(Game);
   EXPECT_EQ(merge.Outcome, TMergeOutcome::Done);
-  EXPECT_TRUE(IsReadOnlyFile(game.Source()));
-  EXPECT_TRUE(IsReadOnlyFile(game.GtaDat()));
-  EXPECT_EQ(ReadBytes(game.GtaDat()), gtaDat);
-  EXPECT_EQ(FolderNames(game.Models()), std::set<std::string>{"gta3.img"});
-  EXPECT_EQ(EntriesOf(game.Source()).size(), 4u);
-  MakeWritable(game);
+  ExpectReadOnly();
+  EXPECT_EQ(ReadBytes(Game.GtaDat()), gtaDat);
+  EXPECT_EQ(FolderNames(Game.Models()), std::set<std::string>{"gta3.img"});
+  EXPECT_EQ(EntriesOf(Game.Source()).size(), 4u);
 }
 
-TEST(ReadOnlyFiles, AFailedSplitLeavesThemAsTheyWere) {
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", Entries);
-  MakeReadOnly(game.Source());
-  MakeReadOnly(game.GtaDat());
-  const TSnapshot before(game);
-  TFaultHookGuard guard;
+TEST_F(ReadOnlyTest, AFailedSplitLeavesThemAsTheyWere) {
   // The compacted copy cannot take gta3.img's place: gta.dat had its line already.
-  SetIOFaultHook([](TIMGOperation op, const std::string& file, std::int64_t) {
+  const std::optional<TIMGError> failure = FailedSplit([](TIMGOperation op, const std::string& file, std::int64_t) {
     return op == TIMGOperation::Rename && file.find(RebuildTemporaryPrefix) != std::string::npos ? DiskFullCode : 0;
   });
-  EXPECT_THROW(Split(game), TIMGError);
-  SetIOFaultHook(nullptr);
-  EXPECT_TRUE(TSnapshot(game) == before);
-  EXPECT_TRUE(IsReadOnlyFile(game.Source()));
-  EXPECT_TRUE(IsReadOnlyFile(game.GtaDat()));
-  MakeWritable(game);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Operation(), TIMGOperation::Rename);
 }
 
 // A read-only file whose attribute this user may not change (another user's,
-// say) is reported as such, and nothing changes.
-TEST(ReadOnlyFiles, OneThatMayNotBeMadeWritableIsReportedAsSuch) {
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", Entries);
-  MakeReadOnly(game.Source());
-  MakeReadOnly(game.GtaDat());
-  const TSnapshot before(game);
-  TFaultHookGuard guard;
-  SetIOFaultHook([&](TIMGOperation op, const std::string& file, std::int64_t) {
-    return op == TIMGOperation::Attributes && Slashed(file) == Slashed(game.GtaDat()) ? AccessDeniedCode : 0;
+// say) is reported as such, and nothing changes: gta3.img, made writable
+// before it, is read-only again.
+TEST_F(ReadOnlyTest, OneThatMayNotBeMadeWritableIsReportedAsSuch) {
+  const std::optional<TIMGError> failure = FailedSplit([&](TIMGOperation op, const std::string& file, std::int64_t) {
+    return op == TIMGOperation::Attributes && Slashed(file) == Slashed(Game.GtaDat()) ? AccessDeniedCode : 0;
   });
-  try {
-    Split(game);
-    ADD_FAILURE() << "not refused";
-  } catch (const TIMGError& error) {
-    EXPECT_EQ(error.Kind(), TIMGErrorKind::ReadOnly);
-    EXPECT_EQ(Slashed(error.File()), Slashed(game.GtaDat()));
-    EXPECT_NE(std::string(error.what()).find("read-only"), std::string::npos) << error.what();
-  }
-  SetIOFaultHook(nullptr);
-  EXPECT_TRUE(TSnapshot(game) == before);
-  // gta3.img, made writable first, is read-only again.
-  EXPECT_TRUE(IsReadOnlyFile(game.Source()));
-  EXPECT_TRUE(IsReadOnlyFile(game.GtaDat()));
-  MakeWritable(game);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Kind(), TIMGErrorKind::ReadOnly);
+  EXPECT_EQ(Slashed(failure->File()), Slashed(Game.GtaDat()));
+  EXPECT_NE(std::string(failure->what()).find("read-only"), std::string::npos) << failure->what();
 }
 
 // ---------------------------------------------------------------------------
