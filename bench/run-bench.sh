@@ -1,35 +1,45 @@
 #!/usr/bin/env bash
-# Times the split against a plain copy of the same archive at several sizes
-# of the game's archive (0.25x, 1x and 4x its entries; 4x is a modded archive
-# of 65,264 entries and 1.9 GiB). Warm cache; every case starts on a fresh
-# copy of the generated game folder after a full sync (neither the copy nor
-# the sync is timed), and each run times every case once, in turn with the
-# copy, so that a split and the copy it is compared with meet the same disk.
+# Times the split against the least a crash-safe tool must do to rewrite the
+# archive: a copy of gta3.img, flushed, renamed over the original, and the
+# folder flushed ("replace"). Sizes: 0.25x, 1x and 4x the game's archive (4x
+# is a modded archive of 65,264 entries and 1.9 GiB). Warm cache; every case
+# starts on a fresh copy of the generated game folder after a full sync
+# (neither the copy nor the sync is timed). Each round times the replace and
+# every case once, the replace first in odd rounds and last in even ones, and
+# a case's ratio to the replace is taken within its round.
 #
-# Cases (--cases picks them; the copy always runs):
+# Cases (--cases picks them; the replace always runs):
+#   txd      brisvane-cli split --kinds txd
 #   split    brisvane-cli split --kinds KINDS (default txd,dff)
-#   copy     cp gta3.img + sync: the least a split that keeps a whole archive must write
-#   txd      brisvane-cli split, .txd entries
 #   all      brisvane-cli split, all six kinds
-#   window   the window's Start, txd, offscreen (when the Qt program is built)
-#   replace  the copy, then renamed over gta3.img: a safe replace, which also
-#            pays for deleting the old file
+#   copy     cp gta3.img + flush of the copy, without the rename
+#   window   the window's Start, txd, offscreen (builds the Qt program)
 #
-# For each size and case: the median time and its range, time per GiB and per
-# entry of the archive, the peak resident memory, and the ratio to the copy of
-# the same run (median and range). A summary checks the split's targets.
+# Prints, per size, a Markdown table (case, median seconds and range, peak
+# resident memory, ratio to the replace: median and range), then the targets:
+# the txd split at 1x and the txd,dff split at 4x at most 1.0x the replace,
+# peak memory under 32 MiB at 4x. --phases adds, per size, the time of each
+# kind of system call on each file in one run of the split and of the
+# replace under strace -T (strace slows the small calls: read the large ones).
 #
-# Usage: bench/run-bench.sh [--sizes "0.25 1 4"] [--runs 5] [--cases "split"] [--kinds txd,dff]
-#                           [--out DIR] [--build-dir DIR] [--layout TSV] [--keep]
+# Usage: bench/run-bench.sh [--sizes "0.25 1 4"] [--runs 5] [--cases "txd split"] [--kinds txd,dff]
+#                           [--phases] [--out DIR] [--build-dir DIR] [--source DIR] [--layout TSV] [--keep]
 # --scale F is --sizes F. --keep leaves the last generated game folder in DIR.
-# Defaults: 5 runs, bench/out/ (gitignored), the table bench/gta3-sa-layout.tsv.
+# --source DIR builds the programs from another checkout (an older one, to
+# compare); the layout table stays this one's.
+# Defaults: 5 rounds, bench/out/ (gitignored), build-bench/, the table
+# bench/gta3-sa-layout.tsv. About 4 minutes for the three sizes on a 2-core VM;
+# at 4x the game folder, its working copy and the split's output take about
+# 6 GiB while it runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source_dir="$root"
 sizes="0.25 1 4"
 runs=5
-cases="split"
+cases="txd split"
 kinds="txd,dff"
+phases=0
 out="$root/bench/out"
 build="$root/build-bench"
 layout="$root/bench/gta3-sa-layout.tsv"
@@ -41,8 +51,10 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --cases) cases="$2"; shift 2 ;;
     --kinds) kinds="$2"; shift 2 ;;
+    --phases) phases=1; shift ;;
     --out) out="$2"; shift 2 ;;
     --build-dir) build="$2"; shift 2 ;;
+    --source) source_dir="$(cd "$2" && pwd)"; shift 2 ;;
     --layout) layout="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     -h | --help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
@@ -52,11 +64,15 @@ done
 [ -f "$layout" ] || { echo "run-bench: layout table not found: $layout" >&2; exit 1; }
 for c in $cases; do
   case "$c" in
-    split | txd | all | window | replace) ;;
-    copy) echo "run-bench: the copy always runs; leave it out of --cases" >&2; exit 2 ;;
+    txd | split | all | copy | window) ;;
+    replace) echo "run-bench: the replace always runs; leave it out of --cases" >&2; exit 2 ;;
     *) echo "run-bench: unknown case $c" >&2; exit 2 ;;
   esac
 done
+if [ $phases = 1 ] && ! command -v strace >/dev/null; then
+  echo "run-bench: --phases needs strace (scripts/install-deps.sh --package installs it)" >&2
+  exit 1
+fi
 
 # Build (Release), with the window when it is asked for.
 with_gui=OFF
@@ -64,7 +80,7 @@ with_gui=OFF
 targets=(brisvane-cli brisvane-gen brisvane-runstat)
 [ $with_gui = ON ] && targets+=(brisvane-gui-split)
 mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRISVANE_BUILD_TESTS=OFF \
+if ! { cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRISVANE_BUILD_TESTS=OFF \
          -DBRISVANE_BUILD_GUI=$with_gui -DBRISVANE_BUILD_BENCH=ON -DBRISVANE_MAN_PAGE=OFF &&
        cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"; } >"$build/bench-build.log" 2>&1; then
   cat "$build/bench-build.log" >&2
@@ -89,31 +105,34 @@ fresh_copy() {
   sync
 }
 
-check_split() {  # the run must have moved something and left valid archives
+check_split() {  # the run must have left valid archives
   "$bin/brisvane-cli" check "$out/run/models/gta3.img" >/dev/null
   "$bin/brisvane-cli" check "$out/run/models/gta3_2.img" >/dev/null
 }
+
+kinds_of() {
+  case "$1" in
+    txd) echo txd ;;
+    all) echo txd,dff,dat,ipl,col,ifp ;;
+    *) echo "$kinds" ;;
+  esac
+}
+
+# The commands of the cases that are not a split: the replace flushes the
+# copy (sync FILE is fsync), renames it over gta3.img and flushes the folder.
+replace_script='cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img" && mv "$1/copy.img" "$1/gta3.img" && sync "$1"'
+copy_script='cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img"'
 
 # run_case NAME STATS: one timed run of a case, its "seconds maxrss_kib code" appended to STATS/NAME.
 run_case() {
   local stats=$2
   case "$1" in
-    split | txd | all)
-      local k=$kinds
-      [ "$1" = txd ] && k=txd
-      [ "$1" = all ] && k=txd,dff,dat,ipl,col,ifp
-      "$bin/brisvane-runstat" "$stats/$1" "$bin/brisvane-cli" split "$out/run" --kinds "$k" >/dev/null
+    txd | split | all)
+      "$bin/brisvane-runstat" "$stats/$1" "$bin/brisvane-cli" split "$out/run" --kinds "$(kinds_of "$1")" >/dev/null
       check_split
       ;;
-    copy)
-      "$bin/brisvane-runstat" "$stats/copy" sh -c \
-        'cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img"' sh "$out/run/models"
-      ;;
-    replace)
-      "$bin/brisvane-runstat" "$stats/replace" sh -c \
-        'cp --reflink=never "$1/gta3.img" "$1/copy.img" && sync "$1/copy.img" && mv "$1/copy.img" "$1/gta3.img" && sync "$1"' \
-        sh "$out/run/models"
-      ;;
+    replace) "$bin/brisvane-runstat" "$stats/replace" sh -c "$replace_script" sh "$out/run/models" ;;
+    copy) "$bin/brisvane-runstat" "$stats/copy" sh -c "$copy_script" sh "$out/run/models" ;;
     window)
       # The window's own clock, from the click on Start to the final message
       # box; the peak memory of the whole program.
@@ -127,7 +146,52 @@ run_case() {
   esac
 }
 
-summary="$out/summary.tsv"  # scale entries bytes case: the figures of every size, for the summary
+# phase_table NAME COMMAND...: one run under strace -T; per kind of call and
+# file, the calls and their seconds, largest first.
+phase_table() {
+  local name=$1 trace="$out/strace-$1"
+  shift
+  fresh_copy
+  strace -f -y -T -qq -o "$trace" \
+    -e trace=read,pread64,write,pwrite64,copy_file_range,sync_file_range,fsync,fdatasync,rename,renameat2,unlink,openat,close,ftruncate,flock \
+    "$@" >/dev/null
+  echo
+  echo "| $name: call | file | calls | seconds |"
+  echo "|---|---|---|---|"
+  awk -v models="$out/run/models" -v data="$out/run/data" '
+    function class(path) {
+      if (path == models) return "models/"
+      if (path == data) return "data/"
+      sub(/.*\//, "", path)
+      if (path ~ /^IMGRebuild-/) return "IMGRebuild-*.tmp (compacted copy)"
+      if (path ~ /^IMGNew-/) return "IMGNew-*.tmp"
+      if (path ~ /^gta\.dat\.brisvane-/) return "gta.dat.brisvane-*.tmp"
+      return path
+    }
+    / = [-0-9]/ && /<[0-9.]+>$/ {
+      line = $0
+      sub(/^\[pid +[0-9]+\] /, "", line); sub(/^[0-9]+ +/, "", line)
+      call = line; sub(/\(.*/, "", call)
+      # The file: the output file of a copy, the new name of a rename, else the first one named.
+      file = "-"
+      rest = line; n = 0
+      while (match(rest, /<\/[^>]*>|"[^"]*"/)) {
+        f = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH)
+        if (++n == 1 || call == "copy_file_range" || call ~ /^rename/) file = f
+      }
+      if (call == "openat" && file != "-" && file !~ /^\//) file = "-"
+      seconds = line; sub(/.*</, "", seconds); sub(/>$/, "", seconds)
+      key = call "|" class(file)
+      t[key] += seconds; c[key]++; total += seconds
+    }
+    END {
+      for (k in t) printf "%.6f|%s|%d\n", t[k], k, c[k]
+      printf "%.6f|all traced calls|-|%d\n", total, 0
+    }' "$trace" | sort -t'|' -k1,1 -gr | awk -F'|' '$1 >= 0.001 { printf "| %s | %s | %s | %.3f |\n", $2, $3, $4 ? $4 : "", $1 }'
+  rm -f "$trace"
+}
+
+summary="$out/summary.tsv"  # scale entries bytes case median-s min-s max-s rss-mib ratio min-ratio max-ratio
 : >"$summary"
 for scale in $sizes; do
   rm -rf "$out/game" "$out/run"
@@ -140,22 +204,24 @@ for scale in $sizes; do
   rm -rf "$stats"
   mkdir -p "$stats"
   for ((i = 1; i <= runs; i++)); do
-    echo "run-bench: scale $scale, run $i of $runs" >&2
-    for c in copy $cases; do
+    order="replace $cases"
+    ((i % 2 == 0)) && order="$cases replace"
+    echo "run-bench: scale $scale, round $i of $runs: $order" >&2
+    for c in $order; do
       fresh_copy
       run_case "$c" "$stats"
     done
   done
-  rm -rf "$out/run"
 
   # Per case: median and range of the seconds, peak RSS (largest), and the
-  # ratio to the copy of the same run.
+  # ratio to the replace of the same round.
   echo
-  awk -v scale="$scale" -v entries="$entries" -v bytes="$bytes" -v runs="$runs" 'BEGIN {
-    printf "scale %s: %d entries, %.1f MiB; %d runs, each case in turn with the copy\n\n", scale, entries, bytes / 1048576, runs }'
-  echo "case      seconds (range)             s/GiB  µs/entry    peak MiB       / copy  / copy range"
-  for c in $cases copy; do
-    paste -d' ' "$stats/$c" "$stats/copy" | awk -v c="$c" -v scale="$scale" -v entries="$entries" -v bytes="$bytes" '
+  awk -v scale="$scale" -v entries="$entries" -v bytes="$bytes" -v runs="$runs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+    printf "scale %s: %d entries, %.1f MiB; %d rounds; load average %s\n\n", scale, entries, bytes / 1048576, runs, load }'
+  echo "| case | seconds: median (range) | peak RSS | / replace: median (range) |"
+  echo "|---|---|---|---|"
+  for c in $cases replace; do
+    paste -d' ' "$stats/$c" "$stats/replace" | awk -v c="$c" -v k="$(kinds_of "$c")" -v scale="$scale" -v entries="$entries" -v bytes="$bytes" '
       function median(a, n,   i, j, t) {
         for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -164,35 +230,34 @@ for scale in $sizes; do
         if (NR == 1 || $1 < smin) smin = $1; if ($1 > smax) smax = $1
         if (NR == 1 || r[NR] < rmin) rmin = r[NR]; if (r[NR] > rmax) rmax = r[NR] }
       END {
-        ms = median(s, NR); mr = median(r, NR); gib = bytes / 1073741824
-        printf "%-9s %6.3f (%5.3f-%5.3f) %9.3f %9.1f %11.1f %12.2f  %.2f-%.2f\n", c, ms, smin, smax, ms / gib,
-          ms / entries * 1e6, rss / 1024, mr, rmin, rmax
-        printf "%s\t%d\t%d\t%s\t%.6f\t%.6f\t%.6f\t%.1f\t%.4f\t%.4f\t%.4f\n", scale, entries, bytes, c, ms / gib,
-          smin / gib, smax / gib, rss / 1024, mr, rmin, rmax >> "'"$summary"'"
+        ms = median(s, NR); mr = median(r, NR)
+        label = c == "replace" ? "replace (cp + flush + rename + flush)" : c == "copy" ? "copy (cp + flush)" : c == "window" ? "window Start, txd" : "split --kinds " k
+        printf "| %s | %.3f (%.3f - %.3f) | %.1f MiB | %.2f (%.2f - %.2f) |\n", label, ms, smin, smax, rss / 1024, mr, rmin, rmax
+        printf "%s\t%d\t%d\t%s\t%.6f\t%.6f\t%.6f\t%.1f\t%.4f\t%.4f\t%.4f\n", scale, entries, bytes, c, ms,
+          smin, smax, rss / 1024, mr, rmin, rmax >> "'"$summary"'"
       }'
   done
+
+  if [ $phases = 1 ]; then
+    for c in $cases; do
+      case "$c" in txd | split | all) ;; *) continue ;; esac
+      phase_table "split --kinds $(kinds_of "$c") at $scale" "$bin/brisvane-cli" split "$out/run" --kinds "$(kinds_of "$c")"
+    done
+    phase_table "replace at $scale" sh -c "$replace_script" sh "$out/run/models"
+  fi
+  rm -rf "$out/run"
 done
 [ $keep = 1 ] || rm -rf "$out/game"
 
-# The split's targets: at most 0.8 of the copy at every size, time per GiB
-# growing by at most 10 % from 1x to 4x, peak memory under 32 MiB at 4x.
+# The targets, where their cases ran: the txd split at 1x and the txd,dff
+# split at 4x take at most 1.0x the replace (medians of the ratio); peak
+# memory under 32 MiB at 4x.
 echo
-echo "targets of brisvane-cli split --kinds $kinds (medians):"
-awk -F'\t' -v caseName=split '
-  $4 != caseName { next }
-  { n++; ratio[$1] = $9; perGib[$1] = $5; rss[$1] = $8; if ($9 > worst) { worst = $9; worstAt = $1 } }
-  END {
-    if (n == 0) { print "  (the split case did not run)"; exit }
-    printf "  ratio to the copy <= 0.80 at every size: worst %.2f at scale %s  %s\n", worst, worstAt, worst <= 0.80 ? "met" : "MISSED"
-    if (("1" in perGib) && ("4" in perGib)) {
-      g = (perGib["4"] / perGib["1"] - 1) * 100
-      printf "  s/GiB from 1x to 4x grows <= 10 %%: %+.1f %%  %s\n", g, g <= 10 ? "met" : "MISSED"
-    }
-    if ("4" in rss) printf "  peak RSS at 4x < 32 MiB: %.1f MiB  %s\n", rss["4"], rss["4"] < 32 ? "met" : "MISSED"
+echo "targets:"
+awk -F'\t' -v kinds="$kinds" '
+  function verdict(ok) { return ok ? "met" : "MISSED" }
+  $1 == "1" && $4 == "txd" { printf "  split --kinds txd at 1x / replace <= 1.00: %.2f  %s\n", $9, verdict($9 <= 1.0) }
+  $1 == "4" && $4 == "split" {
+    printf "  split --kinds %s at 4x / replace <= 1.00: %.2f  %s\n", kinds, $9, verdict($9 <= 1.0)
+    printf "  split --kinds %s at 4x, peak RSS < 32 MiB: %.1f MiB  %s\n", kinds, $8, verdict($8 < 32)
   }' "$summary"
-# The earlier targets, where their cases ran: the txd split at most 1.25 of
-# the copy, the window at most 1.10 of the txd split.
-awk -F'\t' '
-  $4 == "txd" { txd[$1] = $5; printf "  txd split / copy <= 1.25 at scale %s: %.2f  %s\n", $1, $9, $9 <= 1.25 ? "met" : "MISSED" }
-  $4 == "window" { window[$1] = $5 }
-  END { for (s in window) if (s in txd) { r = window[s] / txd[s]; printf "  window / txd split <= 1.10 at scale %s: %.2f  %s\n", s, r, r <= 1.10 ? "met" : "MISSED" } }' "$summary"

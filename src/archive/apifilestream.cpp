@@ -238,6 +238,13 @@ void TAPIFileStream::Sync() {
   native::Sync(Handle, FFileName);
 }
 
+void TAPIFileStream::StartWriteback() {
+  if (!FOpen) NotOpen(TIMGOperation::Sync, FFileName);
+  CheckFault(TIMGOperation::Sync, FFileName, 0);
+  native::StartWriteback(Handle);
+  FUnflushed = 0;
+}
+
 void TAPIFileStream::CopyPermissionsFrom(const std::string& Path) {
   if (!FOpen) NotOpen(TIMGOperation::Write, FFileName);
   CheckFault(TIMGOperation::Write, FFileName, 0);

@@ -61,6 +61,11 @@ class TAPIFileStream {
   void Truncate(std::int64_t Length);
   // Makes the file's data durable (fsync / FlushFileBuffers).
   void Sync();
+  // Starts writing the file's changed data to disk without waiting for it
+  // (sync_file_range on Linux; nothing where the system has no such call),
+  // so that a later Sync has little left to do. Only the fault hook fails
+  // it: what the disk reports comes with Sync.
+  void StartWriteback();
   // Gives this file the permission bits (and, where allowed, the owner) of
   // the file at Path, which this file is to replace.
   void CopyPermissionsFrom(const std::string& Path);

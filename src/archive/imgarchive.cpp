@@ -80,6 +80,8 @@ TAPIFileStream& TIMGArchive::Stream() const {
 
 void TIMGArchive::Sync() { Stream().Sync(); }
 
+void TIMGArchive::StartWriteback() { Stream().StartWriteback(); }
+
 std::int32_t TIMGArchive::EntryCount() const noexcept { return FHeader.Count; }
 
 void TIMGArchive::GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept {

@@ -38,6 +38,24 @@ class TArchiveBackup {
   std::vector<char> FHead;
 };
 
+class TReplacement;
+
+// A compacted copy of an archive, written beside it by
+// TIMGArchive::WriteCompacted and waiting to take its place; removed again
+// when it goes without having taken it.
+class TCompactedCopy {
+ public:
+  TCompactedCopy(TCompactedCopy&&) noexcept;
+  TCompactedCopy& operator=(TCompactedCopy&&) noexcept;
+  ~TCompactedCopy();  // never throws
+
+ private:
+  friend class TIMGArchive;
+  TCompactedCopy();
+  std::unique_ptr<TReplacement> FReplacement;
+  std::vector<TDirEntry> FEntries;  // the copy's directory
+};
+
 class TIMGArchive {
  public:
   // Open: opens and validates an existing archive (raises TIMGError for an
@@ -63,6 +81,9 @@ class TIMGArchive {
   bool ReadOnly() const noexcept { return FReadOnly; }
   // Makes the archive file durable on disk.
   void Sync();
+  // Starts writing the archive file's changed data to disk without waiting
+  // for it, so that a later Sync finds little left to do.
+  void StartWriteback();
 
   const std::string& FileName() const noexcept { return FFileName; }
   // The directory as it stands in memory (removals included), slot i at i.
@@ -114,6 +135,14 @@ class TIMGArchive {
   // one new file that takes this archive's place. Reports the phase Merging.
   void RebuildWith(TIMGArchive& Other, IFeedback& Feedback);
   void RebuildWith(TIMGArchive& Other, IFeedback& Feedback, bool& Replaced);
+  // Rebuild in two steps, so that the disk writes the copy while the caller
+  // goes on: WriteCompacted writes the compacted copy beside the archive and
+  // starts its write to disk (the phase Compacting); PutInPlace makes it
+  // durable and puts it in the archive's place, which then holds the copy's
+  // directory, open. Until PutInPlace the archive is as it was; failures and
+  // Replaced as for Rebuild.
+  TCompactedCopy WriteCompacted(IFeedback& Feedback);
+  void PutInPlace(TCompactedCopy& Copy, bool& Replaced);
 
  private:
   // Tests reach the operations below through it (tests/common/archiveaccess.h).
@@ -179,8 +208,10 @@ class TIMGArchive {
   void NoteLowest(std::int32_t Index, const TDirEntry& New);
   void ResetIndexes();
 
-  // Writes the compacted archive (and Other's live slots, when given).
-  void RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Replaced);
+  // Writes the compacted archive (and Other's live slots, when given) beside it.
+  TCompactedCopy WriteCompactedFrom(TIMGArchive* Other, IFeedback& Feedback);
+  // Takes the directory of a copy that has taken the archive's place, and reopens it.
+  void Adopt(TCompactedCopy& Copy);
 };
 
 }  // namespace brisvane

@@ -20,12 +20,21 @@ constexpr std::int64_t RebuildRunLimit = 16 * 1024 * 1024;
 
 }  // namespace
 
+TCompactedCopy::TCompactedCopy() = default;
+TCompactedCopy::TCompactedCopy(TCompactedCopy&&) noexcept = default;
+TCompactedCopy& TCompactedCopy::operator=(TCompactedCopy&&) noexcept = default;
+TCompactedCopy::~TCompactedCopy() = default;
+
 void TIMGArchive::Rebuild(IFeedback& Feedback) {
   bool replaced = false;
-  RebuildFrom(nullptr, Feedback, replaced);
+  Rebuild(Feedback, replaced);
 }
 
-void TIMGArchive::Rebuild(IFeedback& Feedback, bool& Replaced) { RebuildFrom(nullptr, Feedback, Replaced); }
+void TIMGArchive::Rebuild(IFeedback& Feedback, bool& Replaced) {
+  Replaced = false;
+  TCompactedCopy copy = WriteCompactedFrom(nullptr, Feedback);
+  PutInPlace(copy, Replaced);
+}
 
 void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback) {
   bool replaced = false;
@@ -33,13 +42,20 @@ void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback) {
 }
 
 void TIMGArchive::RebuildWith(TIMGArchive& Other, IFeedback& Feedback, bool& Replaced) {
+  Replaced = false;
   if (&Other == this) throw std::invalid_argument("TIMGArchive::RebuildWith: an archive cannot be merged with itself");
   Other.Stream();
-  RebuildFrom(&Other, Feedback, Replaced);
+  TCompactedCopy copy = WriteCompactedFrom(&Other, Feedback);
+  PutInPlace(copy, Replaced);
 }
 
-void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Replaced) {
-  Replaced = false;
+TCompactedCopy TIMGArchive::WriteCompacted(IFeedback& Feedback) {
+  TCompactedCopy copy = WriteCompactedFrom(nullptr, Feedback);
+  copy.FReplacement->Stream().StartWriteback();
+  return copy;
+}
+
+TCompactedCopy TIMGArchive::WriteCompactedFrom(TIMGArchive* Other, IFeedback& Feedback) {
   RequireWritable();
   // The slots to write, in order: this archive's, then Other's.
   struct TPart {
@@ -62,9 +78,11 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Rep
 
   // The temporary file goes beside the file the archive's name leads to (the
   // current folder when the name has no folder part).
-  TReplacement replacement(FFileName, RebuildTemporaryPrefix);
+  TCompactedCopy copy;
+  copy.FReplacement = std::make_unique<TReplacement>(FFileName, RebuildTemporaryPrefix);
+  copy.FEntries.reserve(static_cast<std::size_t>(live));
   {
-    TAPIFileStream& temp = replacement.Stream();
+    TAPIFileStream& temp = copy.FReplacement->Stream();
     temp.WriteZeros(directorySectors * Sector);
 
     std::vector<std::uint8_t> directory(static_cast<std::size_t>(directoryBytes));
@@ -110,6 +128,7 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Rep
           next += size;
           const TEntryBytes bytes = EncodeEntry(e);
           std::copy(bytes.begin(), bytes.end(), directory.begin() + HeaderSize + std::ptrdiff_t{DirEntrySize} * k);
+          copy.FEntries.push_back(e);
           ++k;
         }
         Feedback.SetDone(k);
@@ -119,25 +138,32 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Rep
     copyRun();
     temp.Seek(0);
     temp.Write(directory.data(), static_cast<std::uint32_t>(directory.size()));
-    replacement.Finish();
   }
+  return copy;
+}
 
-  // The stream is closed before the file is replaced (Windows cannot replace
-  // an open file); the header needs no writing back, the file is read-only here.
+void TIMGArchive::PutInPlace(TCompactedCopy& Copy, bool& Replaced) {
+  Replaced = false;
+  if (!Copy.FReplacement) throw std::logic_error("TIMGArchive::PutInPlace: the copy was put in place already");
+  TReplacement& replacement = *Copy.FReplacement;
   try {
+    replacement.Finish();
+    // The stream is closed before the file is replaced (Windows cannot
+    // replace an open file); the header needs no writing back, the file is
+    // read-only here.
     FStream->Close();
     replacement.Commit();
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     Replaced = replacement.Renamed();
-    FStream.reset();
     // When the new copy took the archive's place after all (only making that
-    // durable failed) it is reloaded as it is.
+    // durable failed) the archive holds it; else the old file is reopened.
     try {
-      FStream = std::make_unique<TAPIFileStream>(FFileName, TOpenMode::Open);
-      if (replacement.Renamed()) {
-        ReadHeader(FHeader);
-        ReadDirectory();
+      if (Replaced) {
+        Adopt(Copy);
+      } else if (!FStream->IsOpen()) {
+        FStream.reset();
+        FStream = std::make_unique<TAPIFileStream>(FFileName, TOpenMode::Open);
       }
     } catch (...) {
       // The archive stays closed; the first failure is the one to report.
@@ -145,10 +171,18 @@ void TIMGArchive::RebuildFrom(TIMGArchive* Other, IFeedback& Feedback, bool& Rep
     std::rethrow_exception(failure);
   }
   Replaced = true;
+  Adopt(Copy);
+}
+
+void TIMGArchive::Adopt(TCompactedCopy& Copy) {
+  Copy.FReplacement.reset();
+  FHeader = TIMGHeader{IMGMagic, static_cast<std::int32_t>(Copy.FEntries.size())};
+  FHeaderOnDisk = FHeader;
+  FEntries = std::move(Copy.FEntries);
+  FOnDisk.clear();
+  ResetIndexes();
   FStream.reset();
   FStream = std::make_unique<TAPIFileStream>(FFileName, TOpenMode::Open);
-  ReadHeader(FHeader);
-  ReadDirectory();
 }
 
 }  // namespace brisvane

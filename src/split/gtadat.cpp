@@ -139,13 +139,12 @@ std::vector<std::string> ImgLinesNaming(std::string_view content, const std::fun
 
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line) {
   bool committing = false;
-  RegisterArchive(GtaDatPath, Line, committing);
+  RegisterArchive(GtaDatPath, ReadGtaDat(GtaDatPath), Line, committing);
 }
 
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing) {
+void RegisterArchive(const std::string& GtaDatPath, const std::string& Read, std::string_view Line, bool& Committing) {
   const std::string line(Line);
-  EditGtaDat(GtaDatPath, ReadGtaDat(GtaDatPath), [&line](std::string_view content) { return RegisterInText(content, line); },
-             Committing);
+  EditGtaDat(GtaDatPath, Read, [&line](std::string_view content) { return RegisterInText(content, line); }, Committing);
 }
 
 void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TGtaDatEdit& Edit, bool& Committing) {

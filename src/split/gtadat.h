@@ -51,8 +51,9 @@ using TGtaDatEdit = std::function<std::string(std::string_view content)>;
 // so a caller that catches an error knows whether gta.dat may have changed.
 void EditGtaDat(const std::string& GtaDatPath, const std::string& Read, const TGtaDatEdit& Edit, bool& Committing);
 
-// Registers an archive: EditGtaDat with RegisterInText of Line.
-void RegisterArchive(const std::string& GtaDatPath, std::string_view Line, bool& Committing);
+// Registers an archive: EditGtaDat with RegisterInText of Line, starting
+// from Read (gta.dat as the caller read it) or from gta.dat read now.
+void RegisterArchive(const std::string& GtaDatPath, const std::string& Read, std::string_view Line, bool& Committing);
 void RegisterArchive(const std::string& GtaDatPath, std::string_view Line);
 
 // Content without the IMG lines the game reads (those before the first IPL

@@ -299,6 +299,11 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     }
     // Kinds unticked while it ran can leave nothing moved: then it is refused after all.
     if (result.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
+    // The disk writes the new archive while the compacted copy is written,
+    // and the copy while the new archive is flushed and gta.dat edited: each
+    // flush below finds little left to do.
+    target->StartWriteback();
+    TCompactedCopy compacted = src.WriteCompacted(Feedback);
     // The moved entries must be on disk before gta.dat names them and the
     // source drops them. The new archive is closed here rather than after the
     // compaction (its size no longer changes), so that a failure of its last
@@ -308,10 +313,12 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     target->Close();
 
     // Sets registered once the new gta.dat may be in place, even when that step then fails.
-    if (slot.LineNeeded) RegisterArchive(setup.GtaDatPath, RegistrationLine(setup.NameCp1251), registered);
+    if (slot.LineNeeded) {
+      RegisterArchive(setup.GtaDatPath, setup.GtaDatContent, RegistrationLine(setup.NameCp1251), registered);
+    }
     result.LineAdded = slot.LineNeeded;
 
-    src.Rebuild(Feedback, replaced);
+    src.PutInPlace(compacted, replaced);
     result.SourceSectors = src.SizeInSectors();
     src.Close();
   } catch (...) {
