@@ -152,17 +152,15 @@ phase_table() {
   local name=$1 trace="$out/strace-$1"
   shift
   fresh_copy
-  strace -f -y -T -qq -o "$trace" \
-    -e trace=read,pread64,write,pwrite64,copy_file_range,sync_file_range,fsync,fdatasync,rename,renameat2,unlink,openat,close,ftruncate,flock \
+  strace -f -y -T -qq -o "$trace" -e trace=read,pread64,write,pwrite64,copy_file_range,sync_file_range,fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat,openat,ftruncate \
     "$@" >/dev/null
   echo
   echo "| $name: call | file | calls | seconds |"
   echo "|---|---|---|---|"
-  awk -v models="$out/run/models" -v data="$out/run/data" '
+  awk '
     function class(path) {
-      if (path == models) return "models/"
-      if (path == data) return "data/"
-      sub(/.*\//, "", path)
+      sub(/\/$/, "", path); sub(/.*\//, "", path)
+      if (path == "models" || path == "data") return path "/"
       if (path ~ /^IMGRebuild-/) return "IMGRebuild-*.tmp (compacted copy)"
       if (path ~ /^IMGNew-/) return "IMGNew-*.tmp"
       if (path ~ /^gta\.dat\.brisvane-/) return "gta.dat.brisvane-*.tmp"
@@ -172,15 +170,19 @@ phase_table() {
       line = $0
       sub(/^\[pid +[0-9]+\] /, "", line); sub(/^[0-9]+ +/, "", line)
       call = line; sub(/\(.*/, "", call)
-      # The file: the output file of a copy, the new name of a rename, else the first one named.
-      file = "-"
-      rest = line; n = 0
-      while (match(rest, /<\/[^>]*>|"[^"]*"/)) {
-        f = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH)
-        if (++n == 1 || call == "copy_file_range" || call ~ /^rename/) file = f
-      }
-      if (call == "openat" && file != "-" && file !~ /^\//) file = "-"
       seconds = line; sub(/.*</, "", seconds); sub(/>$/, "", seconds)
+      sub(/\) += .*/, "", line)
+      # The file: the path argument of a call that takes one (the new name of
+      # a rename), else the file of the first descriptor (of the second, the
+      # output, for a copy).
+      nq = 0; nd = 0; rest = line
+      while (match(rest, /"[^"]*"|<\/[^>]*>/)) {
+        m = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH)
+        if (substr(m, 1, 1) == "<") fd[++nd] = substr(m, 2, RLENGTH - 2); else quoted[++nq] = substr(m, 2, RLENGTH - 2)
+      }
+      if (nq > 0 && call ~ /^(openat|rename|unlink)/) file = call ~ /^rename/ ? quoted[nq] : quoted[1]
+      else if (nd > 0) file = call == "copy_file_range" && nd > 1 ? fd[2] : fd[1]
+      else file = "-"
       key = call "|" class(file)
       t[key] += seconds; c[key]++; total += seconds
     }

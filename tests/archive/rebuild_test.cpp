@@ -218,6 +218,57 @@ TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
   EXPECT_EQ(a.EntryCount(), 2);
 }
 
+// In two steps: the copy waits beside the archive, which stays as it was
+// until the copy takes its place; then the archive holds the copy's
+// directory as the file does, and goes on being usable.
+TEST_F(RebuildTest, AWrittenCopyTakesThePlaceOnlyWhenPutThere) {
+  TBytes image = MakeImage({{1, 1, "a"}, {2, 2, "b"}, {4, 1, "c"}}, 5);
+  FillEntry(image, 1, 4, 1);
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, TOpenMode::Open);
+  a.RemoveEntry(1);
+  TRecordingFeedback feedback;
+  TCompactedCopy copy = a.WriteCompacted(feedback);
+  EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
+  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(FolderNames(Dir.Path().string()).size(), 2u);  // the archive and the copy
+  EXPECT_EQ(a.EntryCount(), 3);
+  bool replaced = false;
+  a.PutInPlace(copy, replaced);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta3.img"});
+  const TBytes file = ReadBytes(Img);
+  EXPECT_TRUE(LayoutIsSound(file));
+  const auto onDisk = DirectoryOf(file);
+  ASSERT_EQ(a.Entries().size(), onDisk.size());
+  for (std::size_t i = 0; i < onDisk.size(); ++i) {
+    EXPECT_EQ(a.Entries()[i].Offset, onDisk[i].Offset);
+    EXPECT_EQ(a.Entries()[i].Size, onDisk[i].Size);
+    EXPECT_EQ(EntryName(a.Entries()[i]), EntryName(onDisk[i]));
+  }
+  EXPECT_EQ(a.SizeInSectors(), 1 + 1 + 1);
+  EXPECT_EQ(a.IndexOf("C"), 1);
+  EXPECT_THROW(a.PutInPlace(copy, replaced), std::logic_error);
+  a.Close();
+  EXPECT_EQ(ReadBytes(Img), file);
+}
+
+TEST_F(RebuildTest, ACopyNeverPutInPlaceIsRemoved) {
+  const TBytes image = MakeImage({{1, 1, "a"}, {2, 1, "b"}}, 3);
+  WriteBytes(Img, image);
+  TIMGArchive a(Img, TOpenMode::Open);
+  a.RemoveEntry(0);
+  {
+    TNullFeedback none;
+    const TCompactedCopy copy = a.WriteCompacted(none);
+  }
+  ExpectNoTemporaryFile(Dir.Path().string());
+  EXPECT_EQ(FileBytes(a), image);
+  TNullFeedback none;
+  a.Rebuild(none);  // still open, the removal still pending
+  EXPECT_EQ(a.EntryCount(), 1);
+}
+
 TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
   WriteBytes(Img, MakeImage({{1, 1, "a"}, {2, 1, "b"}}, 3));
   const auto previous = std::filesystem::current_path();

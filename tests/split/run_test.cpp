@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "archive/imgarchive.h"
@@ -313,6 +315,46 @@ TEST(Split, ResultNamesBothArchivesAndTheirSizes) {
   EXPECT_EQ(result.TargetPath, game.Path + PathSeparator() + "models" + PathSeparator() + "gta3_2.img");
   EXPECT_EQ(result.SourceSectors, 2);
   EXPECT_EQ(result.TargetSectors, 1031);
+}
+
+// ---------------------------------------------------------------------------
+// What each step relies on is on disk before it: the new archive before
+// gta.dat names it, the compacted copy before it takes gta3.img's place, and
+// gta.dat's line before gta3.img drops the moved entries.
+
+TEST(Split, EachFileIsFlushedBeforeWhatReliesOnIt) {
+  TFaultHookGuard guard;
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 3}, {"b.dff", 1}, {"c.txd", 2}, {"d.dff", 2}});
+  // The calls as the fault hook sees them; a write of no bytes (the
+  // permissions a copy takes over) is no data to flush.
+  std::vector<std::pair<TIMGOperation, std::string>> calls;
+  SetIOFaultHook([&](TIMGOperation op, const std::string& file, std::int64_t bytes) {
+    if (op != TIMGOperation::Write || bytes > 0) calls.emplace_back(op, FileNamePart(file));
+    return 0;
+  });
+  TNullFeedback quiet;
+  ASSERT_EQ(RunSplit(Request(game), quiet).Outcome, TSplitOutcome::Done);
+  SetIOFaultHook(nullptr);
+  // The first or last call of an operation on a file whose name starts so; -1 for none.
+  const auto find = [&calls](bool last, TIMGOperation op, std::string_view start) {
+    std::ptrdiff_t found = -1;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].first != op || !calls[i].second.starts_with(start)) continue;
+      found = static_cast<std::ptrdiff_t>(i);
+      if (!last) break;
+    }
+    return found;
+  };
+  const std::ptrdiff_t registered = find(false, TIMGOperation::Rename, "gta.dat.brisvane-");
+  const std::ptrdiff_t replaced = find(false, TIMGOperation::Rename, "IMGRebuild-");
+  ASSERT_GE(registered, 0);
+  ASSERT_GE(replaced, 0);
+  EXPECT_LT(find(true, TIMGOperation::Write, "gta3_2.img"), find(true, TIMGOperation::Sync, "gta3_2.img"));
+  EXPECT_LT(find(true, TIMGOperation::Sync, "gta3_2.img"), registered);
+  EXPECT_LT(find(true, TIMGOperation::Write, "IMGRebuild-"), find(true, TIMGOperation::Sync, "IMGRebuild-"));
+  EXPECT_LT(find(true, TIMGOperation::Sync, "IMGRebuild-"), replaced);
+  EXPECT_LT(registered, replaced);
 }
 
 // ---------------------------------------------------------------------------
