@@ -230,14 +230,14 @@ TEST_F(RebuildTest, AWrittenCopyTakesThePlaceOnlyWhenPutThere) {
   TRecordingFeedback feedback;
   TCompactedCopy copy = a.WriteCompacted(feedback);
   EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Compacting gta3.img"}));
-  EXPECT_EQ(ReadBytes(Img), image);
+  EXPECT_EQ(FileBytes(a), image);
   EXPECT_EQ(FolderNames(Dir.Path().string()).size(), 2u);  // the archive and the copy
   EXPECT_EQ(a.EntryCount(), 3);
   bool replaced = false;
   a.PutInPlace(copy, replaced);
   EXPECT_TRUE(replaced);
   EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta3.img"});
-  const TBytes file = ReadBytes(Img);
+  const TBytes file = FileBytes(a);
   EXPECT_TRUE(LayoutIsSound(file));
   const auto onDisk = DirectoryOf(file);
   ASSERT_EQ(a.Entries().size(), onDisk.size());
