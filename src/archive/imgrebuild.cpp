@@ -145,6 +145,7 @@ TCompactedCopy TIMGArchive::WriteCompactedFrom(TIMGArchive* Other, IFeedback& Fe
 void TIMGArchive::PutInPlace(TCompactedCopy& Copy, bool& Replaced) {
   Replaced = false;
   if (!Copy.FReplacement) throw std::logic_error("TIMGArchive::PutInPlace: the copy was put in place already");
+  Stream();  // an archive closed meanwhile is a caller's mistake
   TReplacement& replacement = *Copy.FReplacement;
   try {
     replacement.Finish();
