@@ -28,9 +28,10 @@
 # --source DIR builds the programs from another checkout (an older one, to
 # compare); the layout table stays this one's.
 # Defaults: 5 rounds, bench/out/ (gitignored), build-bench/, the table
-# bench/gta3-sa-layout.tsv. About 4 minutes for the three sizes on a 2-core VM;
-# at 4x the game folder, its working copy and the split's output take about
-# 6 GiB while it runs.
+# bench/gta3-sa-layout.tsv. On a busy 2-core VM the three sizes took 20
+# minutes (0.25x 3, 1x 5, 4x 12: the fresh copies before each case are most
+# of it); at 4x the game folder, its working copy and the split's output take
+# about 6 GiB while it runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
