@@ -61,6 +61,9 @@ std::string Describe(TIMGErrorKind kind, TIMGOperation operation, const std::str
       text = std::string("cannot ") + OperationVerb(operation) + " " + quoted +
              ": the file is read-only, and this user may not make it writable";
       break;
+    case TIMGErrorKind::EnhancedFormat:
+      text = quoted + " is an archive of fastman92's enhanced IMG format (\"VERF\"), which Brisvane does not read";
+      break;
   }
   if (!detail.empty()) text += " (" + detail + ")";
   return text;

@@ -20,6 +20,7 @@ enum class TIMGErrorKind {
   DirectoryOverlapsData,  // the directory runs into the lowest live entry's data
   FileTooLarge,           // the file is 2 GiB or larger
   ReadOnly,               // a read-only file (Windows' attribute) whose attribute may not be changed
+  EnhancedFormat,         // "VERF": an archive of fastman92's enhanced format
 };
 
 enum class TIMGOperation {

@@ -29,6 +29,7 @@ void CheckArchiveLength(std::int64_t Length, const std::string& File) {
 }
 
 void CheckArchiveHeader(const TIMGHeader& Header, std::int64_t Length, const std::string& File) {
+  if (Header.Magic == EnhancedIMGMagic) Invalid(TIMGErrorKind::EnhancedFormat, File, {});
   if (Header.Magic != IMGMagic) Invalid(TIMGErrorKind::BadMagic, File, {});
   if (Header.Count < 0) Invalid(TIMGErrorKind::BadCount, File, "count " + std::to_string(Header.Count));
   if (HeaderSize + std::int64_t{DirEntrySize} * Header.Count > Length) {

@@ -15,6 +15,8 @@ inline constexpr std::int32_t SectorSize = 2048;
 
 // "VER2" read as a little-endian word.
 inline constexpr std::uint32_t IMGMagic = 0x32524556u;
+// "VERF": fastman92's enhanced archive format (its entries possibly compressed), not read here.
+inline constexpr std::uint32_t EnhancedIMGMagic = 0x46524556u;
 inline constexpr std::int32_t HeaderSize = 8;
 inline constexpr std::int32_t DirEntrySize = 32;
 inline constexpr std::int32_t NameSize = 24;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "archive/fileops.h"
 #include "archive/imgarchive.h"
 #include "archive/imgerror.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
+#include "split/gameinstall.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
 #include "split/leftovers.h"
@@ -69,6 +71,13 @@ void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
   }
 }
 
+// That Mod Loader's loose files override archive entries, when it holds any.
+void PrintModLoaderNote(std::int64_t files) {
+  if (files == 0) return;
+  Print(stdout, "note: Mod Loader's %s override the entries of their names in every archive\n",
+              Count(files, "loose file", "loose files").c_str());
+}
+
 // The IMG line of an archive the run named (UTF-8), as gta.dat holds it.
 std::string LineOf(const std::string& archiveName) {
   const std::optional<std::string> name = Utf8ToCp1251(archiveName);
@@ -111,9 +120,10 @@ int PrintPlan(const TSplitRequest& request) {
   } else {
     Print(stdout, "gta.dat: the game loads %s already; no line is added\n", plan.ArchiveName.c_str());
   }
-  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, GameArchiveSlots,
-              GameArchiveSlots - std::min(plan.SlotsUsed, GameArchiveSlots));
+  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, plan.SlotLimit,
+              plan.SlotLimit - std::min(plan.SlotsUsed, plan.SlotLimit));
   PrintLeftovers(plan.Leftovers, true);
+  PrintModLoaderNote(plan.ModLoaderFiles);
   return 0;
 }
 
@@ -165,6 +175,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
   }
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   PrintArchive("target", result.TargetPath, result.TargetSectors);
+  PrintModLoaderNote(result.ModLoaderFiles);
   return 0;
 }
 
@@ -200,18 +211,140 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
               result.ArchiveName.c_str());
   Print(stdout, "removed %s\n", result.ArchivePath.c_str());
   PrintArchive("source", result.SourcePath, result.SourceSectors);
+  PrintModLoaderNote(result.ModLoaderFiles);
   return 0;
 }
+
+namespace {
+
+// Where the game's archive slot limit comes from, as info says it.
+std::string LimitSource(const TSlotLimit& limit) {
+  const std::string key = "'Max number of IMG archives' of [IMG LIMITS]";
+  const std::string plugin = "fastman92's limit adjuster (" + limit.Plugin + ")";
+  switch (limit.Source) {
+    case TLimitSource::Game: return "the game's own (no fastman92 limit adjuster)";
+    case TLimitSource::IniOnly:
+      return "the game's own: " + limit.Ini + " is there without " + LimitAdjusterPlugin + ", so nothing reads it";
+    case TLimitSource::Plugin: {
+      std::string text = "set by " + plugin + ": " + key + " in " + limit.Ini;
+      if (!limit.Redirect.empty()) text += " (named by 'Use a different INI = " + limit.Redirect + "')";
+      return text;
+    }
+    case TLimitSource::PluginKept: break;
+  }
+  std::string why;
+  switch (limit.Note) {
+    case TLimitNote::NoIni: why = "no " + std::string(LimitAdjusterIni) + " is beside it"; break;
+    case TLimitNote::RedirectMissing:
+      why = "the file that 'Use a different INI = " + limit.Redirect + "' of " + limit.Ini + " names is not there";
+      break;
+    case TLimitNote::KeyInactive: why = key + " is commented out in " + limit.Ini; break;
+    case TLimitNote::BadValue: why = "the value of " + key + " in " + limit.Ini + " is not a whole number above 0"; break;
+    case TLimitNote::KeyMissing:
+    case TLimitNote::None: why = limit.Ini + " holds no active " + key; break;
+  }
+  return "the game's own: " + plugin + " keeps it, as " + why;
+}
+
+std::string SkipReason(TGameSkip skip) {
+  switch (skip) {
+    case TGameSkip::NoDot: return "it has no extension";
+    case TGameSkip::DotPastByte20: return "the dot of its extension lies past byte 20 of the name";
+    case TGameSkip::OtherExtension: return "its extension is none of DFF TXD COL IPL DAT IFP RRR SCM";
+    case TGameSkip::None: break;
+  }
+  return {};
+}
+
+// Mod Loader's folder, the archives it puts in the place of the game's, and its loose files.
+void PrintModLoader(const TModLoader& modLoader, const std::vector<TGameArchive>& archives) {
+  if (!modLoader.Present) {
+    Print(stdout, "Mod Loader: none\n");
+    return;
+  }
+  Print(stdout, "Mod Loader: %s\n", modLoader.Folder.c_str());
+  std::vector<std::string> paths;
+  for (const TGameArchive& a : archives) paths.push_back(Cp1251ToUtf8(a.Name));
+  for (const std::string& relative : modLoader.Archives) {
+    const std::optional<std::size_t> replaced = ReplacedArchive(relative, paths);
+    if (replaced) {
+      Print(stdout, "  replaces %s with %s\n", paths[*replaced].c_str(), relative.c_str());
+    } else {
+      Print(stdout, "  %s replaces no archive of the game\n", relative.c_str());
+    }
+  }
+  std::string kinds;
+  for (std::size_t k = 0; k < modLoader.Loose.size(); ++k) {
+    if (modLoader.Loose[k] == 0) continue;
+    kinds += (kinds.empty() ? "" : ", ") + std::to_string(modLoader.Loose[k]) + " " + (KindExtensions[k] + 1);
+  }
+  if (kinds.empty()) {
+    Print(stdout, "  loose files that override archive entries: none\n");
+  } else {
+    Print(stdout, "  loose files that override archive entries: %s (%s)\n",
+                std::to_string(modLoader.LooseFiles()).c_str(), kinds.c_str());
+  }
+}
+
+// What the game cannot use of an archive it loads: entries it skips for
+// their names, and entries too large to stream.
+struct TUnusable {
+  std::string Archive;
+  std::vector<std::string> Skipped;   // "name: why"
+  std::vector<std::string> TooLarge;  // "name: N sectors"
+};
+
+TUnusable UnusableEntries(const std::string& archiveName, const std::vector<TDirEntry>& entries) {
+  TUnusable unusable{archiveName, {}, {}};
+  for (const TDirEntry& e : entries) {
+    if (!GameRegisters(e)) continue;
+    const std::string name = Cp1251ToUtf8(EntryName(e));
+    if (const TGameSkip skip = GameSkips(e); skip != TGameSkip::None) unusable.Skipped.push_back(name + ": " + SkipReason(skip));
+    if (e.Size > MaxStreamedSectors) unusable.TooLarge.push_back(name + ": " + std::to_string(e.Size) + " sectors");
+  }
+  return unusable;
+}
+
+void PrintUnusable(const std::vector<TUnusable>& all) {
+  bool skipped = false;
+  bool large = false;
+  for (const TUnusable& u : all) {
+    if (u.Skipped.empty()) continue;
+    skipped = true;
+    Print(stdout, "the game ignores %s of %s:\n", Count(static_cast<std::int64_t>(u.Skipped.size()), "entry", "entries").c_str(),
+                u.Archive.c_str());
+    for (const std::string& line : u.Skipped) Print(stdout, "  %s\n", line.c_str());
+  }
+  if (!skipped) Print(stdout, "entries the game ignores: none\n");
+  for (const TUnusable& u : all) {
+    if (u.TooLarge.empty()) continue;
+    large = true;
+    Print(stdout, "the game cannot stream %s of %s (over %d sectors):\n",
+                Count(static_cast<std::int64_t>(u.TooLarge.size()), "entry", "entries").c_str(), u.Archive.c_str(),
+                MaxStreamedSectors);
+    for (const std::string& line : u.TooLarge) Print(stdout, "  %s\n", line.c_str());
+  }
+  if (!large) Print(stdout, "entries too large for the game to stream (over %d sectors): none\n", MaxStreamedSectors);
+}
+
+}  // namespace
 
 int RunInfoCommand(const std::string& GameDir) {
   const std::string gamePath = GamePathFromArgument(GameDir);
   std::vector<TGameArchive> archives;
+  TSlotLimit limit;
+  TModLoader modLoader;
   try {
-    if (!FindSourceArchive(gamePath) && !FindGtaDat(gamePath)) return Fail(NoGame(gamePath));
-    archives = GameArchives(gamePath);
+    RefuseOtherEdition(gamePath, TRunAction::Split);
+    const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
+    if (!FindSourceArchive(gamePath) && !gtaDat) return Fail(NoGame(gamePath));
+    limit = ReadSlotLimit(gamePath);
+    archives = GameArchives(gamePath, gtaDat ? ReadWholeFile(*gtaDat, TOpenMode::Read) : std::string(), limit.Slots);
+    modLoader = ReadModLoader(gamePath);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  std::vector<TUnusable> unusable;
   Print(stdout, "archives the game loads, in order:\n");
   std::vector<std::string> missing;
   std::size_t used = 0;
@@ -225,7 +358,7 @@ int RunInfoCommand(const std::string& GameDir) {
     }
     std::string state;
     if (!a.Loaded) {
-      state = "not loaded: past the game's " + std::to_string(GameArchiveSlots) + " archives";
+      state = "not loaded: past the game's " + std::to_string(limit.Slots) + " archives";
     } else if (!a.Path) {
       state = "missing";
     } else {
@@ -234,6 +367,7 @@ int RunInfoCommand(const std::string& GameDir) {
         std::int64_t live = 0;
         for (const TDirEntry& e : archive.Entries()) live += IsRemoved(e) ? 0 : 1;
         state = Count(live, "entry", "entries") + ", " + Mib(archive.SizeInBytes()) + ", " + *a.Path;
+        unusable.push_back(UnusableEntries(Cp1251ToUtf8(a.Name), archive.Entries()));
       } catch (const std::exception& e) {
         state = std::string("not readable: ") + e.what();
       }
@@ -241,7 +375,8 @@ int RunInfoCommand(const std::string& GameDir) {
     if (a.Loaded) ++used;
     Print(stdout, "  %zu  %-22s %-18s %s\n", i + 1, Cp1251ToUtf8(a.Name).c_str(), origin.c_str(), state.c_str());
   }
-  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", used, GameArchiveSlots, GameArchiveSlots - used);
+  Print(stdout, "archive slots: %zu of %zu used, %zu free\n", used, limit.Slots, limit.Slots - used);
+  Print(stdout, "archive slot limit: %zu, %s\n", limit.Slots, LimitSource(limit).c_str());
   if (missing.empty()) {
     Print(stdout, "IMG lines naming missing archives: none\n");
   } else {
@@ -269,6 +404,8 @@ int RunInfoCommand(const std::string& GameDir) {
       Print(stdout, "gta3.img: not readable: %s\n", e.what());
     }
   }
+  PrintUnusable(unusable);
+  PrintModLoader(modLoader, archives);
   // What an interrupted run left: its temporary files, and a merge under way.
   try {
     const std::vector<TLeftover> leftovers = FindLeftovers(gamePath);

@@ -33,6 +33,34 @@ std::vector<std::string> WrittenFolders(const TGameSetup& setup) {
   return folders;
 }
 
+// Mod Loader's archive in the place of gta3.img or of the archive hides what
+// the run writes from the game.
+void RefuseModLoaderArchives(const std::string& gamePath, TGameSetup& setup, TRunAction action) {
+  setup.ModLoader = ReadModLoader(gamePath);
+  if (setup.ModLoader.Archives.empty()) return;
+  std::vector<std::string> paths;
+  for (const TGameArchive& archive : setup.Archives) paths.push_back(Cp1251ToUtf8(archive.Name));
+  const std::string target = "MODELS\\" + setup.Name;
+  const bool targetListed = std::any_of(setup.Archives.begin(), setup.Archives.end(), [&](const TGameArchive& a) {
+    return NamesArchive(gamePath, setup, a.Name);
+  });
+  if (!targetListed) paths.push_back(target);
+  for (const std::string& relative : setup.ModLoader.Archives) {
+    const std::optional<std::size_t> replaced = ReplacedArchive(relative, paths);
+    if (!replaced) continue;
+    const bool isSource = *replaced == 0 ||
+                          (*replaced < setup.Archives.size() && setup.Archives[*replaced].Path &&
+                           SameFile(*setup.Archives[*replaced].Path, setup.SourcePath));
+    const bool isTarget = *replaced < setup.Archives.size() ? NamesArchive(gamePath, setup, setup.Archives[*replaced].Name)
+                                                            : true;
+    if (!isSource && !isTarget) continue;
+    std::string file = setup.ModLoader.Folder + PathSeparator() + relative;
+    std::replace(file.begin() + static_cast<std::ptrdiff_t>(setup.ModLoader.Folder.size()), file.end(), '/',
+                 PathSeparator()[0]);
+    throw TRunError(TRunErrorKind::ModLoaderReplaces, file, action, isSource ? "gta3.img" : setup.Name);
+  }
+}
+
 }  // namespace
 
 TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& ArchiveName, const std::string& SourcePath,
@@ -86,7 +114,8 @@ TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& Archive
   } catch (const TRunError& error) {
     refuse(error.Kind(), error.Subject());
   }
-  setup.Archives = GameArchives(GamePath, setup.GtaDatContent);
+  setup.Limit = ReadSlotLimit(GamePath);
+  setup.Archives = GameArchives(GamePath, setup.GtaDatContent, setup.Limit.Slots);
   // The game's own archives under another name (a link, letter case on Windows).
   for (const std::size_t own : {std::size_t{1}, setup.Archives.size() - 1}) {
     const TGameArchive& archive = setup.Archives[own];
@@ -98,6 +127,7 @@ TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& Archive
   for (const TImgLine& line : ReadAllImgLines(defaultDat)) {
     if (NamesArchive(GamePath, setup, line.Path)) refuse(TRunErrorKind::NamedByDefaultDat, Cp1251ToUtf8(lines[line.Line]));
   }
+  RefuseModLoaderArchives(GamePath, setup, action);
   return setup;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/fileops.h"
+#include "split/gameinstall.h"
 #include "split/gameview.h"
 #include "split/runerror.h"
 
@@ -31,11 +32,13 @@ struct TGameSetup {
   bool RecordExists = false;
   std::string GtaDatPath;
   std::string GtaDatContent;
+  TSlotLimit Limit;                    // the game's archive slots
   std::vector<TGameArchive> Archives;  // as the game loads them today
   // gta3.img, gta.dat and the archive made writable for the run where they
   // carry the read-only attribute, and read-only again when the last copy
   // of the setup goes (after the run has closed them).
   std::shared_ptr<TReadOnlyFiles> ReadOnly;
+  TModLoader ModLoader;
 };
 
 enum class TSetupPurpose {
@@ -54,6 +57,7 @@ enum class TSetupPurpose {
 // FolderProtected when access is denied), the read-only attribute of the
 // files it writes cleared (TReadOnlyFiles), gta.dat (ReadGtaDat, held for
 // writing a moment as the run holds it), no IMG line of default.dat naming
+// the archive, no archive of Mod Loader's taking the place of gta3.img or of
 // the archive. Nothing else is written.
 TGameSetup ReadGameSetup(const std::string& GamePath, const std::string& ArchiveName, const std::string& SourcePath,
                          TSetupPurpose Purpose);

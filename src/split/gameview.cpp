@@ -1,11 +1,14 @@
 #include "split/gameview.h"
 
+#include <algorithm>
+#include <array>
 #include <system_error>
 
 #include "archive/fileops.h"
 #include "archive/imgarchive.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
+#include "split/gameinstall.h"
 #include "split/gtadat.h"
 
 namespace brisvane {
@@ -23,9 +26,11 @@ std::string GameLine(std::string_view line) {
   return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-bool IsKeyword(const std::string& line, std::string_view keyword) {
-  return line.compare(0, keyword.size(), keyword) == 0 && (line.size() == keyword.size() || line[keyword.size()] == ' ');
-}
+// The game compares the first characters of the line with the keyword, nothing more.
+bool IsKeyword(const std::string& line, std::string_view keyword) { return std::string_view(line).starts_with(keyword); }
+
+// The path the game skips: gta_int.img is loaded already.
+constexpr std::string_view InteriorsLine = "MODELS\\GTA_INT.IMG";
 
 // The text of a .dat file; a missing file names nothing.
 std::string ReadDatFile(const std::optional<std::string>& path) { return path ? ReadWholeFile(*path, TOpenMode::Read) : std::string(); }
@@ -33,15 +38,20 @@ std::string ReadDatFile(const std::optional<std::string>& path) { return path ? 
 std::vector<TImgLine> ImgLines(std::string_view content, bool untilIpl) {
   std::vector<TImgLine> result;
   const std::vector<std::string> lines = GtaDatLines(content);
+  // Whether the last line has a line end (the text ends at its first zero byte).
+  const std::string_view text = content.substr(0, content.find('\0'));
+  const bool lastEnded = !text.empty() && (text.back() == '\r' || text.back() == '\n');
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string line = GameLine(lines[i]);
-    if (untilIpl && IsKeyword(line, "IPL")) break;
+    if (untilIpl && (IsKeyword(line, "IPL") || IsKeyword(line, "EXIT"))) break;
     if (!IsKeyword(line, "IMG")) continue;
-    std::string path = line.substr(3);
-    const std::size_t first = path.find_first_not_of(' ');
+    // The game's path starts after "IMG" and the character that follows it.
+    const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
+    const std::size_t first = rest.find_first_not_of(' ');
     if (first == std::string::npos) continue;
-    path = path.substr(first, path.find_last_not_of(' ') - first + 1);
-    result.push_back({path, i});
+    const std::string path = rest.substr(first, rest.find_last_not_of(' ') - first + 1);
+    const bool hasEnd = i + 1 < lines.size() || lastEnded;
+    result.push_back({path, i, hasEnd || rest != InteriorsLine});
   }
   return result;
 }
@@ -72,10 +82,10 @@ std::optional<std::string> FindImgFile(const std::string& gamePath, std::string_
 
 std::vector<TGameArchive> GameArchives(const std::string& gamePath) {
   const std::optional<std::string> gtaDat = FindGtaDat(gamePath);
-  return GameArchives(gamePath, ReadDatFile(gtaDat));
+  return GameArchives(gamePath, ReadDatFile(gtaDat), ReadSlotLimit(gamePath).Slots);
 }
 
-std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent) {
+std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent, std::size_t slots) {
   std::vector<TGameArchive> archives;
   const auto add = [&](std::string name, TArchiveOrigin origin, std::size_t line) {
     TGameArchive archive;
@@ -83,14 +93,18 @@ std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_
     archive.Name = std::move(name);
     archive.Origin = origin;
     archive.Line = line;
-    archive.Loaded = archives.size() < GameArchiveSlots;
+    archive.Loaded = archives.size() < slots;
     archives.push_back(std::move(archive));
   };
   add("MODELS\\GTA3.IMG", TArchiveOrigin::Fixed, 0);
   add("MODELS\\GTA_INT.IMG", TArchiveOrigin::Fixed, 0);
   const std::string defaultDat = ReadDatFile(FindGameFile(gamePath, "data/default.dat"));
-  for (const TImgLine& line : ReadImgLines(defaultDat)) add(line.Path, TArchiveOrigin::DefaultDat, line.Line);
-  for (const TImgLine& line : ReadImgLines(gtaDatContent)) add(line.Path, TArchiveOrigin::GtaDat, line.Line);
+  for (const TImgLine& line : ReadImgLines(defaultDat)) {
+    if (line.TakesSlot) add(line.Path, TArchiveOrigin::DefaultDat, line.Line);
+  }
+  for (const TImgLine& line : ReadImgLines(gtaDatContent)) {
+    if (line.TakesSlot) add(line.Path, TArchiveOrigin::GtaDat, line.Line);
+  }
   add("MODELS\\PLAYER.IMG", TArchiveOrigin::Fixed, 0);
   return archives;
 }
@@ -114,7 +128,7 @@ TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirect
     if (entries == nullptr) continue;
     for (std::size_t i = 0; i < entries->size(); ++i) {
       const TDirEntry& entry = (*entries)[i];
-      if (!GameRegisters(entry)) continue;
+      if (!GameRegisters(entry) || GameSkips(entry) != TGameSkip::None) continue;
       names.try_emplace(EntryName(entry), TResolvedEntry{a, static_cast<std::int32_t>(i), entry});
     }
   }
@@ -122,5 +136,25 @@ TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirect
 }
 
 bool GameRegisters(const TDirEntry& entry) noexcept { return entry.Offset != 0 && entry.Size != 0; }
+
+TGameSkip GameSkips(const TDirEntry& entry) noexcept {
+  // The loader puts a zero in the name field's last byte before it looks.
+  std::array<char, 24> name{};
+  std::copy(entry.Name.begin(), entry.Name.end(), name.begin());
+  name.back() = '\0';
+  const auto end = std::find(name.begin(), name.end(), '\0');
+  const auto dot = std::find(name.begin(), end, '.');
+  if (dot == end) return TGameSkip::NoDot;
+  const auto at = static_cast<std::size_t>(dot - name.begin());
+  if (at > 20) return TGameSkip::DotPastByte20;
+  // Three bytes after the dot, whatever they are (a zero ends no comparison).
+  std::string extension(name.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                        name.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  extension = UpperAscii(extension);
+  for (const std::string_view known : {"DFF", "TXD", "COL", "IPL", "DAT", "IFP", "RRR", "SCM"}) {
+    if (extension == known) return TGameSkip::None;
+  }
+  return TGameSkip::OtherExtension;
+}
 
 }  // namespace brisvane

@@ -1,13 +1,15 @@
 #pragma once
-// How the game finds its entries. It loads at most 8 archives, in this
-// order: models/gta3.img, models/gta_int.img, the archive of each IMG line of
-// data/default.dat and then of data/gta.dat (in file order; IMG lines after a
-// file's first IPL line are never read), and models/player.img last. A name
-// (ASCII letter case aside) resolves to the first entry the game registers,
-// in that order of archives and in directory order inside each: a removed
-// slot (Offset 0) is no entry, and neither is an entry of size 0 (the game
-// counts a name as found only with a size other than 0, so a later entry or
-// archive supplies it).
+// How the game finds its entries. It loads at most 8 archives (or as many as
+// fastman92's limit adjuster sets, split/gameinstall.h), in this order:
+// models/gta3.img, models/gta_int.img, the archive of each IMG line of
+// data/default.dat and then of data/gta.dat (in file order; a file is read
+// up to its first IPL line or a line that begins with EXIT), and
+// models/player.img last. A name (ASCII letter case aside) resolves to the
+// first entry the game registers, in that order of archives and in
+// directory order inside each: a removed slot (Offset 0) is no entry, and
+// neither is an entry of size 0 (the game counts a name as found only with a
+// size other than 0, so a later entry or archive supplies it) nor one the
+// game skips for its name (GameSkips).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +25,10 @@
 
 namespace brisvane {
 
-// The archives the game keeps open at a time.
+// The archives an unmodified game keeps open at a time.
 inline constexpr std::size_t GameArchiveSlots = 8;
+// The game keeps an entry's size in sectors in 16 bits: a larger one cannot be streamed.
+inline constexpr std::int32_t MaxStreamedSectors = 65535;
 // An IMG line's path is kept in 40 bytes with its terminator, so "MODELS\" +
 // a new archive's name must fit in 39: the name in at most 32 (Windows-1251).
 inline constexpr std::size_t MaxImgPathBytes = 39;
@@ -33,15 +37,21 @@ inline constexpr std::size_t MaxRegisteredNameBytes = MaxImgPathBytes - 7;
 enum class TArchiveOrigin { Fixed, DefaultDat, GtaDat };
 
 struct TImgLine {
-  std::string Path;      // as written after "IMG" (Windows-1251), blanks trimmed
+  std::string Path;      // as written after "IMG" and one more character (Windows-1251), blanks trimmed
   std::size_t Line = 0;  // index of the line in its file, from 0
+  // False for the line the game skips: its path, as the game reads it, is
+  // exactly MODELS\GTA_INT.IMG (loaded already). The game reads a line with
+  // its line end turned into a blank, so only a last line without one is.
+  bool TakesSlot = true;
 };
 
 // The IMG lines the game reads from a .dat file's text: those before the
-// first IPL line. The game turns control characters and commas into blanks
-// and skips leading blanks; "#" starts a comment line.
+// first IPL line or a line that begins with EXIT. The game turns control
+// characters and commas into blanks and skips leading blanks; "#" starts a
+// comment line; a keyword counts at the start of the line, in capitals,
+// whatever follows it.
 std::vector<TImgLine> ReadImgLines(std::string_view content);
-// Every IMG line of the text, those after its first IPL line too.
+// Every IMG line of the text, those after its first IPL or EXIT line too.
 std::vector<TImgLine> ReadAllImgLines(std::string_view content);
 
 // A key for comparing IMG paths: ASCII letters lower-cased, "/" read as "\".
@@ -55,18 +65,25 @@ struct TGameArchive {
   bool Loaded = true;               // it has one of the 8 slots
 };
 
-// The game's archives in slot order, those past the 8 slots marked as not
-// loaded. default.dat and gta.dat are read from the game folder; a missing
-// file names no archive.
+// The game's archives in slot order, those past the game's slots marked as
+// not loaded. default.dat and gta.dat are read from the game folder (a
+// missing file names no archive), and so is the slot limit (ReadSlotLimit).
 std::vector<TGameArchive> GameArchives(const std::string& gamePath);
-// The same with gta.dat's text given (Windows-1251 bytes).
-std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent);
+// The same with gta.dat's text (Windows-1251 bytes) and the slots given.
+std::vector<TGameArchive> GameArchives(const std::string& gamePath, std::string_view gtaDatContent, std::size_t slots);
 
 // The file an IMG path names inside the game folder, letter case aside.
 std::optional<std::string> FindImgFile(const std::string& gamePath, std::string_view imgPath);
 
 // Whether the game registers the entry under its name: a live slot whose size is not 0.
 bool GameRegisters(const TDirEntry& entry) noexcept;
+
+// Why the game's loader skips an entry for its name: it reads the name field
+// without its 24th byte, takes the extension from the first "." and needs
+// that dot at byte 20 at most and the three bytes after it to be, letter
+// case aside, DFF, TXD, COL, IPL, DAT, IFP, RRR or SCM.
+enum class TGameSkip { None, NoDot, DotPastByte20, OtherExtension };
+TGameSkip GameSkips(const TDirEntry& entry) noexcept;
 
 // Where the game finds a name: archive Archive of the list, slot Index.
 struct TResolvedEntry {

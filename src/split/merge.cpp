@@ -15,6 +15,7 @@
 #include "split/archivename.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
+#include "split/gameinstall.h"
 #include "split/gamesetup.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
@@ -121,7 +122,7 @@ void CheckViewKept(const std::string& gamePath, const TGameSetup& setup, const s
       mergedFrom.push_back({file, static_cast<std::int32_t>(i)});
     }
   }
-  const std::vector<TGameArchive> after = GameArchives(gamePath, gtaDatAfter);
+  const std::vector<TGameArchive> after = GameArchives(gamePath, gtaDatAfter, setup.Limit.Slots);
   std::vector<std::size_t> fileOf(after.size());
   for (std::size_t i = 0; i < after.size(); ++i) fileOf[i] = after[i].Path ? files.Key(*after[i].Path) : 0;
   std::vector<std::size_t> beforeFileOf(setup.Archives.size());
@@ -222,6 +223,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   const std::string gamePath = Request.GamePath;
   TMergeResult result;
   result.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
+  RefuseOtherEdition(gamePath, TRunAction::Merge);
   const std::optional<std::string> source = FindSourceArchive(gamePath);
   if (!source) return result;
   result.SourcePath = *source;
@@ -231,6 +233,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   const TGameSetup& setup = merge.Setup;
   const std::string& archivePath = setup.TargetPath;
   result.ArchivePath = archivePath;
+  result.ModLoaderFiles = setup.ModLoader.LooseFiles();
   // After gta3.img took the entries: steps 3 and 4, the record last. A
   // failure there leaves the merge for a rerun to finish, and says so.
   const auto finish = [&](TIMGArchive& gta3, TIMGArchive* archive) {
@@ -293,6 +296,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
 TMergePlan PlanMerge(const TMergeRequest& Request) {
   TMergePlan plan;
   plan.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
+  RefuseOtherEdition(Request.GamePath, TRunAction::Merge);
   const std::optional<std::string> source = FindSourceArchive(Request.GamePath);
   if (!source) return plan;
   plan.SourcePath = *source;

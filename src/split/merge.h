@@ -48,11 +48,15 @@ struct TMergeResult {
   std::size_t LinesRemoved = 0;  // IMG lines taken out of gta.dat
   bool Resumed = false;          // an earlier merge had moved them; this run finished it
   std::vector<TLeftover> Leftovers;  // temporary files of killed runs, removed first
+  // Mod Loader's loose files of the six kinds, which override the entries of
+  // their names in every archive (0 without Mod Loader).
+  std::int64_t ModLoaderFiles = 0;
 };
 
-// Raises TRunError for a refusal (no such archive, one gta.dat does not
-// name, one default.dat names, a merge that would change what the game
-// loads; nothing is changed), TIMGError for a file that is held by another
+// Raises TRunError for a refusal (a folder of another edition or game, no
+// such archive, one gta.dat does not name, one default.dat names, one Mod
+// Loader replaces, a merge that would change what the game loads; nothing
+// is changed), TIMGError for a file that is held by another
 // program, invalid, would reach 2 GiB or fails to be read or written before
 // gta3.img took the entries (nothing is changed), and TRunError
 // MergeUnfinished, with the failure nested, for one after that.

@@ -6,7 +6,7 @@ namespace brisvane {
 
 namespace {
 
-std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunAction action) {
+std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunAction action, const std::string& detail) {
   const std::string quoted = "'" + subject + "'";
   const bool merge = action == TRunAction::Merge;
   // What the name is the name of.
@@ -36,7 +36,7 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunActi
       return merge ? quoted + " is one of the game's own archives; its entries are not merged into gta3.img"
                    : "the new archive cannot be named " + quoted + ": the game loads that archive as its own";
     case TRunErrorKind::NoFreeSlot:
-      return "the game loads at most 8 archives and " + quoted + " with default.dat names them all already";
+      return "the game loads at most " + detail + " archives and " + quoted + " with default.dat names them all already";
     case TRunErrorKind::TargetWouldHide:
       return "the existing new archive holds " + quoted +
              ", which the game now finds in another archive; once registered it would take that one's place";
@@ -71,14 +71,31 @@ std::string EnglishText(TRunErrorKind kind, const std::string& subject, TRunActi
     case TRunErrorKind::UndoFailed:
       return "the split failed and what it had done to " + quoted +
              " could not be undone; the game loads the folder as before: run the split again to finish it";
+    case TRunErrorKind::DefinitiveEdition:
+      return quoted + " holds the Definitive Edition of GTA San Andreas, which keeps its models in Unreal packages "
+                      "and has no models/gta3.img or data/gta.dat: that edition is not supported";
+    case TRunErrorKind::ViceCityFolder:
+      return quoted + " holds GTA Vice City (data/gta_vc.dat, archives of version 1 in .dir and .img pairs); "
+                      "Brisvane works on GTA San Andreas only";
+    case TRunErrorKind::Gta3Folder:
+      return quoted + " holds GTA III (data/gta3.dat, archives of version 1 in .dir and .img pairs); "
+                      "Brisvane works on GTA San Andreas only";
+    case TRunErrorKind::ModLoaderReplaces:
+      return "Mod Loader's " + quoted + " takes the place of " + detail +
+             " in the game, which would not see what the " + (merge ? "merge" : "split") +
+             " writes there; nothing was changed";
   }
   return (merge ? "merge error: " : "split error: ") + quoted;
 }
 
 }  // namespace
 
-TRunError::TRunError(TRunErrorKind kind, std::string subject, TRunAction action)
-    : std::runtime_error(EnglishText(kind, subject, action)), FKind(kind), FSubject(std::move(subject)), FAction(action) {}
+TRunError::TRunError(TRunErrorKind kind, std::string subject, TRunAction action, std::string detail)
+    : std::runtime_error(EnglishText(kind, subject, action, detail)),
+      FKind(kind),
+      FSubject(std::move(subject)),
+      FDetail(std::move(detail)),
+      FAction(action) {}
 
 std::exception_ptr NestedCause(const std::exception& Error) noexcept {
   const auto* nested = dynamic_cast<const std::nested_exception*>(&Error);

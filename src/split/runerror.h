@@ -27,7 +27,7 @@ enum class TRunErrorKind {
   GtaDatHasZeroByte,    // gta.dat holds a zero byte: its text would be cut there
   NameTooLongForGame,   // longer than the 32 bytes an IMG line of gta.dat can hold
   NameIsGameArchive,    // gta_int.img or player.img, the game's own archives (Subject: the name)
-  NoFreeSlot,           // the game loads 8 archives at most, and all are named already
+  NoFreeSlot,           // every archive slot the game has is named already (Detail: how many it has)
   TargetWouldHide,      // the existing target holds a name the game now finds elsewhere
   ArchiveMissing,       // the archive to merge back is not there
   ArchiveNotRegistered, // gta.dat names no archive of that name: nothing to take back
@@ -41,6 +41,11 @@ enum class TRunErrorKind {
   MergeUnfinished,      // gta3.img took the archive's entries, then a later step failed (Subject: the archive)
   UndoFailed,           // a failed or stopped split could not undo what it had done (Subject: the new archive)
   FolderProtected,      // this user may not create files in a folder of the game (Subject: the folder)
+  DefinitiveEdition,    // the folder holds the Definitive Edition, which keeps no gta3.img (Subject: the folder)
+  ViceCityFolder,       // the folder holds GTA Vice City (Subject: the folder)
+  Gta3Folder,           // the folder holds GTA III (Subject: the folder)
+  ModLoaderReplaces,    // Mod Loader's archive takes the place of one the run writes (Subject: its file;
+                        // Detail: the archive's file name)
 };
 
 // Whether the run was a split (or its preview) or a merge: the same refusal
@@ -49,15 +54,18 @@ enum class TRunAction { Split, Merge };
 
 class TRunError : public std::runtime_error {
  public:
-  TRunError(TRunErrorKind kind, std::string subject, TRunAction action = TRunAction::Split);
+  TRunError(TRunErrorKind kind, std::string subject, TRunAction action = TRunAction::Split, std::string detail = {});
   TRunErrorKind Kind() const noexcept { return FKind; }
   // The name or path the error is about.
   const std::string& Subject() const noexcept { return FSubject; }
   TRunAction Action() const noexcept { return FAction; }
+  // A second thing the error names, for the kinds that say so; else empty.
+  const std::string& Detail() const noexcept { return FDetail; }
 
  private:
   TRunErrorKind FKind;
   std::string FSubject;
+  std::string FDetail;
   TRunAction FAction;
 };
 

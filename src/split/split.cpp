@@ -12,6 +12,7 @@
 #include "archive/imglayout.h"
 #include "split/cp1251.h"
 #include "split/gamefolder.h"
+#include "split/gameinstall.h"
 #include "split/gamesetup.h"
 #include "split/gameview.h"
 #include "split/gtadat.h"
@@ -47,6 +48,10 @@ struct TTargetSlot {
   std::size_t Slot = 0;
 };
 
+TRunError NoFreeSlot(const TGameSetup& setup) {
+  return TRunError(TRunErrorKind::NoFreeSlot, setup.GtaDatPath, TRunAction::Split, std::to_string(setup.Limit.Slots));
+}
+
 TTargetSlot FindTargetSlot(const TGameSetup& setup) {
   // The first archive that is the target's file, or whose IMG path names it;
   // else the line at the top of gta.dat.
@@ -65,9 +70,9 @@ TTargetSlot FindTargetSlot(const TGameSetup& setup) {
   target.LineNeeded = !found;
   if (target.LineNeeded) {
     target.Slot = firstGtaDat;
-    if (setup.Archives.size() + 1 > GameArchiveSlots) throw TRunError(TRunErrorKind::NoFreeSlot, setup.GtaDatPath);
+    if (setup.Archives.size() + 1 > setup.Limit.Slots) throw NoFreeSlot(setup);
   } else if (!setup.Archives[target.Slot].Loaded) {
-    throw TRunError(TRunErrorKind::NoFreeSlot, setup.GtaDatPath);
+    throw NoFreeSlot(setup);
   }
   return target;
 }
@@ -233,6 +238,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 
   TSplitResult result;
   result.ArchiveName = Request.ArchiveName;
+  RefuseOtherEdition(gamePath, TRunAction::Split);
   const std::optional<std::string> source = FindSourceArchive(gamePath);
   if (!source) {
     result.Outcome = TSplitOutcome::SourceMissing;
@@ -243,6 +249,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   // Everything that can be seen up front is checked before anything is written.
   const TGameSetup setup = ReadGameSetup(gamePath, Request.ArchiveName, *source, TSetupPurpose::Split);
   result.ArchiveName = setup.Name;
+  result.ModLoaderFiles = setup.ModLoader.LooseFiles();
   const TTargetSlot slot = FindTargetSlot(setup);
 
   TIMGArchive src(*source, TOpenMode::Open);
@@ -342,6 +349,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 TSplitPlan PlanSplit(const TSplitRequest& Request) {
   TSplitPlan plan;
   plan.ArchiveName = Request.ArchiveName;
+  RefuseOtherEdition(Request.GamePath, TRunAction::Split);
   const std::optional<std::string> source = FindSourceArchive(Request.GamePath);
   if (!source) return plan;
   plan.SourcePath = *source;
@@ -374,6 +382,8 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   plan.Line = RegistrationLine(setup.NameCp1251);
   plan.LineAdded = slot.LineNeeded;
   plan.SlotsUsed = setup.Archives.size() + (slot.LineNeeded ? 1 : 0);
+  plan.SlotLimit = setup.Limit.Slots;
+  plan.ModLoaderFiles = setup.ModLoader.LooseFiles();
   for (TLeftover& leftover : FindLeftovers(Request.GamePath)) {
     if (!leftover.Held) plan.Leftovers.push_back(std::move(leftover));
   }

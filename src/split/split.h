@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/feedback.h"
+#include "split/gameview.h"
 #include "split/leftovers.h"
 #include "split/splitrule.h"
 
@@ -52,6 +53,9 @@ struct TSplitResult {
   std::vector<TStayedEntry> Stayed;  // entries of ticked kinds that stayed, in directory order
   bool LineAdded = false;   // gta.dat gained the new archive's IMG line
   std::vector<TLeftover> Leftovers;  // temporary files of killed runs, removed first
+  // Mod Loader's loose files of the six kinds, which override the entries of
+  // their names in every archive (0 without Mod Loader).
+  std::int64_t ModLoaderFiles = 0;
 };
 
 // Runs the whole split so that the game finds every name as before:
@@ -96,7 +100,9 @@ struct TSplitPlan {
   std::string Line;  // the IMG line of gta.dat (Windows-1251)
   bool LineAdded = false;
   std::size_t SlotsUsed = 0;  // of the game's archive slots, after the split
+  std::size_t SlotLimit = GameArchiveSlots;  // the game's archive slots (8, or as the limit adjuster sets)
   std::vector<TLeftover> Leftovers;  // temporary files of killed runs the split would remove
+  std::int64_t ModLoaderFiles = 0;   // as TSplitResult's
 };
 
 // Plans the split RunSplit would make of Request with the kinds ticked now,

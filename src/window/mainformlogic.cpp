@@ -13,6 +13,7 @@
 #include "archive/imgformat.h"
 #include "split/archivename.h"
 #include "split/gamefolder.h"
+#include "split/gameinstall.h"
 #include "split/merge.h"
 #include "split/runerror.h"
 
@@ -54,6 +55,18 @@ std::optional<TTicked> KindsOfText(std::string_view text) {
     if (comma != std::string_view::npos && text.empty()) return std::nullopt;  // a trailing comma
   }
   return ticked;
+}
+
+// The status line for a game folder: whether the game's files are there, or
+// which other edition or game the folder holds.
+TMsg FolderStatus(const std::string& gamePath) {
+  switch (DetectEdition(gamePath)) {
+    case TEdition::DefinitiveEdition: return TMsg::StatusDefinitiveEdition;
+    case TEdition::ViceCity: return TMsg::StatusViceCity;
+    case TEdition::Gta3: return TMsg::StatusGta3;
+    case TEdition::SanAndreas: break;
+  }
+  return FindSourceArchive(gamePath) ? TMsg::StatusFound : TMsg::StatusNotFound;
 }
 
 // The folder a dropped file selects: the nearest folder above it that holds
@@ -114,7 +127,7 @@ void TMainFormLogic::RestoreChoices() {
   if (!folder || folder->empty() || folder->find('\0') != std::string::npos || !PathOf(*folder).is_absolute()) return;
   // A folder that has gone since only reads as a game not found.
   FGamePath = *folder;
-  SetStatus(FindSourceArchive(FGamePath) ? TMsg::StatusFound : TMsg::StatusNotFound);
+  SetStatus(FolderStatus(FGamePath));
   FView.SetGameFolderText(FGamePath);
 }
 
@@ -194,10 +207,10 @@ void TMainFormLogic::ChooseGameFolder() {
 
 void TMainFormLogic::SetGameFolder(std::string Path) {
   FGamePath = std::move(Path);
-  const bool found = FindSourceArchive(FGamePath).has_value();
-  SetStatus(found ? TMsg::StatusFound : TMsg::StatusNotFound);
+  const TMsg status = FolderStatus(FGamePath);
+  SetStatus(status);
   FView.SetGameFolderText(FGamePath);
-  if (found) FSettings.Write(GameFolderSetting, FGamePath);
+  if (status == TMsg::StatusFound) FSettings.Write(GameFolderSetting, FGamePath);
 }
 
 void TMainFormLogic::OpenGameFolder(const std::string& Folder) {
@@ -244,6 +257,7 @@ void TMainFormLogic::Preview() {
 
 void TMainFormLogic::PreviewSplit() {
   if (FRunning) return;  // the run holds the archives
+  RefuseOtherEdition(FGamePath, TRunAction::Split);
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;
@@ -281,6 +295,7 @@ void TMainFormLogic::ShowGameFolder() {
 
 void TMainFormLogic::SplitArchive() {
   if (FRunning) return;  // one run at a time
+  RefuseOtherEdition(FGamePath, TRunAction::Split);
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;
@@ -301,6 +316,7 @@ void TMainFormLogic::SplitArchive() {
 
 void TMainFormLogic::MergeArchive() {
   if (FRunning) return;  // one run at a time
+  RefuseOtherEdition(FGamePath, TRunAction::Merge);
   if (!FindSourceArchive(FGamePath)) {
     FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
     return;

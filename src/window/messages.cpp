@@ -136,6 +136,7 @@ TMsg ImgReasonKey(TIMGErrorKind kind) {
     case TIMGErrorKind::DirectoryOverlapsData: return TMsg::ReasonDirectoryOverlapsData;
     case TIMGErrorKind::FileTooLarge: return TMsg::ReasonFileTooLarge;
     case TIMGErrorKind::ReadOnly: return TMsg::ReasonReadOnly;
+    case TIMGErrorKind::EnhancedFormat: return TMsg::EnhancedArchive;
   }
   return TMsg::ReasonUnknown;
 }
@@ -187,6 +188,10 @@ TRefusal RefusalOf(const TRunError& error) {
     case K::MergeUnfinished: return {TMsg::MergeUnfinished, false};
     case K::UndoFailed: return {TMsg::UndoFailed, false};
     case K::FolderProtected: return {merge ? TMsg::MergeFolderProtected : TMsg::FolderProtected, false};
+    case K::DefinitiveEdition: return {TMsg::DefinitiveEdition, false};
+    case K::ViceCityFolder: return {TMsg::ViceCityFolder, false};
+    case K::Gta3Folder: return {TMsg::Gta3Folder, false};
+    case K::ModLoaderReplaces: return {merge ? TMsg::MergeModLoaderReplaces : TMsg::ModLoaderReplaces, false};
   }
   return {TMsg::SplitErrorOther, false};
 }
@@ -201,6 +206,8 @@ std::string TMessages::SystemReason(int Code) const {
 
 std::string TMessages::DescribeError(const std::exception& Error) const {
   if (const auto* img = dynamic_cast<const TIMGError*>(&Error)) {
+    // Another format altogether: named as such, not as a damaged archive.
+    if (img->Kind() == TIMGErrorKind::EnhancedFormat) return Format(TMsg::EnhancedArchive, {Quoted(img->File())});
     const std::string reason =
         img->Kind() == TIMGErrorKind::System ? SystemReason(img->SystemCode()) : Text(ImgReasonKey(img->Kind()));
     return Format(TMsg::FileError, {Format(OperationKey(img->Operation()), {Quoted(img->File())}), reason});
@@ -208,7 +215,7 @@ std::string TMessages::DescribeError(const std::exception& Error) const {
   if (const auto* run = dynamic_cast<const TRunError*>(&Error)) {
     const TRefusal refusal = RefusalOf(*run);
     if (refusal.Key == TMsg::SplitErrorOther) return Format(refusal.Key, {run->Subject()});
-    std::string text = Format(refusal.Key, {Quoted(run->Subject())});
+    std::string text = Format(refusal.Key, {Quoted(run->Subject()), run->Detail()});
     if (refusal.AboutName) {
       text = Format(run->Action() == TRunAction::Merge ? TMsg::MergeNameInvalid : TMsg::NameInvalid,
                     {Quoted(run->Subject()), text});
@@ -255,7 +262,12 @@ std::string TMessages::SplitDone(const TSplitResult& Result) const {
                                       : Format(TMsg::SplitMovedLineKept, {moved}));
   if (!Result.Stayed.empty()) text += "\r" + StayedLine(Result.Stayed);
   if (!Result.Leftovers.empty()) text += "\r" + LeftoversLine(Result.Leftovers);
+  if (Result.ModLoaderFiles > 0) text += "\r" + ModLoaderLine(Result.ModLoaderFiles);
   return text;
+}
+
+std::string TMessages::ModLoaderLine(std::int64_t Files) const {
+  return Files > 0 ? Format(TMsg::ModLoaderNote, {std::to_string(Files)}) : std::string();
 }
 
 namespace {
@@ -309,9 +321,10 @@ std::string TMessages::Preview(const TSplitPlan& Plan) const {
                                   : Format(TMsg::PreviewNewArchive, {target, SizeOfBytes(Plan.TargetBytesAfter)}));
   const std::string line = Cp1251ToUtf8(Plan.Line);
   text += br + (Plan.LineAdded ? Format(TMsg::PreviewLineAdded, {line}) : Format(TMsg::PreviewLineKept, {target}));
-  const std::size_t used = std::min(Plan.SlotsUsed, GameArchiveSlots);
-  text += br + Format(TMsg::PreviewSlots, {std::to_string(Plan.SlotsUsed), std::to_string(GameArchiveSlots),
-                                           std::to_string(GameArchiveSlots - used)});
+  const std::size_t used = std::min(Plan.SlotsUsed, Plan.SlotLimit);
+  text += br + Format(TMsg::PreviewSlots, {std::to_string(Plan.SlotsUsed), std::to_string(Plan.SlotLimit),
+                                           std::to_string(Plan.SlotLimit - used)});
+  if (Plan.ModLoaderFiles > 0) text += br + ModLoaderLine(Plan.ModLoaderFiles);
   return text;
 }
 
@@ -335,6 +348,7 @@ std::string TMessages::MergeDone(const TMergeResult& Result) const {
                             {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors),
                              std::to_string(Result.Moved)});
   if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
+  if (Result.ModLoaderFiles > 0) text += "\r\r" + ModLoaderLine(Result.ModLoaderFiles);
   return text;
 }
 

@@ -26,9 +26,11 @@ namespace brisvane {
   /* The status line, the folder prompt and the window's own boxes. */                                    \
   X(StatusFound) X(StatusNotFound) X(StatusSourceEmpty) X(StatusCreating) X(StatusRebuilding)            \
   X(StatusMerging) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
+  X(StatusDefinitiveEdition) X(StatusViceCity) X(StatusGta3)                                              \
   /* The final messages: {1} a path, {2} its size ... */                                                  \
   X(SplitDone) X(MergeDone) X(SizeMb) X(DecimalMark) X(StayedLine) X(StayedShadowed) X(StayedRemoved)    \
   X(StayedEmpty) X(ListSeparator) X(SplitMovedLineAdded) X(SplitMovedLineKept) X(OpenFolderFailed)      \
+  X(ModLoaderNote)                                                                                        \
   /* The preview of a split. */                                                                           \
   X(PreviewHeader) X(PreviewMoved) X(PreviewKind) X(PreviewStayed) X(PreviewStayedShadowed)               \
   X(PreviewStayedRemoved) X(PreviewStayedEmpty) X(PreviewArchive) X(PreviewNewArchive) X(PreviewLineAdded) \
@@ -41,7 +43,7 @@ namespace brisvane {
   X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpAttributes) X(OpOther)      \
   X(ReasonInUse) X(ReasonShortRead) X(ReasonTooLarge) X(ReasonBadMagic) X(ReasonBadCount)               \
   X(ReasonDirectoryPastEnd) X(ReasonDataPastEnd) X(ReasonDirectoryOverlapsData) X(ReasonFileTooLarge)   \
-  X(ReasonReadOnly) X(ReasonUnknown)                                                                      \
+  X(ReasonReadOnly) X(ReasonUnknown) X(EnhancedArchive)                                                   \
   /* The system's reasons (errno on POSIX, GetLastError on Windows). */                                   \
   X(ReasonFileNotFound) X(ReasonPathNotFound) X(ReasonTooManyFiles) X(ReasonAccessDenied)               \
   X(ReasonOutOfMemory) X(ReasonWriteProtected) X(ReasonNotReady) X(ReasonIo) X(ReasonHeldByProgram)      \
@@ -55,12 +57,13 @@ namespace brisvane {
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
   X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
   X(MergeUnderWay) X(UndoFailed) X(FolderProtected) X(MergeFolderProtected)                               \
+  X(DefinitiveEdition) X(ViceCityFolder) X(Gta3Folder) X(ModLoaderReplaces)                               \
   /* A protected folder: the offer to start again with administrator rights. */                          \
   X(ElevateOffer) X(ElevateFailed)                                                                        \
   /* The same refusals worded for the way back, and what only it refuses. */                              \
   X(MergeNameInvalid) X(MergeNameBlank) X(MergeNameIsSource) X(MergeNameIsGameArchive)                   \
   X(MergeGtaDatMissing) X(MergeGtaDatEmpty) X(MergeGtaDatHasZeroByte) X(MergeNamedByDefaultDat)          \
-  X(MergeWouldShow) X(MergeUnfinished)                                                                    \
+  X(MergeWouldShow) X(MergeUnfinished) X(MergeModLoaderReplaces)                                         \
   /* A failure that left a run unfinished, and why: "{1}. {reason}". */                                   \
   X(WithCause)                                                                                            \
   /* A run that Exit stopped, the final messages' further lines. */                                      \
@@ -103,8 +106,8 @@ class TMessages {
   // exception): what failed, on which file, and why.
   std::string DescribeError(const std::exception& Error) const;
   // The final message of a split, then how many entries moved and whether
-  // gta.dat gained a line, and one more line when entries of ticked kinds
-  // stayed.
+  // gta.dat gained a line, and one more line each when entries of ticked
+  // kinds stayed and when Mod Loader's loose files override entries.
   std::string SplitDone(const TSplitResult& Result) const;
   // The plan of a split as the preview window shows it: per kind what
   // moves, every entry that stays and why, both archives' sizes before and
@@ -116,6 +119,8 @@ class TMessages {
   std::string MergeQuestion(const TMergePlan& Plan) const;
   // The final message of the way back.
   std::string MergeDone(const TMergeResult& Result) const;
+  // That Mod Loader's loose files override archive entries; empty when it holds none.
+  std::string ModLoaderLine(std::int64_t Files) const;
   // How many entries stayed in gta3.img, and why.
   std::string StayedLine(const std::vector<TStayedEntry>& Stayed) const;
   // Which temporary files of killed runs were removed first: their number

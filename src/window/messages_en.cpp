@@ -21,6 +21,9 @@ constexpr TMessageText English[] = {
     {SourceMissing, "GTA3.IMG file not found"},
     {SourceEmpty, "gta3.img cannot be split because\rthe gta3.img archive holds no files..."},
     {UnknownError, "Unexpected error"},
+    {StatusDefinitiveEdition, "This is GTA San Andreas Definitive Edition: that edition is not supported..."},
+    {StatusViceCity, "This is a GTA Vice City folder: Brisvane works on GTA San Andreas only..."},
+    {StatusGta3, "This is a GTA III folder: Brisvane works on GTA San Andreas only..."},
 
     {SplitDone, "gta3.img was split into 2 parts:\r\r{1} - {2}\r{3} - {4}"},
     {MergeDone, "The files of {1} are back in gta3.img:\r\r{2} - {3}\r\rFiles moved back: {4}. "
@@ -38,6 +41,8 @@ constexpr TMessageText English[] = {
     {SplitMovedLineAdded, "Entries moved: {1}. gta.dat gained the line {2} at its top."},
     {SplitMovedLineKept, "Entries moved: {1}. gta.dat was not changed: the game loads this archive already."},
     {OpenFolderFailed, "Could not open the folder {1}"},
+    {ModLoaderNote, "Mod Loader is installed: its loose files ({1}) override the files of the same names in "
+                    "every archive."},
 
     {PreviewHeader, "A preview of the split: no file was changed."},
     {PreviewMoved, "To be moved into {1}: {2} ({3})"},
@@ -88,6 +93,8 @@ constexpr TMessageText English[] = {
     {ReasonFileTooLarge, "the file is 2 GB or larger"},
     {ReasonReadOnly, "the file is read-only, and Windows does not let this user change that. Clear “Read-only” "
                      "in the file's Properties, or ask the computer's administrator to"},
+    {EnhancedArchive, "{1} is an archive of fastman92's enhanced format (VERF). Brisvane does not work on such "
+                      "archives"},
     {ReasonUnknown, "unknown error"},
 
     {ReasonFileNotFound, "file not found"},
@@ -130,8 +137,8 @@ constexpr TMessageText English[] = {
     {GtaDatEmpty, "{1} is empty: it holds no line, so there is nowhere to register the new archive"},
     {GtaDatHasZeroByte, "{1} holds a zero byte: the game reads no text after it, and rewriting the file would lose "
                         "that text. The file was not changed, and the split was not started"},
-    {NoFreeSlot, "The game loads 8 archives at most, and IMG lines in {1} and default.dat name all of them. The game "
-                 "would not see the new archive, so the split was not started"},
+    {NoFreeSlot, "The game loads {2} archives at most, and IMG lines in {1} and default.dat name all of them. The "
+                 "game would not see the new archive, so the split was not started"},
     {TargetWouldHide, "The new archive exists already and holds {1}, which the game now takes from another archive. "
                       "Once it is registered, the game would take that file from the new archive instead, so the "
                       "split was not started. Choose another name for the new archive"},
@@ -157,6 +164,18 @@ constexpr TMessageText English[] = {
                            " Nothing was moved back, and nothing was changed"},
     {ElevateOffer, "{1}.\r\rStart Brisvane again with administrator rights for this game folder?"},
     {ElevateFailed, "Brisvane could not be started with administrator rights: {1}"},
+    {DefinitiveEdition, "The folder {1} holds GTA San Andreas Definitive Edition. It keeps its models in Unreal "
+                        "packages and has no models\\gta3.img or data\\gta.dat: that edition is not supported. "
+                        "Nothing was changed"},
+    {ViceCityFolder, "The folder {1} holds GTA Vice City (data\\gta_vc.dat, archives of version 1 in .dir and .img "
+                     "pairs). Brisvane works on GTA San Andreas only. Nothing was changed"},
+    {Gta3Folder, "The folder {1} holds GTA III (data\\gta3.dat, archives of version 1 in .dir and .img pairs). "
+                 "Brisvane works on GTA San Andreas only. Nothing was changed"},
+    {ModLoaderReplaces, "Mod Loader's archive {1} takes the place of {2} in the game: the game would not see what "
+                        "the split writes there, so the split was not started. Nothing was changed"},
+    {MergeModLoaderReplaces, "Mod Loader's archive {1} takes the place of {2} in the game: the game would not see "
+                             "what moving the files back writes there, so the files were not moved back. Nothing "
+                             "was changed"},
     {MergeNameInvalid, "Invalid name for the archive to move back: {1}. {2}"},
     {MergeNameBlank, "The name of the archive to move back cannot be blanks only"},
     {MergeNameIsSource, "That is gta3.img itself: its files cannot be moved back into it"},

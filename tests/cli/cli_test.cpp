@@ -560,7 +560,7 @@ TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   const TRun run = Cli({"info", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
   const std::vector<std::string> lines = Lines(run.Out);
-  ASSERT_EQ(lines.size(), 12u) << run.Out;
+  ASSERT_EQ(lines.size(), 16u) << run.Out;
   EXPECT_EQ(lines[0], "archives the game loads, in order:");
   EXPECT_EQ(lines[1], "  1  MODELS\\GTA3.IMG        fixed              2 entries, 0.0 MiB, " + game.Source());
   EXPECT_EQ(lines[2], "  2  MODELS\\GTA_INT.IMG     fixed              1 entry, 0.0 MiB, " + game.Models() + "/gta_int.img");
@@ -568,10 +568,14 @@ TEST(CliInfo, ShowsTheArchivesOfAVanillaLikeGame) {
   EXPECT_EQ(lines[5], "  5  MODELS\\GTA3_2.IMG      gta.dat line 3     missing");
   EXPECT_EQ(lines[6], "  6  MODELS\\PLAYER.IMG      fixed              missing");
   EXPECT_EQ(lines[7], "archive slots: 6 of 8 used, 2 free");
-  EXPECT_EQ(lines[8], "IMG lines naming missing archives:");
-  EXPECT_EQ(lines[9], "  gta.dat line 3: MODELS\\GTA3_2.IMG");
-  EXPECT_EQ(lines[10], "gta3.img: 1 removed slot, 1 name held more than once");
-  EXPECT_EQ(lines[11], "temporary files an interrupted run left: none");
+  EXPECT_EQ(lines[8], "archive slot limit: 8, the game's own (no fastman92 limit adjuster)");
+  EXPECT_EQ(lines[9], "IMG lines naming missing archives:");
+  EXPECT_EQ(lines[10], "  gta.dat line 3: MODELS\\GTA3_2.IMG");
+  EXPECT_EQ(lines[11], "gta3.img: 1 removed slot, 1 name held more than once");
+  EXPECT_EQ(lines[12], "entries the game ignores: none");
+  EXPECT_EQ(lines[13], "entries too large for the game to stream (over 65535 sectors): none");
+  EXPECT_EQ(lines[14], "Mod Loader: none");
+  EXPECT_EQ(lines[15], "temporary files an interrupted run left: none");
   EXPECT_EQ(TreeState(game.Path), before);
 }
 
@@ -626,6 +630,195 @@ TEST(CliInfo, ShowsWhichArchivesACrowdedGtaDatLeavesUnloaded) {
   EXPECT_NE(lines[10].find("not loaded"), std::string::npos);
   EXPECT_EQ(lines[11], "archive slots: 8 of 8 used, 0 free");
 }
+
+// ---------------------------------------------------------------- setups modders run
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  WriteBytes(path, AsBytes(text));
+}
+
+const std::string LimitPlugin = "$fastman92limitAdjuster.asi";
+const std::string LimitIni = "fastman92limitAdjuster_GTASA.ini";
+
+struct TLimitInfoCase {
+  const char* Label;
+  std::vector<std::pair<std::string, std::string>> Files;  // relative to the game folder
+  std::string Line;  // "archive slot limit: ...", with {game} for the game folder
+};
+
+class CliInfoLimit : public ::testing::TestWithParam<TLimitInfoCase> {};
+
+TEST_P(CliInfoLimit, SaysWhereTheSlotLimitComesFrom) {
+  const TLimitInfoCase& c = GetParam();
+  TTempDir dir;
+  std::string gtaDat;
+  for (int i = 0; i < 7; ++i) gtaDat += "IMG MODELS\\M" + std::to_string(i) + ".IMG\r\n";
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, gtaDat);
+  for (const auto& [relative, text] : c.Files) WriteText(game.Path + "/" + relative, text);
+  std::string expected = c.Line;
+  for (std::size_t at; (at = expected.find("{game}")) != std::string::npos;) expected.replace(at, 6, game.Path);
+
+  const TRun run = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_GE(lines.size(), 13u) << run.Out;
+  EXPECT_EQ(lines[12], expected) << run.Out;
+  const bool raised = c.Line.find("limit: 12") != std::string::npos;
+  EXPECT_EQ(lines[11], raised ? "archive slots: 10 of 12 used, 2 free" : "archive slots: 8 of 8 used, 0 free");
+  EXPECT_EQ(lines[10].find("not loaded") == std::string::npos, raised) << lines[10];  // player.img, the 10th
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliInfoLimit,
+    ::testing::Values(
+        TLimitInfoCase{"NoPlugin", {}, "archive slot limit: 8, the game's own (no fastman92 limit adjuster)"},
+        TLimitInfoCase{"ActiveKey",
+                       {{LimitPlugin, "MZ"}, {LimitIni, "[IMG LIMITS]\r\nMax number of IMG archives = 12\r\n"}},
+                       "archive slot limit: 12, set by fastman92's limit adjuster ({game}/" + LimitPlugin +
+                           "): 'Max number of IMG archives' of [IMG LIMITS] in {game}/" + LimitIni},
+        TLimitInfoCase{"CommentedKey",
+                       {{LimitPlugin, "MZ"}, {LimitIni, "[IMG LIMITS]\r\n# Max number of IMG archives = 12\r\n"}},
+                       "archive slot limit: 8, the game's own: fastman92's limit adjuster ({game}/" + LimitPlugin +
+                           ") keeps it, as 'Max number of IMG archives' of [IMG LIMITS] is commented out in {game}/" +
+                           LimitIni},
+        TLimitInfoCase{"MissingPlugin", {{LimitIni, "[IMG LIMITS]\r\nMax number of IMG archives = 12\r\n"}},
+                       "archive slot limit: 8, the game's own: {game}/" + LimitIni + " is there without " + LimitPlugin +
+                           ", so nothing reads it"},
+        TLimitInfoCase{"Redirected",
+                       {{LimitPlugin, "MZ"},
+                        {LimitIni, "[MAIN]\r\nUse a different INI = other.ini\r\n"},
+                        {"other.ini", "[IMG LIMITS]\r\nMax number of IMG archives = 12\r\n"}},
+                       "archive slot limit: 12, set by fastman92's limit adjuster ({game}/" + LimitPlugin +
+                           "): 'Max number of IMG archives' of [IMG LIMITS] in {game}/other.ini (named by 'Use a "
+                           "different INI = other.ini')"}),
+    TLabelName{});
+
+TEST(CliInfo, ListsModLoadersArchivesAndLooseFilesAndTheSplitRefusesOrNotes) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", Mixed);
+  WriteText(game.Path + "/modloader/Big Mod/models/gta3.img", "x");
+  WriteText(game.Path + "/modloader/Big Mod/other.img", "x");
+  WriteText(game.Path + "/modloader/cars/car.dff", "x");
+  WriteText(game.Path + "/modloader/cars/car.txd", "x");
+  WriteText(game.Path + "/modloader/cars/Car2.TXD", "x");
+  WriteText(game.Path + "/modloader/readme.txt", "x");
+  const auto before = Snapshot(game.Path);
+
+  const TRun info = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  const std::string block = "Mod Loader: " + game.Path + "/modloader\n"
+                            "  replaces MODELS\\GTA3.IMG with Big Mod/models/gta3.img\n"
+                            "  Big Mod/other.img replaces no archive of the game\n"
+                            "  loose files that override archive entries: 3 (2 txd, 1 dff)\n";
+  EXPECT_NE(info.Out.find(block), std::string::npos) << info.Out;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"split", game.Path},
+                                               std::vector<std::string>{"split", game.Path, "--dry-run"}}) {
+    const TRun run = Cli(args, dir);
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "brisvane-cli: error: Mod Loader's '" + game.Path +
+                           "/modloader/Big Mod/models/gta3.img' takes the place of gta3.img in the game, which would "
+                           "not see what the split writes there; nothing was changed\n");
+  }
+  EXPECT_EQ(Snapshot(game.Path), before);
+
+  // Loose files alone: the split goes ahead and says they override entries.
+  std::filesystem::remove_all(game.Path + "/modloader/Big Mod");
+  for (const bool dryRun : {true, false}) {
+    std::vector<std::string> args{"split", game.Path};
+    if (dryRun) args.push_back("--dry-run");
+    const TRun run = Cli(args, dir);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(Lines(run.Out).back(), "note: Mod Loader's 3 loose files override the entries of their names in every archive");
+  }
+}
+
+TEST(CliInfo, NamesTheEntriesTheGameIgnoresAndThoseTooLargeToStream) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"car.dff", 1}, {"readme.txt", 1}, {"abcdefghijklmnopqrstu.t", 1},
+                                            {"noext", 1}, {"big.dff", 1}, {"gone.txt", 1, true}});
+  // big.dff claims 70,000 sectors: the file grows (sparsely) to hold them.
+  TBytes image = ReadBytes(game.Source());
+  const std::size_t at = HeaderSize + 4 * DirEntrySize;
+  TDirEntry big = DecodeEntry(image.data() + at);
+  big.Size = 70000;
+  const TEntryBytes bytes = EncodeEntry(big);
+  std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+  WriteBytes(game.Source(), image);
+  std::filesystem::resize_file(game.Source(), (static_cast<std::uintmax_t>(big.Offset) + 70000) * SectorSize);
+
+  const TRun run = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const std::string expected =
+      "the game ignores 3 entries of MODELS\\GTA3.IMG:\n"
+      "  readme.txt: its extension is none of DFF TXD COL IPL DAT IFP RRR SCM\n"
+      "  abcdefghijklmnopqrstu.t: the dot of its extension lies past byte 20 of the name\n"
+      "  noext: it has no extension\n"
+      "the game cannot stream 1 entry of MODELS\\GTA3.IMG (over 65535 sectors):\n"
+      "  big.dff: 70000 sectors\n"
+      "Mod Loader: none\n";
+  EXPECT_NE(run.Out.find(expected), std::string::npos) << run.Out;
+}
+
+struct TOtherGameCase {
+  const char* Label;
+  std::vector<std::pair<std::string, std::string>> Files;  // relative to the game folder
+  std::string Message;  // the error of split, its dry run and merge, with {game} for the folder
+  bool InfoReads;       // info lists the folder all the same, naming the archive
+};
+
+class CliOtherGame : public ::testing::TestWithParam<TOtherGameCase> {};
+
+TEST_P(CliOtherGame, IsNamedAndNothingIsWritten) {
+  const TOtherGameCase& c = GetParam();
+  TTempDir dir;
+  const std::string game = (dir.Path() / "game").string();
+  for (const auto& [relative, text] : c.Files) WriteText(game + "/" + relative, text);
+  std::string expected = c.Message;
+  for (std::size_t at; (at = expected.find("{game}")) != std::string::npos;) expected.replace(at, 6, game);
+  const auto before = Snapshot(game);
+
+  std::vector<std::vector<std::string>> commands = {{"split", game}, {"split", game, "--dry-run"}};
+  // A merge of another game is refused as such; in San Andreas it finds no archive to merge first.
+  if (!c.InfoReads) commands.push_back({"merge", game});
+  for (const std::vector<std::string>& args : commands) {
+    const TRun run = Cli(args, dir);
+    EXPECT_EQ(run.Exit, 1) << args[0];
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "brisvane-cli: error: " + expected + "\n");
+  }
+  const TRun info = Cli({"info", game}, dir);
+  if (c.InfoReads) {
+    EXPECT_EQ(info.Exit, 0) << info.Err;
+    EXPECT_NE(info.Out.find("not readable: " + expected), std::string::npos) << info.Out;
+  } else {
+    EXPECT_EQ(info.Exit, 1);
+    EXPECT_EQ(info.Err, "brisvane-cli: error: " + expected + "\n");
+  }
+  EXPECT_EQ(Snapshot(game), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOtherGame,
+    ::testing::Values(
+        TOtherGameCase{"DefinitiveEdition",
+                       {{"Gameface/Binaries/Win64/SanAndreas.exe", "MZ"}, {"Gameface/Content/Paks/x.pak", "x"}},
+                       "'{game}' holds the Definitive Edition of GTA San Andreas, which keeps its models in Unreal "
+                       "packages and has no models/gta3.img or data/gta.dat: that edition is not supported",
+                       false},
+        TOtherGameCase{"ViceCity",
+                       {{"data/gta_vc.dat", "IDE DATA\\DEFAULT.IDE\r\n"}, {"models/gta3.img", std::string(4096, 'v')},
+                        {"models/gta3.dir", std::string(64, 'd')}},
+                       "'{game}' holds GTA Vice City (data/gta_vc.dat, archives of version 1 in .dir and .img pairs); "
+                       "Brisvane works on GTA San Andreas only",
+                       false},
+        TOtherGameCase{"EnhancedArchive",
+                       {{"data/gta.dat", "IMG MODELS\\GTA_INT.IMG\r\n"}, {"models/gta3.img", "VERF" + std::string(4092, '\1')}},
+                       "'{game}/models/gta3.img' is an archive of fastman92's enhanced IMG format (\"VERF\"), which "
+                       "Brisvane does not read",
+                       true}),
+    TLabelName{});
 
 // ---------------------------------------------------------------- list
 

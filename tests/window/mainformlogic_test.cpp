@@ -1144,5 +1144,122 @@ TEST_F(MainFormLogicTest, OpenTheGameFolderWithoutOneSaysSo) {
                                 "models». Проверьте, что указана папка игры GTA San Andreas.");
 }
 
+// ---------------------------------------------------------------------------
+// Other editions and games, and archives of another format.
+
+struct TOtherGameCase {
+  const char* Label;
+  std::vector<std::pair<std::string, std::string>> Files;  // relative to the folder, and their text
+  std::string Status;                                        // in Russian, then in English
+  std::string StatusEn;
+  std::string Error;  // the error box of Start, Preview and the way back, with {game} for the folder
+  std::string ErrorEn;
+};
+
+class OtherGameTest : public MainFormLogicTest, public ::testing::WithParamInterface<TOtherGameCase> {};
+
+TEST_P(OtherGameTest, TheStatusNamesItAndARunIsRefusedWithoutWriting) {
+  const TOtherGameCase& c = GetParam();
+  const std::filesystem::path folder = Dir.Path() / "other";
+  for (const auto& [relative, text] : c.Files) {
+    std::filesystem::create_directories((folder / relative).parent_path());
+    WriteBytes((folder / relative).string(), AsBytes(text));
+  }
+  const auto fill = [&](std::string text) {
+    for (std::size_t at; (at = text.find("{game}")) != std::string::npos;) text.replace(at, 6, folder.string());
+    return text;
+  };
+  AgeTree(folder.string());
+  const auto before = TreeState(folder.string());
+  View.Answers.push_back(folder.string());
+  Logic.Browse();
+  EXPECT_EQ(View.Status, c.Status);
+  View.YesNo = {true};
+  Logic.Preview();
+  Logic.Start();
+  Logic.Merge();
+  EXPECT_TRUE(View.Previews.empty());
+  EXPECT_TRUE(View.Questions.empty());
+  ASSERT_EQ(View.Errors.size(), 3u);
+  EXPECT_EQ(View.Errors[0], fill(c.Error));
+  EXPECT_EQ(View.Errors[1], fill(c.Error));
+  EXPECT_EQ(TreeState(folder.string()), before);
+  // Another folder of the kind is never kept for the next start.
+  EXPECT_FALSE(Settings.Read(GameFolderSetting).has_value());
+
+  Logic.ChooseLanguage(TLanguage::English);
+  EXPECT_EQ(View.Status, c.StatusEn);
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 4u);
+  EXPECT_EQ(View.Errors[3], fill(c.ErrorEn));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainFormLogic, OtherGameTest,
+    ::testing::Values(
+        TOtherGameCase{"DefinitiveEdition",
+                       {{"Gameface/Content/Paks/SanAndreas.pak", "x"}, {"Gameface/Binaries/Win64/SanAndreas.exe", "MZ"}},
+                       "Это GTA San Andreas Definitive Edition: это издание не поддерживается...",
+                       "This is GTA San Andreas Definitive Edition: that edition is not supported...",
+                       "В папке «{game}» установлена GTA San Andreas Definitive Edition. Она хранит модели в пакетах "
+                       "Unreal, и в ней нет models\\gta3.img и data\\gta.dat: это издание не поддерживается. Ничего не "
+                       "изменено.",
+                       "The folder “{game}” holds GTA San Andreas Definitive Edition. It keeps its models in Unreal "
+                       "packages and has no models\\gta3.img or data\\gta.dat: that edition is not supported. Nothing "
+                       "was changed."},
+        TOtherGameCase{"ViceCity",
+                       {{"data/gta_vc.dat", "IDE DATA\\DEFAULT.IDE\r\n"}, {"models/gta3.img", std::string(4096, 'v')},
+                        {"models/gta3.dir", std::string(64, 'd')}},
+                       "Это папка GTA Vice City: Brisvane работает только с GTA San Andreas...",
+                       "This is a GTA Vice City folder: Brisvane works on GTA San Andreas only...",
+                       "В папке «{game}» установлена GTA Vice City (data\\gta_vc.dat, архивы версии 1 из пар .dir и "
+                       ".img). Brisvane работает только с GTA San Andreas. Ничего не изменено.",
+                       "The folder “{game}” holds GTA Vice City (data\\gta_vc.dat, archives of version 1 in .dir and "
+                       ".img pairs). Brisvane works on GTA San Andreas only. Nothing was changed."}),
+    TLabelName());
+
+// An archive of the enhanced format is named as such, not as a damaged one.
+TEST_F(MainFormLogicTest, AnArchiveOfTheEnhancedFormatIsNamedAsSuch) {
+  TBytes verf = ReadBytes(Game.Source());
+  const std::string magic = "VERF";
+  std::copy(magic.begin(), magic.end(), verf.begin());
+  WriteBytes(Game.Source(), verf);
+  ChooseGame();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  Logic.Preview();
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 2u);
+  const std::string text = "Файл «" + Game.Source() + "» — архив расширенного формата fastman92 (VERF). Brisvane с "
+                           "такими архивами не работает.";
+  EXPECT_EQ(View.Errors[0], text);
+  EXPECT_EQ(View.Errors[1], text);
+  EXPECT_EQ(TreeState(Game.Path), before);
+}
+
+// Mod Loader: its archive in gta3.img's place refuses Start; its loose files
+// are named after the final message.
+TEST_F(MainFormLogicTest, ModLoaderRefusesStartOrIsNotedAfterIt) {
+  ChooseGame();
+  std::filesystem::create_directories(Game.Path + "/modloader/pack");
+  WriteBytes(Game.Path + "/modloader/pack/gta3.img", AsBytes("x"));
+  WriteBytes(Game.Path + "/modloader/pack/car.dff", AsBytes("x"));
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  Logic.Start();
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], "Архив «" + Game.Path + "/modloader/pack/gta3.img» из Mod Loader заменяет в игре "
+                            "gta3.img: игра не увидела бы того, что запишет разбиение, поэтому разбиение не начато. "
+                            "Ничего не изменено.");
+  EXPECT_EQ(TreeState(Game.Path), before);
+  std::filesystem::remove(Game.Path + "/modloader/pack/gta3.img");
+  Logic.Start();
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  const std::string note = "\rУстановлен Mod Loader: его отдельные файлы (1) заменяют в игре файлы с теми же именами "
+                           "из любого архива.";
+  ASSERT_GT(View.Boxes[0].size(), note.size());
+  EXPECT_EQ(View.Boxes[0].substr(View.Boxes[0].size() - note.size()), note);
+}
+
 }  // namespace
 }  // namespace brisvane::test

@@ -117,6 +117,10 @@ std::function<std::string(const TMessages&)> Unfinished(TRunErrorKind kind, TRun
     }
   });
 }
+std::function<std::string(const TMessages&)> DetailedError(TRunErrorKind kind, TRunAction action,
+                                                           const std::string& subject, const std::string& detail) {
+  return Describe([=] { return std::make_exception_ptr(TRunError(kind, subject, action, detail)); });
+}
 std::function<std::string(const TMessages&)> SplitError(TRunErrorKind kind) {
   return Describe([=] { return std::make_exception_ptr(TRunError(kind, "x.img")); });
 }
@@ -213,6 +217,14 @@ const TMessageCase MessageCases[] = {
     {"BrowsePrompt", BrowsePrompt, Plain(BrowsePrompt), "Укажите директорию расположения игры GTA SA",
      "Choose the folder where GTA San Andreas is installed"},
     {"SourceMissing", SourceMissing, Plain(SourceMissing), "Не найден GTA3.IMG файл", "GTA3.IMG file not found"},
+    {"StatusDefinitiveEdition", StatusDefinitiveEdition, Plain(StatusDefinitiveEdition),
+     "Это GTA San Andreas Definitive Edition: это издание не поддерживается...",
+     "This is GTA San Andreas Definitive Edition: that edition is not supported..."},
+    {"StatusViceCity", StatusViceCity, Plain(StatusViceCity),
+     "Это папка GTA Vice City: Brisvane работает только с GTA San Andreas...",
+     "This is a GTA Vice City folder: Brisvane works on GTA San Andreas only..."},
+    {"StatusGta3", StatusGta3, Plain(StatusGta3), "Это папка GTA III: Brisvane работает только с GTA San Andreas...",
+     "This is a GTA III folder: Brisvane works on GTA San Andreas only..."},
     {"SourceEmpty", SourceEmpty, Plain(SourceEmpty),
      "Разбиение архива gta3.img невозможно, т.к.\r архиве gta3.img нет ни одного файла...",
      "gta3.img cannot be split because\rthe gta3.img archive holds no files..."},
@@ -316,6 +328,32 @@ const TMessageCase MessageCases[] = {
      "Files moved back: 12. gta3_2.img was removed, and its IMG line left gta.dat."},
     {"OpenFolderFailed", OpenFolderFailed, Plain(OpenFolderFailed), "Не удалось открыть папку <1>",
      "Could not open the folder <1>"},
+    // Mod Loader's loose files, after the final messages of both runs and the preview.
+    {"ModLoaderNote", ModLoaderNote,
+     [](const TMessages& m) {
+       TSplitResult split = Split(1587, 1023, 12, true);
+       split.ModLoaderFiles = 7;
+       TMergeResult merge;
+       merge.ArchiveName = "gta3_2.img";
+       merge.SourcePath = "/g/models/gta3.img";
+       merge.SourceSectors = 30720;
+       merge.Moved = 12;
+       merge.ModLoaderFiles = 7;
+       TSplitPlan plan = PlanOfANewArchive();
+       plan.ModLoaderFiles = 7;
+       const std::string line = m.ModLoaderLine(7);
+       const std::string done = m.SplitDone(split);
+       const std::string back = m.MergeDone(merge);
+       const std::string preview = m.Preview(plan);
+       // The same line closes each of them, and none without Mod Loader's files.
+       EXPECT_EQ(done, m.SplitDone(Split(1587, 1023, 12, true)) + "\r" + line);
+       EXPECT_EQ(preview, m.Preview(PlanOfANewArchive()) + "\r" + line);
+       EXPECT_EQ(back.substr(back.size() - line.size() - 2), "\r\r" + line);
+       EXPECT_EQ(m.ModLoaderLine(0), "");
+       return line;
+     },
+     "Установлен Mod Loader: его отдельные файлы (7) заменяют в игре файлы с теми же именами из любого архива.",
+     "Mod Loader is installed: its loose files (7) override the files of the same names in every archive."},
 
     // The preview: the whole of two plans, then each line's text.
     {"PreviewOfANewArchive", PreviewNewArchive, [](const TMessages& m) { return m.Preview(PlanOfANewArchive()); },
@@ -468,6 +506,11 @@ const TMessageCase MessageCases[] = {
      "попросите об этом администратора компьютера",
      "Could not make “C:\\g\\models\\gta3.img” writable: the file is read-only, and Windows does not let this "
      "user change that. Clear “Read-only” in the file's Properties, or ask the computer's administrator to"},
+    {"EnhancedArchive", EnhancedArchive, ImgError(R::EnhancedFormat, O::Validate),
+     "Файл «C:\\g\\models\\gta3.img» — архив расширенного формата fastman92 (VERF). Brisvane с такими архивами "
+     "не работает",
+     "“C:\\g\\models\\gta3.img” is an archive of fastman92's enhanced format (VERF). Brisvane does not work on such "
+     "archives"},
     {"ReasonUnknown", ReasonUnknown, ImgError(static_cast<R>(99), O::Open),
      "Не удалось открыть файл «C:\\g\\models\\gta3.img»: неизвестная ошибка",
      "Could not open “C:\\g\\models\\gta3.img”: unknown error"},
@@ -555,11 +598,39 @@ const TMessageCase MessageCases[] = {
      "не изменён, разбиение не начато",
      "“x.img” holds a zero byte: the game reads no text after it, and rewriting the file would lose that text. The "
      "file was not changed, and the split was not started"},
-    {"NoFreeSlot", NoFreeSlot, SplitError(K::NoFreeSlot),
-     "Игра загружает не более 8 архивов, и все они уже заняты строками IMG в «x.img» и default.dat. Новый архив игра "
-     "не увидела бы, поэтому разбиение не начато",
-     "The game loads 8 archives at most, and IMG lines in “x.img” and default.dat name all of them. The game would "
+    {"NoFreeSlot", NoFreeSlot, DetailedError(K::NoFreeSlot, TRunAction::Split, "gta.dat", "120"),
+     "Предел архивов, которые загружает игра, — 120, и все места уже заняты строками IMG в «gta.dat» и default.dat. "
+     "Новый архив игра не увидела бы, поэтому разбиение не начато",
+     "The game loads 120 archives at most, and IMG lines in “gta.dat” and default.dat name all of them. The game would "
      "not see the new archive, so the split was not started"},
+    // Setups modders run: other editions and games, Mod Loader.
+    {"DefinitiveEdition", DefinitiveEdition, SplitError(K::DefinitiveEdition),
+     "В папке «x.img» установлена GTA San Andreas Definitive Edition. Она хранит модели в пакетах Unreal, и в ней нет "
+     "models\\gta3.img и data\\gta.dat: это издание не поддерживается. Ничего не изменено",
+     "The folder “x.img” holds GTA San Andreas Definitive Edition. It keeps its models in Unreal packages and has no "
+     "models\\gta3.img or data\\gta.dat: that edition is not supported. Nothing was changed"},
+    {"ViceCityFolder", ViceCityFolder, SplitError(K::ViceCityFolder),
+     "В папке «x.img» установлена GTA Vice City (data\\gta_vc.dat, архивы версии 1 из пар .dir и .img). Brisvane "
+     "работает только с GTA San Andreas. Ничего не изменено",
+     "The folder “x.img” holds GTA Vice City (data\\gta_vc.dat, archives of version 1 in .dir and .img pairs). "
+     "Brisvane works on GTA San Andreas only. Nothing was changed"},
+    {"Gta3Folder", Gta3Folder, MergeError(K::Gta3Folder),
+     "В папке «x.img» установлена GTA III (data\\gta3.dat, архивы версии 1 из пар .dir и .img). Brisvane работает "
+     "только с GTA San Andreas. Ничего не изменено",
+     "The folder “x.img” holds GTA III (data\\gta3.dat, archives of version 1 in .dir and .img pairs). Brisvane "
+     "works on GTA San Andreas only. Nothing was changed"},
+    {"ModLoaderReplaces", ModLoaderReplaces,
+     DetailedError(K::ModLoaderReplaces, TRunAction::Split, "C:\\g\\modloader\\pack\\gta3.img", "gta3.img"),
+     "Архив «C:\\g\\modloader\\pack\\gta3.img» из Mod Loader заменяет в игре gta3.img: игра не увидела бы того, "
+     "что запишет разбиение, поэтому разбиение не начато. Ничего не изменено",
+     "Mod Loader's archive “C:\\g\\modloader\\pack\\gta3.img” takes the place of gta3.img in the game: the game "
+     "would not see what the split writes there, so the split was not started. Nothing was changed"},
+    {"MergeModLoaderReplaces", MergeModLoaderReplaces,
+     DetailedError(K::ModLoaderReplaces, TRunAction::Merge, "/g/modloader/gta3_2.img", "gta3_2.img"),
+     "Архив «/g/modloader/gta3_2.img» из Mod Loader заменяет в игре gta3_2.img: игра не увидела бы того, что "
+     "запишет возврат файлов, поэтому файлы не возвращены. Ничего не изменено",
+     "Mod Loader's archive “/g/modloader/gta3_2.img” takes the place of gta3_2.img in the game: the game would not "
+     "see what moving the files back writes there, so the files were not moved back. Nothing was changed"},
     {"TargetWouldHide", TargetWouldHide, SplitError(K::TargetWouldHide),
      "Уже существующий новый архив содержит файл «x.img», который игра сейчас берёт из другого архива. После "
      "регистрации игра взяла бы его из нового архива, поэтому разбиение не начато. Укажите другое имя нового архива",
@@ -756,7 +827,7 @@ TEST(Messages, AnUncommonSystemErrorFallsBackToTheSystemsText) {
 TEST(Messages, EveryErrorKindHasItsOwnTextInEachLanguage) {
   for (const TMessages* messages : {&Ru(), &En()}) {
     std::set<std::string> texts;
-    for (int k = 1; k <= static_cast<int>(TIMGErrorKind::FileTooLarge); ++k) {
+    for (int k = 1; k <= static_cast<int>(TIMGErrorKind::EnhancedFormat); ++k) {
       const std::string text =
           messages->DescribeError(TIMGError(static_cast<TIMGErrorKind>(k), TIMGOperation::Validate, "gta3.img"));
       ExpectEndsReadably(text);
@@ -772,7 +843,7 @@ TEST(Messages, EveryErrorKindHasItsOwnTextInEachLanguage) {
       ExpectEndsReadably(text);
       texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), static_cast<std::size_t>(TIMGErrorKind::FileTooLarge) +
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(TIMGErrorKind::EnhancedFormat) +
                                 static_cast<std::size_t>(TRunErrorKind::MergeWouldHide) + 1);
   }
 }
