@@ -110,6 +110,21 @@ TGame RegisteredArchiveGame(const TTempDir& dir, const std::string& name) {
   return game;
 }
 
+// fastman92's limit adjuster gives the game 12 archive slots and gta.dat
+// names 8 archives: with the fixed ones 11 are taken, and the new archive
+// takes the 12th.
+TGame AdjustedLimitGame(const TTempDir& dir, const std::string& name) {
+  std::string gtaDat;
+  for (int i = 0; i < 7; ++i) gtaDat += "IMG MODELS\\M" + std::to_string(i) + ".IMG\r\n";
+  const TGame game = MakeGame(dir, name, SourceEntries, gtaDat + LfGtaDat);
+  WriteBytes(game.Path + "/$fastman92limitAdjuster.asi", AsBytes("MZ"));
+  WriteBytes(game.Path + "/fastman92limitAdjuster_GTASA.ini",
+             AsBytes("[IMG LIMITS]\r\nMax number of IMG archives = 12\r\n"));
+  // The 9th archive, which only the plugin lets the game load.
+  WriteBytes(game.Models() + "/m6.img", BuildImage({{"ninth.dff", 1}, {"road.dff", 2}}, 500));
+  return game;
+}
+
 const std::vector<TFileKind> MovedKinds = {TFileKind::Txd, TFileKind::Dff};
 
 void Split(const TGame& game) {
@@ -133,6 +148,13 @@ TGame SplitGame(const TTempDir& dir, const std::string& name) {
   return game;
 }
 
+// The same folder after a split into its 12th slot, to be merged back.
+TGame AdjustedSplitGame(const TTempDir& dir, const std::string& name) {
+  const TGame game = AdjustedLimitGame(dir, name);
+  Split(game);
+  return game;
+}
+
 struct TLoopCase {
   const char* Label;
   std::function<TGame(const TTempDir&, const std::string&)> Make;
@@ -145,6 +167,8 @@ const std::vector<TLoopCase> LoopCases = {
     {"SplitIntoAnExistingArchive", ExistingArchiveGame, Split},
     {"SplitIntoARegisteredArchive", RegisteredArchiveGame, Split},
     {"MergeBack", SplitGame, Merge, true},
+    {"SplitPastTheEighthSlot", AdjustedLimitGame, Split},
+    {"MergeBackPastTheEighthSlot", AdjustedSplitGame, Merge, true},
 };
 
 // ---------------------------------------------------------------------------

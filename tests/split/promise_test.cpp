@@ -14,6 +14,7 @@
 #include "split/gameview.h"
 #include "split/gameview_testutil.h"
 #include "split/gtadat.h"
+#include "split/merge.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
 
@@ -481,6 +482,52 @@ TEST(SplitFiles, GtaDatAndTheArchiveKeepTheirPermissionsAndTheirLinks) {
   EXPECT_EQ(FolderNames(store), (std::set<std::string>{"gta.dat.real", "gta3.img.real"}));
 }
 #endif
+// fastman92's limit adjuster raises the limit: a folder of more than 8
+// archives keeps the game's view through a split into the 12th slot and the
+// merge back, which gives gta.dat back byte for byte.
+TEST(SplitPromise, PastTheEighthSlotWithTheLimitAdjusterTheGameFindsEveryNameAsBefore) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game",
+                              {{"car.txd", 2}, {"car.dff", 1}, {"late.txd", 1}, {"gone.txd", 2, true}, {"map.ipl", 1},
+                               {"ninth.dff", 3}, {"LATE.TXD", 2}},
+                              ImgLines("M", 8) + "IDE DATA\\X.IDE\r\nIPL DATA\\X.IPL\r\nIMG MODELS\\AFTERIPL.IMG\r\n");
+  WriteBytes(game.Path + "/$fastman92limitAdjuster.asi", AsBytes("MZ"));
+  WriteBytes(game.Path + "/fastman92limitAdjuster_GTASA.ini",
+             AsBytes("[MAIN]\r\nUse a different INI = limits.ini\r\n"));
+  WriteBytes(game.Path + "/limits.ini", AsBytes("[IMG LIMITS]\r\nMax number of IMG archives = 12\r\n"));
+  for (int i = 0; i < 8; ++i) WriteArchive(game, "m" + std::to_string(i) + ".img", {{"m" + std::to_string(i) + ".txd", 1}}, 100 * static_cast<std::uint32_t>(i + 1));
+  // The 9th and 10th archives hold names gta3.img holds too: gta3.img wins
+  // today, and the new archive, registered before them, wins after the split.
+  WriteArchive(game, "m6.img", {{"ninth.dff", 1}, {"m6.txd", 1}}, 900);
+  WriteArchive(game, "m7.img", {{"late.txd", 1}, {"m7.txd", 1}}, 1000);
+  WriteArchive(game, "afteripl.img", {{"car.txd", 1}}, 1100);
+  const auto before = GameView(game.Path);
+  ASSERT_EQ(before.count("m7.txd"), 1u);  // the 10th archive is loaded
+  const auto data = LiveContents({game.Source()});
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+
+  const TSplitResult result = Split(game, {TFileKind::Txd, TFileKind::Dff, TFileKind::Ipl});
+  ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_EQ(result.Moved, 6);
+  EXPECT_TRUE(result.LineAdded);
+  EXPECT_EQ(GameArchives(game.Path).size(), 12u);
+  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), data));
+
+  TNullFeedback quiet;
+  const TMergeResult merged = RunMerge(TMergeRequest{game.Path, ""}, quiet);
+  EXPECT_EQ(merged.Moved, 6);
+  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
+  EXPECT_TRUE(Keeps(LiveContents({game.Source()}), data));
+  // One archive more than the plugin allows is refused, and changes nothing.
+  WriteBytes(game.GtaDat(), AsBytes(ImgLines("M", 9)));
+  AgeTree(game.Path);
+  const auto state = TreeState(game.Path);
+  EXPECT_EQ(ErrorOf([&] { Split(game); }),
+            TRunError(TRunErrorKind::NoFreeSlot, AsFoundSpelling(game.GtaDat()), TRunAction::Split, "12").what());
+  EXPECT_EQ(TreeState(game.Path), state);
+}
 
 // ---------------------------------------------------------------------------
 // The promise on an archive that holds all of the above.
