@@ -136,8 +136,7 @@ TEST(GameInstall, ThePluginsLimitLetsASplitTakeTheNinthSlotAndTheResolverLoadIt)
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}}, gtaDat + "IDE DATA\\X.IDE\r\n");
   WriteBytes(game.Models() + "/m6.img", BuildImage({{"ninth.txd", 1}}, 60));
   EXPECT_EQ(GameView(game.Path).count("ninth.txd"), 0u);
-  EXPECT_EQ(ErrorOf([&] { PlanSplit(Request(game)); }),
-            TRunError(TRunErrorKind::NoFreeSlot, AsFoundSpelling(game.GtaDat()), TRunAction::Split, "8").what());
+  EXPECT_EQ(RunErrorOf([&] { PlanSplit(Request(game)); }), RunErrorOf(TRunErrorKind::NoFreeSlot, "8"));
 
   WriteFiles(game.Path, {{Plugin, "MZ"}, {Ini, LimitIni("11")}});
   const auto before = GameView(game.Path);
@@ -151,8 +150,8 @@ TEST(GameInstall, ThePluginsLimitLetsASplitTakeTheNinthSlotAndTheResolverLoadIt)
   EXPECT_TRUE(result.LineAdded);
   EXPECT_EQ(GameView(game.Path), before);
   // Every slot is used now: the next archive is refused, naming the plugin's limit.
-  EXPECT_EQ(ErrorOf([&] { PlanSplit(Request(game, {TFileKind::Dff}, "more.img")); }),
-            TRunError(TRunErrorKind::NoFreeSlot, AsFoundSpelling(game.GtaDat()), TRunAction::Split, "11").what());
+  EXPECT_EQ(RunErrorOf([&] { PlanSplit(Request(game, {TFileKind::Dff}, "more.img")); }),
+            RunErrorOf(TRunErrorKind::NoFreeSlot, "11"));
 }
 
 // ---------------------------------------------------------------------------

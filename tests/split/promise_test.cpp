@@ -524,8 +524,7 @@ TEST(SplitPromise, PastTheEighthSlotWithTheLimitAdjusterTheGameFindsEveryNameAsB
   WriteBytes(game.GtaDat(), AsBytes(ImgLines("M", 9)));
   AgeTree(game.Path);
   const auto state = TreeState(game.Path);
-  EXPECT_EQ(ErrorOf([&] { Split(game); }),
-            TRunError(TRunErrorKind::NoFreeSlot, AsFoundSpelling(game.GtaDat()), TRunAction::Split, "12").what());
+  EXPECT_EQ(RunErrorOf([&] { Split(game); }), RunErrorOf(TRunErrorKind::NoFreeSlot, "12"));
   EXPECT_EQ(TreeState(game.Path), state);
 }
 

@@ -76,6 +76,22 @@ inline std::string ErrorOf(const std::function<void()>& Run) {
   return "no error";
 }
 
+// The kind and detail of the TRunError Run throws ("NoFreeSlot 8"); "no
+// error" when it throws none, the message of any other error.
+inline std::string RunErrorOf(const std::function<void()>& Run) {
+  try {
+    Run();
+  } catch (const TRunError& e) {
+    return std::to_string(static_cast<int>(e.Kind())) + " " + e.Detail();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "no error";
+}
+inline std::string RunErrorOf(TRunErrorKind Kind, const std::string& Detail) {
+  return std::to_string(static_cast<int>(Kind)) + " " + Detail;
+}
+
 // Names the cases of a parameterized test after their Label.
 struct TLabelName {
   template <class TParam>

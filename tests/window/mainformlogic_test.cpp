@@ -1248,7 +1248,9 @@ TEST_F(MainFormLogicTest, ModLoaderRefusesStartOrIsNotedAfterIt) {
   const auto before = TreeState(Game.Path);
   Logic.Start();
   ASSERT_EQ(View.Errors.size(), 1u);
-  EXPECT_EQ(View.Errors[0], "Архив «" + Game.Path + "/modloader/pack/gta3.img» из Mod Loader заменяет в игре "
+  const std::string sep = PathSeparator();
+  const std::string file = Game.Path + sep + "modloader" + sep + "pack" + sep + "gta3.img";
+  EXPECT_EQ(View.Errors[0], "Архив «" + file + "» из Mod Loader заменяет в игре "
                             "gta3.img: игра не увидела бы того, что запишет разбиение, поэтому разбиение не начато. "
                             "Ничего не изменено.");
   EXPECT_EQ(TreeState(Game.Path), before);
