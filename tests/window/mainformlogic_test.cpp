@@ -1230,7 +1230,8 @@ TEST_F(MainFormLogicTest, AnArchiveOfTheEnhancedFormatIsNamedAsSuch) {
   Logic.Preview();
   Logic.Start();
   ASSERT_EQ(View.Errors.size(), 2u);
-  const std::string text = "Файл «" + Game.Source() + "» — архив расширенного формата fastman92 (VERF). Brisvane с "
+  const std::string text = "Файл «" + FindSourceArchive(Game.Path).value_or("") +
+                           "» — архив расширенного формата fastman92 (VERF). Brisvane с "
                            "такими архивами не работает.";
   EXPECT_EQ(View.Errors[0], text);
   EXPECT_EQ(View.Errors[1], text);
