@@ -117,10 +117,6 @@ std::string NoGame(const std::string& gamePath) {
   return "no game in '" + gamePath + "': it holds no models/gta3.img";
 }
 
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors) {
   std::int64_t bytes = FileSize(path);  // through the library: long paths on Windows too
   if (bytes < 0) bytes = std::int64_t{sectors} * SectorSize;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 namespace brisvane::cli {
@@ -38,8 +37,6 @@ std::string Mib(std::int64_t bytes);
 std::string Count(std::int64_t n, const char* one, const char* many);
 // The one wording for a folder that holds no game: "no game in 'X': it holds no models/gta3.img".
 std::string NoGame(const std::string& gamePath);
-// A path given as UTF-8 text (the library's convention on every platform).
-std::filesystem::path PathOf(const std::string& utf8);
 // "ROLE: PATH  N bytes  M MiB" for an archive file (Sectors when it cannot be measured).
 void PrintArchive(const char* role, const std::string& path, std::int32_t sectors);
 
