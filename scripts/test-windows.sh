@@ -192,9 +192,11 @@ if grep -q $'\x1b' <<<"$shown" || grep -qF '[K' <<<"$shown"; then
   cat -v "$transcript" >&2
   exit 1
 fi
-# Wine draws a blank as a move of the cursor: the words are compared without blanks.
+# Wine draws a blank as a move of the cursor, and breaks a line wider than
+# the console: the words are compared without blanks and line ends.
+joined=$(tr -d ' \n' <<<"$shown")
 for expected in "moving entries" "Консоль\\GTA San Andreas\\models\\gta3.img" "moved 2 entries into gta3_2.img"; do
-  if ! grep -qF "${expected// /}" <<<"${shown// /}"; then
+  if ! grep -qF "${expected// /}" <<<"$joined"; then
     echo "test-windows: the console does not show '$expected':" >&2
     cat -v "$transcript" >&2
     exit 1

@@ -21,8 +21,11 @@ bool StderrTakesEscapes();
 // (WriteConsoleW), so every character shows whatever the console's code
 // page; anywhere else (a pipe, a file, a POSIX terminal) as the bytes.
 void Write(std::FILE* stream, const std::string& text);
-// printf into Write.
-#if defined(__GNUC__)
+// printf into Write. MinGW's vsnprintf is its own C99 one (gnu_printf),
+// not the system's, so %zu and %lld check and print alike on every platform.
+#if defined(__MINGW32__)
+__attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 void Print(std::FILE* stream, const char* format, ...);

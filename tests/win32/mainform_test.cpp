@@ -124,10 +124,10 @@ TEST(Manifest, BothProgramsDeclareTheirRightsLongPathsAndSystems) {
     const HMODULE Module =
         LoadLibraryExW((ProgramFolder() / Exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(Module, nullptr);
-    const HRSRC Found = FindResourceW(Module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
-    ASSERT_NE(Found, nullptr);
-    const auto* Bytes = static_cast<const char*>(LockResource(LoadResource(Module, Found)));
-    const std::string Manifest(Bytes, SizeofResource(Module, Found));
+    const HRSRC Resource = FindResourceW(Module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(Resource, nullptr);
+    const auto* Bytes = static_cast<const char*>(LockResource(LoadResource(Module, Resource)));
+    const std::string Manifest(Bytes, SizeofResource(Module, Resource));
     FreeLibrary(Module);
     for (const char* Wanted :
          {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",

@@ -257,7 +257,9 @@ TEST(ElevatedStart, TheFolderArrivesAsOneArgument) {
     LPWSTR* Arguments = CommandLineToArgvW(Line.c_str(), &Count);
     ASSERT_NE(Arguments, nullptr);
     EXPECT_EQ(Count, 2) << win32::Narrow(Line);
-    if (Count == 2) EXPECT_STREQ(Arguments[1], Folder);
+    if (Count == 2) {
+      EXPECT_STREQ(Arguments[1], Folder);
+    }
     LocalFree(Arguments);
   }
 }
