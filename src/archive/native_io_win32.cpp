@@ -240,10 +240,6 @@ void RenameNew(const std::string& from, const std::string& to) {
   }
 }
 
-}  // namespace brisvane::native
-
-namespace brisvane::native {
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   std::string pattern = folder;

@@ -39,8 +39,8 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
   }
   if (!kept.empty()) {
     Print(stdout, "%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
-                Count(static_cast<std::int64_t>(kept.size()), "entry", "entries").c_str(),
-                kept.size() == 1 ? "its name is" : "their names are");
+          Count(static_cast<std::int64_t>(kept.size()), "entry", "entries").c_str(),
+          kept.size() == 1 ? "its name is" : "their names are");
     if (names) {
       for (const TStayedEntry* e : kept)
         Print(stdout, "  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
@@ -48,15 +48,15 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
   }
   if (!empty.empty()) {
     Print(stdout, "%s %s in gta3.img: the game loads no entry of size 0\n", would ? "would keep" : "kept",
-                Count(static_cast<std::int64_t>(empty.size()), "entry of size 0", "entries of size 0").c_str());
+          Count(static_cast<std::int64_t>(empty.size()), "entry of size 0", "entries of size 0").c_str());
     if (names) {
       for (const TStayedEntry* e : empty) Print(stdout, "  %s: of size 0\n", Cp1251ToUtf8(e->Name).c_str());
     }
   }
   if (!dropped.empty()) {
     Print(stdout, "%s %s of gta3.img: %s no entry\n", would ? "would drop" : "dropped",
-                Count(static_cast<std::int64_t>(dropped.size()), "removed slot", "removed slots").c_str(),
-                dropped.size() == 1 ? "it holds" : "they hold");
+          Count(static_cast<std::int64_t>(dropped.size()), "removed slot", "removed slots").c_str(),
+          dropped.size() == 1 ? "it holds" : "they hold");
     if (names) {
       for (const TStayedEntry* e : dropped) Print(stdout, "  %s: a removed slot\n", Cp1251ToUtf8(e->Name).c_str());
     }
@@ -67,7 +67,7 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
 void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
   for (const TLeftover& leftover : leftovers) {
     Print(stdout, "%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
-                leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
+          leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
   }
 }
 
@@ -75,7 +75,7 @@ void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
 void PrintModLoaderNote(std::int64_t files) {
   if (files == 0) return;
   Print(stdout, "note: Mod Loader's %s override the entries of their names in every archive\n",
-              Count(files, "loose file", "loose files").c_str());
+        Count(files, "loose file", "loose files").c_str());
 }
 
 // The IMG line of an archive the run named (UTF-8), as gta.dat holds it.
@@ -106,14 +106,14 @@ int PrintPlan(const TSplitRequest& request) {
     const TKindPlan& kind = plan.Kinds[static_cast<std::size_t>(k)];
     if (kind.Entries == 0) continue;
     Print(stdout, "  %-4s %7d %-7s  %s\n", KindExtensions[static_cast<std::size_t>(k)] + 1, kind.Entries,
-                kind.Entries == 1 ? "entry" : "entries", Mib(kind.Bytes).c_str());
+          kind.Entries == 1 ? "entry" : "entries", Mib(kind.Bytes).c_str());
   }
   // In a preview every entry that stays is named: that is what it is for.
   PrintStayed(plan.Stayed, true, true);
   Print(stdout, "source: %s  %s -> %s\n", plan.SourcePath.c_str(), Mib(plan.SourceBytesBefore).c_str(),
-              Mib(plan.SourceBytesAfter).c_str());
+        Mib(plan.SourceBytesAfter).c_str());
   Print(stdout, "target: %s  %s -> %s\n", plan.TargetPath.c_str(),
-              plan.TargetExists ? Mib(plan.TargetBytesBefore).c_str() : "new", Mib(plan.TargetBytesAfter).c_str());
+        plan.TargetExists ? Mib(plan.TargetBytesBefore).c_str() : "new", Mib(plan.TargetBytesAfter).c_str());
   const std::string line = Cp1251ToUtf8(plan.Line);
   if (plan.LineAdded) {
     Print(stdout, "gta.dat: %s would be added at the top\n", line.c_str());
@@ -121,7 +121,7 @@ int PrintPlan(const TSplitRequest& request) {
     Print(stdout, "gta.dat: the game loads %s already; no line is added\n", plan.ArchiveName.c_str());
   }
   Print(stdout, "archive slots: %zu of %zu used, %zu free\n", plan.SlotsUsed, plan.SlotLimit,
-              plan.SlotLimit - std::min(plan.SlotsUsed, plan.SlotLimit));
+        plan.SlotLimit - std::min(plan.SlotsUsed, plan.SlotLimit));
   PrintLeftovers(plan.Leftovers, true);
   PrintModLoaderNote(plan.ModLoaderFiles);
   return 0;
@@ -201,14 +201,14 @@ int RunMergeCommand(const std::string& GameDir, const std::string& Name) {
   PrintLeftovers(result.Leftovers, false);
   if (result.Resumed) {
     Print(stdout, "finished a merge that an earlier run began: %s of %s %s in gta3.img already\n",
-                Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str(),
-                result.Moved == 1 ? "was" : "were");
+          Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str(),
+          result.Moved == 1 ? "was" : "were");
   } else {
     Print(stdout, "moved %s back into gta3.img\n", Count(result.Moved, "entry", "entries").c_str());
   }
   Print(stdout, "removed %s naming %s from data/gta.dat\n",
-              Count(static_cast<std::int64_t>(result.LinesRemoved), "line", "lines").c_str(),
-              result.ArchiveName.c_str());
+        Count(static_cast<std::int64_t>(result.LinesRemoved), "line", "lines").c_str(),
+        result.ArchiveName.c_str());
   Print(stdout, "removed %s\n", result.ArchivePath.c_str());
   PrintArchive("source", result.SourcePath, result.SourceSectors);
   PrintModLoaderNote(result.ModLoaderFiles);
@@ -239,7 +239,9 @@ std::string LimitSource(const TSlotLimit& limit) {
       why = "the file that 'Use a different INI = " + limit.Redirect + "' of " + limit.Ini + " names is not there";
       break;
     case TLimitNote::KeyInactive: why = key + " is commented out in " + limit.Ini; break;
-    case TLimitNote::BadValue: why = "the value of " + key + " in " + limit.Ini + " is not a whole number above 0"; break;
+    case TLimitNote::BadValue:
+      why = "the value of " + key + " in " + limit.Ini + " is not a whole number above 0";
+      break;
     case TLimitNote::KeyMissing:
     case TLimitNote::None: why = limit.Ini + " holds no active " + key; break;
   }
@@ -282,7 +284,7 @@ void PrintModLoader(const TModLoader& modLoader, const std::vector<TGameArchive>
     Print(stdout, "  loose files that override archive entries: none\n");
   } else {
     Print(stdout, "  loose files that override archive entries: %s (%s)\n",
-                std::to_string(modLoader.LooseFiles()).c_str(), kinds.c_str());
+          std::to_string(modLoader.LooseFiles()).c_str(), kinds.c_str());
   }
 }
 
@@ -299,7 +301,9 @@ TUnusable UnusableEntries(const std::string& archiveName, const std::vector<TDir
   for (const TDirEntry& e : entries) {
     if (!GameRegisters(e)) continue;
     const std::string name = Cp1251ToUtf8(EntryName(e));
-    if (const TGameSkip skip = GameSkips(e); skip != TGameSkip::None) unusable.Skipped.push_back(name + ": " + SkipReason(skip));
+    if (const TGameSkip skip = GameSkips(e); skip != TGameSkip::None) {
+      unusable.Skipped.push_back(name + ": " + SkipReason(skip));
+    }
     if (e.Size > MaxStreamedSectors) unusable.TooLarge.push_back(name + ": " + std::to_string(e.Size) + " sectors");
   }
   return unusable;
@@ -311,8 +315,8 @@ void PrintUnusable(const std::vector<TUnusable>& all) {
   for (const TUnusable& u : all) {
     if (u.Skipped.empty()) continue;
     skipped = true;
-    Print(stdout, "the game ignores %s of %s:\n", Count(static_cast<std::int64_t>(u.Skipped.size()), "entry", "entries").c_str(),
-                u.Archive.c_str());
+    Print(stdout, "the game ignores %s of %s:\n",
+          Count(static_cast<std::int64_t>(u.Skipped.size()), "entry", "entries").c_str(), u.Archive.c_str());
     for (const std::string& line : u.Skipped) Print(stdout, "  %s\n", line.c_str());
   }
   if (!skipped) Print(stdout, "entries the game ignores: none\n");
@@ -320,8 +324,8 @@ void PrintUnusable(const std::vector<TUnusable>& all) {
     if (u.TooLarge.empty()) continue;
     large = true;
     Print(stdout, "the game cannot stream %s of %s (over %d sectors):\n",
-                Count(static_cast<std::int64_t>(u.TooLarge.size()), "entry", "entries").c_str(), u.Archive.c_str(),
-                MaxStreamedSectors);
+          Count(static_cast<std::int64_t>(u.TooLarge.size()), "entry", "entries").c_str(), u.Archive.c_str(),
+          MaxStreamedSectors);
     for (const std::string& line : u.TooLarge) Print(stdout, "  %s\n", line.c_str());
   }
   if (!large) Print(stdout, "entries too large for the game to stream (over %d sectors): none\n", MaxStreamedSectors);
@@ -399,7 +403,7 @@ int RunInfoCommand(const std::string& GameDir) {
       std::int64_t twice = 0;
       for (const auto& [name, count] : names) twice += count > 1 ? 1 : 0;
       Print(stdout, "gta3.img: %s, %s held more than once\n", Count(removed, "removed slot", "removed slots").c_str(),
-                  Count(twice, "name", "names").c_str());
+            Count(twice, "name", "names").c_str());
     } catch (const std::exception& e) {
       Print(stdout, "gta3.img: not readable: %s\n", e.what());
     }
@@ -409,11 +413,12 @@ int RunInfoCommand(const std::string& GameDir) {
   // What an interrupted run left: its temporary files, and a merge under way.
   try {
     const std::vector<TLeftover> leftovers = FindLeftovers(gamePath);
-    Print(stdout, leftovers.empty() ? "temporary files an interrupted run left: none\n"
-                                  : "temporary files an interrupted run left (the next split or merge removes them):\n");
+    Print(stdout, leftovers.empty()
+                      ? "temporary files an interrupted run left: none\n"
+                      : "temporary files an interrupted run left (the next split or merge removes them):\n");
     for (const TLeftover& leftover : leftovers) {
       Print(stdout, "  %s  %s%s\n", leftover.Path.c_str(), Mib(leftover.Bytes).c_str(),
-                  leftover.Held ? "  (a running program is writing it)" : "");
+            leftover.Held ? "  (a running program is writing it)" : "");
     }
     for (const std::string& name : UnfinishedMerges(gamePath)) {
       Print(stdout, "an interrupted merge of %s: run merge --name %s to finish it\n", name.c_str(), name.c_str());

@@ -214,7 +214,7 @@ std::string UsageErrorText(const CLI::App& App, const CLI::ParseError& Error) {
 
 int UsageError(const std::string& Message, const std::string& HelpFor) {
   Print(stderr, "brisvane-cli: error: %s\nRun 'brisvane-cli%s --help' for help.\n", Message.c_str(),
-               HelpFor.empty() ? "" : (" " + HelpFor).c_str());
+        HelpFor.empty() ? "" : (" " + HelpFor).c_str());
   return ExitUsage;
 }
 

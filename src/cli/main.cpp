@@ -92,8 +92,8 @@ int RunCheckCommand(const std::string& path) {
   const std::int64_t rebuiltSectors = rebuilt.Sectors();
   const std::int64_t reclaimable = std::max<std::int64_t>(0, (bytes / SectorSize - rebuiltSectors) * SectorSize);
   Print(stdout, "%s: valid, %s (%lld live), %lld bytes (%s), %lld bytes unreferenced\n", path.c_str(),
-              Count(entries, "entry", "entries").c_str(), static_cast<long long>(live), static_cast<long long>(bytes),
-              Mib(bytes).c_str(), static_cast<long long>(reclaimable));
+        Count(entries, "entry", "entries").c_str(), static_cast<long long>(live), static_cast<long long>(bytes),
+        Mib(bytes).c_str(), static_cast<long long>(reclaimable));
   return 0;
 }
 
