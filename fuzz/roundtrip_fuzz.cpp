@@ -22,6 +22,7 @@
 #include <string>
 
 #include "archive/imgwriter.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "fuzz_util.h"
 #include "game/gtadatedit.h"
@@ -66,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > rest) WriteBytes((game / "models" / "gta_int.img").string(), TBytes(data + rest, data + size));
 
   const auto filesBefore = Files(game);
-  std::map<std::string, TBytes> viewBefore;
+  TGameLoad viewBefore;
   try {
-    viewBefore = GameView(game.string());
+    viewBefore = GameLoad(game.string());
   } catch (const TIMGError&) {
     // An archive the game loads is not valid: the split refuses, below.
   }
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(false, "a merge refused to take back a split");
   }
   Expect(AsText(ReadBytes(gtaDat)) == datExpected, "gta.dat did not come back byte for byte");
-  Expect(GameView(game.string()) == viewBefore, "after the way back the game finds other names or other bytes");
+  Expect(LoadDifference(viewBefore, GameLoad(game.string())).empty(), "after the way back the game finds other names or other bytes");
   Expect(Keeps(LiveContents({source}), dataBefore), "an entry's data was lost on the way back");
   std::set<std::string> names, namesBefore;
   for (const auto& file : Files(game)) names.insert(file.first);

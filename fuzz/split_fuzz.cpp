@@ -18,6 +18,7 @@
 #include <string>
 
 #include "archive/imgwriter.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "fuzz_util.h"
 #include "game/loader.h"
@@ -54,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteBytes((game / "data" / "gta.dat").string(), AsBytes(GtaDat));
 
   const auto filesBefore = Files(game);
-  std::map<std::string, TBytes> viewBefore;
+  TGameLoad viewBefore;
   bool viewKnown = true;
   try {
-    viewBefore = GameView(game.string());
+    viewBefore = GameLoad(game.string());
   } catch (const TIMGError&) {
     viewKnown = false;  // an archive the game loads is not valid
   }
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(plan.TargetBytesAfter == static_cast<std::int64_t>(std::filesystem::file_size(target)),
          "the preview gives the new archive another size than the run");
   Expect(viewKnown, "a split went ahead although an archive the game loads is not valid");
-  Expect(GameView(game.string()) == viewBefore, "the game finds a name elsewhere or with other bytes");
+  Expect(LoadDifference(viewBefore, GameLoad(game.string())).empty(), "the game finds a name elsewhere or with other bytes");
   Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");
   for (const std::string& path : {source, target}) {
     try {

@@ -1,12 +1,9 @@
 #pragma once
-// The game's view of a game folder, taken apart without the split's own code
-// paths: which bytes the game loads for each name, and which entries' data
-// the archives hold. The split's promise is checked with these: after a
-// split the game finds every name it found before, with the same bytes, and
-// no entry's data is lost.
+// Which entries' data the archives hold, taken apart without the library:
+// the promise that no entry's data is lost is checked with these (what the
+// game loads is common/gamereference.h's).
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,7 +12,6 @@
 #include "archive/imgformat.h"
 #include "common/bytes.h"
 #include "common/images.h"
-#include "game/loader.h"
 
 namespace brisvane::test {
 
@@ -24,19 +20,6 @@ namespace brisvane::test {
 inline TBytes Content(TBytes data) {
   while (!data.empty() && data.back() == 0) data.pop_back();
   return data;
-}
-
-// For every name the game finds (lower-cased), the content it loads.
-inline std::map<std::string, TBytes> GameView(const std::string& gamePath) {
-  std::map<std::string, TBytes> view;
-  const std::vector<TGameArchive> archives = GameArchives(gamePath);
-  std::map<std::size_t, std::vector<TStoredEntry>> files;
-  for (const auto& [name, found] : ResolveGameNames(archives)) {
-    auto file = files.find(found.Archive);
-    if (file == files.end()) file = files.emplace(found.Archive, EntriesOf(*archives[found.Archive].Path)).first;
-    view[LowerAscii(name)] = Content(file->second.at(static_cast<std::size_t>(found.Index)).Data);
-  }
-  return view;
 }
 
 // The live entries of archive files as (lower-cased name, content) pairs.

@@ -9,7 +9,7 @@
 
 #include "common/executables.h"
 #include "common/gamefolder.h"
-#include "common/gameview.h"
+#include "common/gamereference.h"
 #include "game/loader.h"
 
 namespace brisvane::test {
@@ -153,9 +153,8 @@ TEST_F(GameArchivesTest, ANameResolvesToTheFirstArchiveAndItsFirstLiveEntry) {
   EXPECT_EQ(names.at("dup.dff").Index, 2);
   EXPECT_EQ(names.at("int.txd").Archive, 1u);  // gta_int.img before mod.img
   EXPECT_EQ(names.at("mod.col").Archive, 3u);  // after gta.dat's own line for gta_int.img
-  // What GameView reads for a name is that entry's content.
-  const auto view = GameView(Game.Path);
-  EXPECT_EQ(view.at("dup.dff"), Content(Pattern(SectorSize, 10 + 2)));
+  // What the tests' reference reads for a name is that entry's bytes.
+  EXPECT_EQ(GameLoad(Game.Path).Keyed.at("DFF DUP"), Pattern(SectorSize, 10 + 2));
 }
 
 // The game counts a name as found only with a size other than 0: an entry

@@ -22,6 +22,7 @@
 #include "archive/imgwriter.h"
 #include "common/executables.h"
 #include "common/faultloop.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "game/loader.h"
 #include "split/merge.h"
@@ -69,19 +70,12 @@ std::filesystem::path FastFolder() {
   return std::filesystem::temp_directory_path();
 }
 
-// Every name the game found before it finds with the same bytes. A split may
+// What the game loads is as before (the reference's rules). A split may
 // show names that only an existing archive it registers holds; a merge may
-// show none (Exact).
-void ExpectViewKept(const std::map<std::string, TBytes>& now, const std::map<std::string, TBytes>& before,
-                    bool exact) {
-  if (exact) {
-    EXPECT_EQ(now, before) << "the game finds other names or other bytes";
-    return;
-  }
-  for (const auto& [name, bytes] : before) {
-    const auto found = now.find(name);
-    EXPECT_TRUE(found != now.end() && found->second == bytes) << "the game finds " << name << " elsewhere";
-  }
+// show none (Exact). A run stopped between its two file replacements may
+// leave COL, RRR and SCM entries loaded twice with the same bytes (Between).
+void ExpectViewKept(const TGameLoad& now, const TGameLoad& before, bool exact, bool between = true) {
+  EXPECT_EQ(LoadDifference(before, now, TLoadLeeway{between, !exact}), "");
 }
 
 // The files of the archives the game loads.
@@ -194,7 +188,7 @@ const std::vector<TLoopCase> LoopCases = {
 
 // The folder before the run and after a clean one.
 struct TReference {
-  std::map<std::string, TBytes> View;  // what the game finds, before
+  TGameLoad View;  // what the game loads, before
   std::multiset<std::pair<std::string, TBytes>> Data;  // every entry's data, before
   TFiles Before;
   TFiles After;
@@ -204,14 +198,14 @@ struct TReference {
 TReference ReferenceOf(const TLoopCase& c, const TTempDir& dir) {
   TReference ref;
   const TGame game = c.Make(dir, "reference");
-  ref.View = GameView(game.Path);
+  ref.View = GameLoad(game.Path);
   ref.Data = LiveContents(c.Merge ? std::vector<std::string>{game.Source(), game.Target()}
                                   : std::vector<std::string>{game.Source()});
   ref.Before = FilesOf(game.Path);
   c.Run(game);
   ref.After = FilesOf(game.Path);
   ref.AfterPath = game.Path;
-  ExpectViewKept(GameView(game.Path), ref.View, c.Merge);
+  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge, false);
   return ref;
 }
 
@@ -257,7 +251,7 @@ TFiles WithoutTemporaryFiles(TFiles files) {
 
 // The one check after a run that failed at some call.
 void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, TFaultMode mode) {
-  ExpectViewKept(GameView(game.Path), ref.View, c.Merge);
+  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge);
   EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data)) << "an entry's data is in no archive the game loads";
   const TFiles files = FilesOf(game.Path);
   if (mode == TFaultMode::Transient) {
@@ -279,7 +273,7 @@ void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, 
     EXPECT_EQ(FilesOf(game.Path), files) << "a refused rerun changed a file";
   }
   const TFiles done = FilesOf(game.Path);
-  EXPECT_EQ(GameView(game.Path), GameView(ref.AfterPath));
+  EXPECT_EQ(LoadDifference(GameLoad(ref.AfterPath), GameLoad(game.Path)), "");
   EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data));
   // The same files as after a clean run: no temporary file, the same
   // gta.dat and gta3.img; a new archive that a killed run began may hold

@@ -12,6 +12,7 @@
 
 #include "archive/imgerror.h"
 #include "common/executables.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "game/edition.h"
 #include "game/limitadjuster.h"
@@ -41,14 +42,14 @@ TEST(GameInstall, ThePluginsLimitLetsASplitTakeTheNinthSlotAndTheResolverLoadIt)
   // 2 fixed archives, 7 lines, player.img: the 7th line is the 9th archive.
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}}, gtaDat + "IDE DATA\\X.IDE\r\n");
   WriteBytes(game.Models() + "/m6.img", BuildImage({{"ninth.txd", 1}}, 60));
-  EXPECT_EQ(GameView(game.Path).count("ninth.txd"), 0u);
+  EXPECT_EQ(GameLoad(game.Path).Keyed.count("TXD NINTH"), 0u);
   EXPECT_EQ(RunErrorOf([&] { PlanSplit(Request(game)); }), RunErrorOf(TRunErrorKind::NoFreeSlot, "8"));
 
   // The adjuster raises the limit of 1.0 US only.
   WriteExecutable(game.Path + "/gta_sa.exe", TGameBuild::Us10Compact);
   WriteFiles(game.Path, {{Plugin, "MZ"}, {Ini, LimitIni("11")}});
-  const auto before = GameView(game.Path);
-  EXPECT_EQ(before.count("ninth.txd"), 1u);
+  const TGameLoad before = GameLoad(game.Path);
+  EXPECT_EQ(before.Keyed.count("TXD NINTH"), 1u);
   const TSplitPlan plan = PlanSplit(Request(game));
   EXPECT_EQ(plan.SlotsUsed, 11u);
   EXPECT_EQ(plan.SlotLimit, 11u);
@@ -56,7 +57,7 @@ TEST(GameInstall, ThePluginsLimitLetsASplitTakeTheNinthSlotAndTheResolverLoadIt)
   const TSplitResult result = RunSplit(Request(game), quiet);
   EXPECT_EQ(result.Moved, 1);
   EXPECT_TRUE(result.LineAdded);
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
   // Every slot is used now: the next archive is refused, naming the plugin's limit.
   EXPECT_EQ(RunErrorOf([&] { PlanSplit(Request(game, {TFileKind::Dff}, "more.img")); }),
             RunErrorOf(TRunErrorKind::NoFreeSlot, "11"));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/imgwriter.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "split/merge.h"
 #include "split/preamble.h"
@@ -97,7 +98,7 @@ TEST_P(RoundTripTest, SplitThenMergeGivesTheGameBack) {
   TTempDir dir;
   const TGame game = GetParam().Make(dir);
   const TBytes datBefore = ReadBytes(game.GtaDat());
-  const auto viewBefore = GameView(game.Path);
+  const TGameLoad viewBefore = GameLoad(game.Path);
   const auto dataBefore = LiveContents({game.Source()});
 
   const TSplitResult split = SplitAll(game);
@@ -110,7 +111,7 @@ TEST_P(RoundTripTest, SplitThenMergeGivesTheGameBack) {
   EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
   EXPECT_FALSE(Exists(game.Target()));
   EXPECT_EQ(LiveContents({game.Source()}), dataBefore);
-  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   EXPECT_EQ(FolderNames(game.Models()).count("gta3_2.img"), 0u);
   EXPECT_EQ(FolderNames(game.Path + "/data"), std::set<std::string>{"gta.dat"});
 }
@@ -126,12 +127,12 @@ TEST(Merge, KeepsTheEntriesOfTheArchiveAfterThoseOfGta3Img) {
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"both.dff", 1}},
                               std::string("IMG MODELS\\GTA3_2.IMG\n") + StockGtaDat);
   WriteBytes(game.Target(), BuildImage({{"Both.DFF", 2}, {"b.txd", 1}, {"b.txd", 2}, {"r.col", 1, true}}, 50));
-  const auto viewBefore = GameView(game.Path);
+  const TGameLoad viewBefore = GameLoad(game.Path);
   const TMergeResult result = Merge(game);
   EXPECT_EQ(result.Moved, 3);
   // Appended in the archive's order, names as it held them; the removed slot is no entry.
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "both.dff", "Both.DFF", "b.txd", "b.txd"}));
-  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   // Only the line naming the archive went; the rest, LF line ends included, stays.
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
 }
@@ -258,7 +259,7 @@ TEST(Merge, ARerunFinishesOnlyWhatTheRecordSaysWasUnderWay) {
   TTempDir dir;
   const TGame game = UntidyGame(dir, "game");
   const TBytes datBefore = ReadBytes(game.GtaDat());
-  const auto view = GameView(game.Path);
+  const TGameLoad view = GameLoad(game.Path);
   ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
   const std::string record = game.Target() + MergeRecordSuffix;
 
@@ -275,7 +276,7 @@ TEST(Merge, ARerunFinishesOnlyWhatTheRecordSaysWasUnderWay) {
   }
   SetIOFaultHook(nullptr);
   EXPECT_TRUE(Exists(record));
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
 
   // Without its record the same state is refused: nothing says a merge was under way.
   const TBytes recordBytes = ReadBytes(record);
@@ -292,7 +293,7 @@ TEST(Merge, ARerunFinishesOnlyWhatTheRecordSaysWasUnderWay) {
   EXPECT_FALSE(Exists(game.Target()));
   EXPECT_FALSE(Exists(record));
   EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
   EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta_int.img"}));
 }
 
@@ -387,7 +388,7 @@ TEST_P(MergeFaultTest, LeavesAGameTheGameLoadsAndARerunFinishes) {
   TTempDir dir;
   const TGame game = UntidyGame(dir, "game");
   const TBytes datBefore = ReadBytes(game.GtaDat());
-  const auto viewBefore = GameView(game.Path);
+  const TGameLoad viewBefore = GameLoad(game.Path);
   const auto dataBefore = LiveContents({game.Source()});
   ASSERT_EQ(SplitAll(game).Outcome, TSplitOutcome::Done);
 
@@ -410,7 +411,7 @@ TEST_P(MergeFaultTest, LeavesAGameTheGameLoadsAndARerunFinishes) {
 
   // Whatever step failed, the game finds what it found before, and every
   // entry's data is in an archive it loads.
-  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   std::vector<std::string> loaded;
   for (const TGameArchive& a : GameArchives(game.Path)) {
     if (a.Loaded && a.Path) loaded.push_back(*a.Path);
@@ -422,7 +423,7 @@ TEST_P(MergeFaultTest, LeavesAGameTheGameLoadsAndARerunFinishes) {
   EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
   EXPECT_FALSE(Exists(game.Target()));
   EXPECT_EQ(LiveContents({game.Source()}), dataBefore);
-  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   EXPECT_EQ(FolderNames(game.Path + "/data"), std::set<std::string>{"gta.dat"});
   for (const std::string& name : FolderNames(game.Models())) EXPECT_EQ(name.find("IMGRebuild"), std::string::npos);
 }

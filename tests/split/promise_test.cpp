@@ -20,6 +20,7 @@
 
 #include "archive/imgwriter.h"
 #include "common/executables.h"
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "game/gtadatedit.h"
 #include "game/loader.h"
@@ -62,7 +63,7 @@ TEST(SplitPromise, ARemovedSlotIsNoEntryAndStaysBehind) {
     std::vector<TFixtureEntry> entries = {{"x.txd", 2}, {"b.dff", 1}};
     entries.insert(removedFirst ? entries.begin() : entries.end(), TFixtureEntry{"X.TXD", 3, true});
     const TGame game = MakeGame(dir, "game", entries);
-    const auto before = GameView(game.Path);
+    const TGameLoad before = GameLoad(game.Path);
 
     const TSplitResult result = Split(game);
     ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
@@ -72,7 +73,7 @@ TEST(SplitPromise, ARemovedSlotIsNoEntryAndStaysBehind) {
     ASSERT_EQ(NamesOf(target), std::vector<std::string>{"x.txd"});
     EXPECT_EQ(Content(target[0].Data), Content(Pattern(2 * SectorSize, removedFirst ? 2 : 1)));
     EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"b.dff"});  // the slot is dropped
-    EXPECT_EQ(GameView(game.Path), before);
+    EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
   }
 }
 
@@ -84,8 +85,8 @@ TEST(SplitPromise, AnEntryOfSizeZeroStaysAndIsReported) {
   const TGame game =
       MakeGame(dir, "game", {{"a.txd", 0}, {"b.txd", 0}, {"c.txd", 1}, {"B.TXD", 0}, {"d.dff", 0}, {"A.txd", 2}});
   WriteArchive(game, "gta_int.img", {{"b.txd", 1}}, 100);
-  const auto before = GameView(game.Path);
-  ASSERT_EQ(before.count("b.txd"), 1u);
+  const TGameLoad before = GameLoad(game.Path);
+  ASSERT_EQ(before.Keyed.count("TXD B"), 1u);
 
   const TSplitResult result = Split(game, {TFileKind::Txd, TFileKind::Dff});
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
@@ -94,7 +95,7 @@ TEST(SplitPromise, AnEntryOfSizeZeroStaysAndIsReported) {
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "b.txd", "B.TXD", "d.dff"}));
   ASSERT_EQ(result.Stayed.size(), 4u);
   for (const TStayedEntry& e : result.Stayed) EXPECT_EQ(e.Reason, TStayReason::Empty) << e.Name;
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
 }
 
 TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
@@ -104,7 +105,7 @@ TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   // moved entry, the later ones come after everything it holds.
   WriteBytes(game.Target(), BuildImage({{"x.txd", 1}, {"z.dff", 1}, {"x.txd", 1}}, 50));
   WriteBytes(game.GtaDat(), AsBytes(std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat));
-  const auto before = GameView(game.Path);
+  const TGameLoad before = GameLoad(game.Path);
   const auto sourceData = EntriesOf(game.Source());
 
   const TSplitResult result = Split(game);
@@ -116,7 +117,7 @@ TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   EXPECT_EQ(Content(target[2].Data), Content(Pattern(SectorSize, 52)));  // the target's own second copy stays
   EXPECT_EQ(target[3].Data, sourceData[2].Data);
   EXPECT_EQ(target[4].Data, sourceData[3].Data);
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -143,7 +144,7 @@ TEST_P(ShadowTest, EntriesTheGameWouldFindElsewhereStay) {
   WriteArchive(game, "def.img", {{"def.txd", 1}}, 200);
   WriteArchive(game, "above.img", {{"above.txd", 1}}, 300);
   WriteArchive(game, "below.img", {{"below.txd", 1}}, 400);
-  const auto before = GameView(game.Path);
+  const TGameLoad before = GameLoad(game.Path);
   const TBytes datBefore = ReadBytes(game.GtaDat());
 
   const TSplitResult result = Split(game);
@@ -155,7 +156,7 @@ TEST_P(ShadowTest, EntriesTheGameWouldFindElsewhereStay) {
   std::vector<std::string> expected = GtaDatLines(AsText(datBefore));
   if (c.LineAdded) expected.insert(expected.begin(), "IMG MODELS\\GTA3_2.IMG");
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -463,18 +464,18 @@ TEST(SplitUndo, ARerunAfterAKillCopiesNothingTwice) {
   const TGame clean = MakeGame(dir, "clean", entries);
   Split(clean);
   const TGame game = MakeGame(dir, "game", entries);
-  const auto view = GameView(game.Path);
+  const TGameLoad view = GameLoad(game.Path);
   // What the killed run left: the new archive complete and registered, gta3.img not yet compacted.
   WriteBytes(game.Target(), ReadBytes(clean.Target()));
   WriteBytes(game.GtaDat(), ReadBytes(clean.GtaDat()));
-  ASSERT_EQ(GameView(game.Path), view);
+  ASSERT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
 
   const TSplitResult result = Split(game);
   EXPECT_EQ(result.Moved, 4);
   EXPECT_EQ(ReadBytes(game.Target()), ReadBytes(clean.Target()));
   EXPECT_EQ(ReadBytes(game.Source()), ReadBytes(clean.Source()));
   EXPECT_EQ(ReadBytes(game.GtaDat()), ReadBytes(clean.GtaDat()));
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -621,8 +622,8 @@ TEST(SplitPromise, PastTheEighthSlotWithTheLimitAdjusterTheGameFindsEveryNameAsB
   WriteArchive(game, "m6.img", {{"ninth.dff", 1}, {"m6.txd", 1}}, 900);
   WriteArchive(game, "m7.img", {{"late.txd", 1}, {"m7.txd", 1}}, 1000);
   WriteArchive(game, "afteripl.img", {{"car.txd", 1}}, 1100);
-  const auto before = GameView(game.Path);
-  ASSERT_EQ(before.count("m7.txd"), 1u);  // the 10th archive is loaded
+  const TGameLoad before = GameLoad(game.Path);
+  ASSERT_EQ(before.Keyed.count("TXD M7"), 1u);  // the 10th archive is loaded
   const auto data = LiveContents({game.Source()});
   const TBytes datBefore = ReadBytes(game.GtaDat());
 
@@ -633,13 +634,13 @@ TEST(SplitPromise, PastTheEighthSlotWithTheLimitAdjusterTheGameFindsEveryNameAsB
   const std::vector<TGameArchive> after = GameArchives(game.Path);
   ASSERT_EQ(after.size(), 13u);
   EXPECT_EQ(after.back().State, TSlotState::Slot);  // player.img keeps its slot
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
   EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), data));
 
   TNullFeedback quiet;
   const TMergeResult merged = RunMerge(TMergeRequest{game.Path, ""}, quiet);
   EXPECT_EQ(merged.Moved, 6);
-  EXPECT_EQ(GameView(game.Path), before);
+  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
   EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
   EXPECT_TRUE(Keeps(LiveContents({game.Source()}), data));
   // A line that would leave player.img no slot of the plugin's 13 is refused, and changes nothing.
@@ -672,7 +673,7 @@ TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
   WriteArchive(game, "mod.img", {{"car.txd", 1}, {"map.ipl", 1}, {"mod.txd", 1}}, 200);
   // The target exists and is registered: it holds a name gta3.img holds too, and one of its own.
   WriteArchive(game, "gta3_2.img", {{"old.dff", 1}, {"own.txd", 1}, {"gone.txd", 1, true}}, 300);
-  const auto viewBefore = GameView(game.Path);
+  const TGameLoad viewBefore = GameLoad(game.Path);
   const auto dataBefore = LiveContents({game.Source()});
 
   TNullFeedback quiet;
@@ -681,7 +682,7 @@ TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
       RunSplit(TSplitRequest{game.Path, DefaultArchiveName, [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
 
-  EXPECT_EQ(GameView(game.Path), viewBefore);
+  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), dataBefore));
   // Nothing stays in gta3.img that could have moved: what stays is held by
   // an archive loaded earlier, or is of size 0.
