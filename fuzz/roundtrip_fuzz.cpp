@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "archive/fileops.h"
 #include "archive/imgwriter.h"
 #include "common/gamereference.h"
 #include "common/gameview.h"
@@ -67,12 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > rest) WriteBytes((game / "models" / "gta_int.img").string(), TBytes(data + rest, data + size));
 
   const auto filesBefore = Files(game);
-  TGameLoad viewBefore;
-  try {
-    viewBefore = GameLoad(game.string());
-  } catch (const TIMGError&) {
-    // An archive the game loads is not valid: the split refuses, below.
-  }
+  const TGameLoad viewBefore = GameLoad(game.string());
   std::multiset<std::pair<std::string, TBytes>> dataBefore;
   try {
     dataBefore = LiveContents({source});
@@ -90,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     lineAdded = split.LineAdded;
+    const TGameLoad afterSplit = GameLoad(game.string());
+    Expect(afterSplit.BrokenIn(source) == 0 && afterSplit.BrokenIn((game / "models" / "gta3_2.img").string()) == 0,
+           "an archive the split wrote has a broken link");
   } catch (const std::exception& e) {
     Expect(IsRunFailure(e), "a split failed with an unexpected error");
     Expect(Files(game) == filesBefore, "a refused split changed a file");
@@ -121,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(false, "a merge refused to take back a split");
   }
   Expect(AsText(ReadBytes(gtaDat)) == datExpected, "gta.dat did not come back byte for byte");
-  Expect(LoadDifference(viewBefore, GameLoad(game.string())).empty(), "after the way back the game finds other names or other bytes");
+  const TGameLoad viewAfter = GameLoad(game.string());
+  Expect(LoadDifference(viewBefore, viewAfter).empty(), "after the way back the game finds other names or other bytes");
+  Expect(viewAfter.BrokenIn(source) == 0, "gta3.img after the way back has a broken link");
   Expect(Keeps(LiveContents({source}), dataBefore), "an entry's data was lost on the way back");
   std::set<std::string> names, namesBefore;
   for (const auto& file : Files(game)) names.insert(file.first);

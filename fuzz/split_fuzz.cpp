@@ -1,7 +1,7 @@
 // Fuzz target: a split of any gta3.img beside any gta_int.img, with a fixed
 // gta.dat. Either the split is refused with every file as it was, or the game
-// finds every name it found before with the same bytes, no entry's data is
-// lost, and both archives are valid. The preview agrees with the run: it
+// streams every entry as before (the tests' reference), no entry's data is
+// lost, both archives are valid and neither has a broken link. The preview agrees with the run: it
 // refuses with the same message, or it moves as many entries, keeps the same
 // ones and gives both archives' sizes afterwards.
 //
@@ -55,12 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteBytes((game / "data" / "gta.dat").string(), AsBytes(GtaDat));
 
   const auto filesBefore = Files(game);
-  TGameLoad viewBefore;
+  const TGameLoad viewBefore = GameLoad(game.string());
+  // Whether every archive the game loads is valid (a split refuses else).
   bool viewKnown = true;
-  try {
-    viewBefore = GameLoad(game.string());
-  } catch (const TIMGError&) {
-    viewKnown = false;  // an archive the game loads is not valid
+  for (const TGameArchive& archive : GameArchives(game.string())) {
+    if (!archive.Loaded || !archive.Registers || !archive.Path) continue;
+    try {
+      TIMGReader check(*archive.Path);
+    } catch (const TIMGError&) {
+      viewKnown = false;
+    }
   }
   // The entries' data, where gta3.img is an archive at all.
   std::multiset<std::pair<std::string, TBytes>> dataBefore;
@@ -109,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(plan.TargetBytesAfter == static_cast<std::int64_t>(std::filesystem::file_size(target)),
          "the preview gives the new archive another size than the run");
   Expect(viewKnown, "a split went ahead although an archive the game loads is not valid");
-  Expect(LoadDifference(viewBefore, GameLoad(game.string())).empty(), "the game finds a name elsewhere or with other bytes");
+  const TGameLoad viewAfter = GameLoad(game.string());
+  Expect(LoadDifference(viewBefore, viewAfter).empty(), "the game finds a name elsewhere or with other bytes");
+  Expect(viewAfter.BrokenIn(source) == 0 && viewAfter.BrokenIn(target) == 0,
+         "an archive the split wrote has a broken link");
   Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");
   for (const std::string& path : {source, target}) {
     try {

@@ -74,9 +74,9 @@ namespace {
 void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would) {
   std::vector<const TStayedEntry*> kept;
   std::vector<const TStayedEntry*> dropped;
-  std::vector<const TStayedEntry*> empty;
+  std::vector<const TStayedEntry*> skipped;
   for (const TStayedEntry& e : stayed) {
-    (e.Reason == TStayReason::RemovedSlot ? dropped : e.Reason == TStayReason::Empty ? empty : kept).push_back(&e);
+    (e.Reason == TStayReason::RemovedSlot ? dropped : e.Reason == TStayReason::Skipped ? skipped : kept).push_back(&e);
   }
   if (!kept.empty()) {
     Print(stdout, "%s %s in gta3.img: %s also in an archive the game loads earlier\n", would ? "would keep" : "kept",
@@ -87,11 +87,13 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
         Print(stdout, "  %s: also in %s\n", Cp1251ToUtf8(e->Name).c_str(), Cp1251ToUtf8(e->ShadowedBy).c_str());
     }
   }
-  if (!empty.empty()) {
-    Print(stdout, "%s %s in gta3.img: the game loads no entry of size 0\n", would ? "would keep" : "kept",
-          Count(static_cast<std::int64_t>(empty.size()), "entry of size 0", "entries of size 0").c_str());
+  if (!skipped.empty()) {
+    Print(stdout, "%s %s in gta3.img: the game skips %s for %s (it reads the kind from the first dot)\n",
+          would ? "would keep" : "kept", Count(static_cast<std::int64_t>(skipped.size()), "entry", "entries").c_str(),
+          skipped.size() == 1 ? "it" : "them", skipped.size() == 1 ? "its name" : "their names");
     if (names) {
-      for (const TStayedEntry* e : empty) Print(stdout, "  %s: of size 0\n", Cp1251ToUtf8(e->Name).c_str());
+      for (const TStayedEntry* e : skipped)
+        Print(stdout, "  %s: the game skips it for its name\n", Cp1251ToUtf8(e->Name).c_str());
     }
   }
   if (!dropped.empty()) {
@@ -123,23 +125,25 @@ void PrintModLoaderNote(std::int64_t files) {
 const char* StayReasonKey(TStayReason reason) {
   switch (reason) {
     case TStayReason::Shadowed: return "shadowed";
-    case TStayReason::Empty: return "empty";
+    case TStayReason::Skipped: return "skipped";
     case TStayReason::RemovedSlot: return "removed_slot";
   }
   return "";
 }
 
 void SetStayed(TJson& json, const std::vector<TStayedEntry>& stayed) {
-  std::int64_t counts[3] = {0, 0, 0};  // shadowed, empty, removed slots
+  std::int64_t counts[3] = {0, 0, 0};  // shadowed, skipped, removed slots
   TJson entries = TJson::Array();
   for (const TStayedEntry& e : stayed) {
-    ++counts[e.Reason == TStayReason::Shadowed ? 0 : e.Reason == TStayReason::Empty ? 1 : 2];
+    ++counts[e.Reason == TStayReason::Shadowed ? 0 : e.Reason == TStayReason::Skipped ? 1 : 2];
     entries.Push(TJson::Object()
                      .Set("name", Cp1251ToUtf8(e.Name))
                      .Set("reason", StayReasonKey(e.Reason))
                      .Set("shadowed_by", e.Reason == TStayReason::Shadowed ? TJson(Cp1251ToUtf8(e.ShadowedBy)) : TJson()));
   }
-  json.Set("kept_shadowed", counts[0]).Set("kept_empty", counts[1]).Set("removed_slots_dropped", counts[2]);
+  // An entry of size 0 moves with its kind: none stays for its size.
+  json.Set("kept_shadowed", counts[0]).Set("kept_empty", 0).Set("removed_slots_dropped", counts[2]);
+  json.Set("kept_skipped", counts[1]);
   json.Set("stayed", std::move(entries));
 }
 

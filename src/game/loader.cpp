@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "archive/fileops.h"
-#include "archive/imgreader.h"
 #include "game/codepage.h"
 #include "game/datlines.h"
 #include "game/folder.h"
@@ -109,54 +108,6 @@ const TGameArchive* FirstList(const std::vector<TGameArchive>& Archives) {
     if (archive.State == TSlotState::List) return &archive;
   }
   return nullptr;
-}
-
-TGameNames ResolveGameNames(const std::vector<TGameArchive>& Archives) {
-  std::vector<std::vector<TDirEntry>> directories(Archives.size());
-  return ResolveNames(Archives, [&](std::size_t i) -> const std::vector<TDirEntry>* {
-    if (!Archives[i].Path) return nullptr;
-    TIMGReader archive(*Archives[i].Path);
-    directories[i] = archive.Entries();
-    archive.Close();
-    return &directories[i];
-  });
-}
-
-TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirectoryOf& DirectoryOf) {
-  TGameNames names;
-  for (std::size_t a = 0; a < Archives.size(); ++a) {
-    if (!Archives[a].Loaded) continue;
-    const std::vector<TDirEntry>* entries = DirectoryOf(a);
-    if (entries == nullptr) continue;
-    for (std::size_t i = 0; i < entries->size(); ++i) {
-      const TDirEntry& entry = (*entries)[i];
-      if (!GameRegisters(entry) || GameSkips(entry) != TGameSkip::None) continue;
-      names.try_emplace(EntryName(entry), TResolvedEntry{a, static_cast<std::int32_t>(i), entry});
-    }
-  }
-  return names;
-}
-
-bool GameRegisters(const TDirEntry& Entry) noexcept { return Entry.Offset != 0 && Entry.Size != 0; }
-
-TGameSkip GameSkips(const TDirEntry& Entry) noexcept {
-  // The loader puts a zero in the name field's last byte before it looks.
-  std::array<char, 24> name{};
-  std::copy(Entry.Name.begin(), Entry.Name.end(), name.begin());
-  name.back() = '\0';
-  const auto end = std::find(name.begin(), name.end(), '\0');
-  const auto dot = std::find(name.begin(), end, '.');
-  if (dot == end) return TGameSkip::NoDot;
-  const auto at = static_cast<std::size_t>(dot - name.begin());
-  if (at > 20) return TGameSkip::DotPastByte20;
-  // Three bytes after the dot, whatever they are (a zero ends no comparison).
-  std::string extension(name.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                        name.begin() + static_cast<std::ptrdiff_t>(at + 4));
-  extension = UpperAscii(extension);
-  for (const std::string_view known : {"DFF", "TXD", "COL", "IPL", "DAT", "IFP", "RRR", "SCM"}) {
-    if (extension == known) return TGameSkip::None;
-  }
-  return TGameSkip::OtherExtension;
 }
 
 }  // namespace brisvane

@@ -11,17 +11,10 @@
 // the game then reads CJ's clothes from slot 0, gta3.img, at the offsets of
 // player.img's directory. So IMG lines may fill all slots but one.
 //
-// A name (ASCII letter case aside) resolves to the
-// first entry the game registers, in that order of archives and in
-// directory order inside each: a removed slot (Offset 0) is no entry, and
-// neither is an entry of size 0 (the game counts a name as found only with a
-// size other than 0, so a later entry or archive supplies it) nor one the
-// game skips for its name (GameSkips).
+// What the game registers from the loaded archives' entries: game/registration.h.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,37 +88,5 @@ const TGameArchive* FirstList(const std::vector<TGameArchive>& Archives);
 
 // The file an IMG path names inside the game folder, letter case aside.
 std::optional<std::string> FindImgFile(const std::string& GamePath, std::string_view ImgPath);
-
-// Whether the game registers the entry under its name: a live slot whose size is not 0.
-bool GameRegisters(const TDirEntry& Entry) noexcept;
-
-// Why the game's loader skips an entry for its name: it reads the name field
-// without its 24th byte, takes the extension from the first "." and needs
-// that dot at byte 20 at most and the three bytes after it to be, letter
-// case aside, DFF, TXD, COL, IPL, DAT, IFP, RRR or SCM.
-enum class TGameSkip { None, NoDot, DotPastByte20, OtherExtension };
-TGameSkip GameSkips(const TDirEntry& Entry) noexcept;
-
-// Where the game finds a name: archive Archive of the list, slot Index.
-struct TResolvedEntry {
-  std::size_t Archive = 0;
-  std::int32_t Index = 0;
-  TDirEntry Entry;
-};
-
-// Names, ASCII letter case aside, each spelt as where the game finds it.
-using TGameNames = std::map<std::string, TResolvedEntry, TNameLess>;
-
-// What the game finds for every name the loaded archives hold.
-// Reads each archive's directory, sharing it with other readers; raises
-// TIMGError for an archive that cannot be read or is not valid.
-TGameNames ResolveGameNames(const std::vector<TGameArchive>& Archives);
-
-// Archive I's directory as the game would read it, or null for an archive
-// without a file.
-using TDirectoryOf = std::function<const std::vector<TDirEntry>*(std::size_t I)>;
-// The same rule over directories given (a plan's, before anything is
-// written): DirectoryOf is asked for each loaded archive in slot order.
-TGameNames ResolveNames(const std::vector<TGameArchive>& Archives, const TDirectoryOf& DirectoryOf);
 
 }  // namespace brisvane

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string_view>
+#include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/fileops.h"
-#include "archive/imgcompaction.h"
-#include "archive/imgwriter.h"
 #include "archive/imglayout.h"
+#include "archive/imglayoutwriter.h"
+#include "archive/imgreader.h"
 #include "game/archivenames.h"
 #include "game/codepage.h"
 #include "game/cp1251.h"
@@ -20,11 +20,14 @@
 #include "game/gtadatedit.h"
 #include "game/limitadjuster.h"
 #include "game/loader.h"
+#include "game/registration.h"
+#include "game/streamorder.h"
 #include "split/gtadatfile.h"
 #include "split/preamble.h"
 #include "split/records.h"
 #include "split/runerror.h"
 #include "split/slotordercheck.h"
+#include "split/viewcheck.h"
 
 namespace brisvane {
 
@@ -53,142 +56,126 @@ void WriteRecord(const std::string& path, const std::string& name, std::int64_t 
 }
 
 // Whether gta3.img is as a merge leaves it: as many live entries as the
-// record says, the last of them the archive's live entries (the same names,
-// sizes and bytes, in the same order).
+// record says, among them each of the archive's live entries (the same name,
+// size and bytes; in whatever order the merge put them).
 bool AlreadyMerged(TIMGReader& source, TIMGReader& archive, std::int64_t liveAfter) {
   const std::vector<TDirEntry> theirs = LiveEntries(archive);
   const std::vector<TDirEntry> ours = LiveEntries(source);
   if (static_cast<std::int64_t>(ours.size()) != liveAfter || theirs.size() > ours.size()) return false;
-  const std::size_t first = ours.size() - theirs.size();
-  for (std::size_t i = 0; i < theirs.size(); ++i) {
-    const TDirEntry& a = ours[first + i];
-    const TDirEntry& b = theirs[i];
-    if (CompareNames(EntryNameView(a), EntryNameView(b)) != 0 || std::max(a.Size, 0) != std::max(b.Size, 0)) return false;
-  }
-  for (std::size_t i = 0; i < theirs.size(); ++i) {
-    if (source.ReadData(ours[first + i]) != archive.ReadData(theirs[i])) return false;
+  std::unordered_multimap<std::string_view, std::size_t, TNameHash, TNameEqual> byName;
+  for (std::size_t i = 0; i < ours.size(); ++i) byName.emplace(EntryNameView(ours[i]), i);
+  std::vector<bool> taken(ours.size());
+  for (const TDirEntry& entry : theirs) {
+    bool found = false;
+    for (auto [at, end] = byName.equal_range(EntryNameView(entry)); at != end && !found; ++at) {
+      const TDirEntry& candidate = ours[at->second];
+      if (taken[at->second] || candidate.Size != entry.Size) continue;
+      if (source.ReadData(candidate) != archive.ReadData(entry)) continue;
+      taken[at->second] = true;
+      found = true;
+    }
+    if (!found) return false;
   }
   return true;
 }
-
-// Files told apart as the file system tells them (links, letter case).
-class TFiles {
- public:
-  std::size_t Key(const std::string& path) {
-    for (std::size_t i = 0; i < FPaths.size(); ++i) {
-      if (FPaths[i] == path || SameFile(FPaths[i], path)) return i;
-    }
-    FPaths.push_back(path);
-    return FPaths.size() - 1;
-  }
-
- private:
-  std::vector<std::string> FPaths;
-};
-
-// Where the game reads a name: a file and a slot in it.
-struct TOrigin {
-  std::size_t File = 0;
-  std::int32_t Slot = 0;
-  bool operator==(const TOrigin&) const = default;
-};
 
 std::string Described(const std::string& name, const std::string& archive) {
   return Cp1251ToUtf8(name) + " (" + FromGameText(archive) + ")";
 }
 
-// Refuses a merge after which the game would not find every name it finds
-// today in the same file and slot, or would find a name it does not find
-// today. Worked out from the plan: gta.dat without the archive's lines, and
-// gta3.img holding its live entries and then the archive's.
-void CheckViewKept(const std::string& gamePath, const TGameSetup& setup, const std::string& gtaDatAfter,
-                   TIMGReader& source, TIMGReader& archive, const TGameNames& before) {
-  TFiles files;
+// gta3.img after the merge: its live entries and then the archive's, put in
+// the order the game streams them from (game/streamorder.h) among the
+// archives it loads after the merge, and laid out.
+struct TMergedLayout {
+  std::vector<TLayoutItem> Items;
+  std::vector<TDirEntry> Entries;  // laid out
+  std::vector<TOrigin> Origins;
+};
+
+// Plans the merge and refuses one after which the game would not stream
+// every entry it streams today from the same bytes, or would stream one it
+// does not today (worked out with the game's model over the plan: gta.dat
+// without the archive's lines, gta3.img holding its live entries and then
+// the archive's), or a gta3.img of 2 GiB.
+TMergedLayout PlanMerged(const std::string& gamePath, const TGameSetup& setup, const std::string& gtaDatAfter,
+                         TIMGReader& source, TIMGReader& archive) {
+  TFileKeys files;
   const std::size_t sourceFile = files.Key(setup.SourcePath);
   const std::size_t archiveFile = files.Key(setup.TargetPath);
   std::vector<TDirEntry> merged;
-  std::vector<TOrigin> mergedFrom;
+  std::vector<TOrigin> origins;
+  std::vector<std::int32_t> groups;
+  std::vector<TLayoutItem> items;
   for (const auto& [from, file] : {std::pair{&source, sourceFile}, std::pair{&archive, archiveFile}}) {
     for (std::size_t i = 0; i < from->Entries().size(); ++i) {
       if (IsRemoved(from->Entries()[i])) continue;
       merged.push_back(from->Entries()[i]);
-      mergedFrom.push_back({file, static_cast<std::int32_t>(i)});
+      origins.push_back({file, static_cast<std::int32_t>(i)});
+      groups.push_back(file == sourceFile ? 0 : 1);
+      items.push_back(TLayoutItem::Of(*from, static_cast<std::int32_t>(i)));
     }
   }
+  // The game's archives today and after, their directories read once (gta3.img's and the archive's held).
   const std::vector<TGameArchive> after = GameArchives(gamePath, gtaDatAfter, setup.Limit);
-  std::vector<std::size_t> fileOf(after.size());
-  for (std::size_t i = 0; i < after.size(); ++i) fileOf[i] = after[i].Path ? files.Key(*after[i].Path) : 0;
-  std::vector<std::size_t> beforeFileOf(setup.Archives.size());
-  for (std::size_t i = 0; i < setup.Archives.size(); ++i)
-    beforeFileOf[i] = setup.Archives[i].Path ? files.Key(*setup.Archives[i].Path) : 0;
-  std::vector<std::vector<TDirEntry>> read(after.size());
-  const TGameNames found = ResolveNames(after, [&](std::size_t i) -> const std::vector<TDirEntry>* {
-    if (!after[i].Path) return nullptr;
-    const std::size_t file = fileOf[i];
-    if (file == sourceFile) return &merged;
-    if (file == archiveFile) return nullptr;  // removed by the merge
-    TIMGReader other(*after[i].Path);
-    read[i] = other.Entries();
+  std::vector<std::optional<std::vector<TDirEntry>>> read;
+  const auto directoryOf = [&](const TGameArchive& a) -> const std::vector<TDirEntry>* {
+    if (!a.Loaded || !a.Registers || !a.Path) return nullptr;
+    const std::size_t file = files.Key(*a.Path);
+    if (file == sourceFile) return &source.Entries();
+    if (file == archiveFile) return &archive.Entries();
+    read.emplace_back();
+    TIMGReader other(*a.Path);
+    read.back() = other.Entries();
     other.Close();
-    return &read[i];
-  });
-  const auto originAfter = [&](const TResolvedEntry& at) {
-    if (fileOf[at.Archive] == sourceFile) return mergedFrom[static_cast<std::size_t>(at.Index)];
-    return TOrigin{fileOf[at.Archive], at.Index};
+    return &*read.back();
   };
-  for (const auto& [name, at] : found) {
-    const auto was = before.find(name);
-    if (was == before.end()) {
-      const bool fromArchive = fileOf[at.Archive] == sourceFile &&
-                               mergedFrom[static_cast<std::size_t>(at.Index)].File == archiveFile;
-      throw TRunError(TRunErrorKind::MergeWouldShow,
-                      Described(name, fromArchive ? "MODELS\\" + setup.NameInDat : after[at.Archive].Name),
-                      TRunAction::Merge);
-    }
-    const std::size_t holder = was->second.Archive;
-    if (!(originAfter(at) == TOrigin{beforeFileOf[holder], was->second.Index}))
-      throw TRunError(TRunErrorKind::MergeWouldHide, Described(name, setup.Archives[holder].Name), TRunAction::Merge);
+  read.reserve(setup.Archives.size() + after.size());
+  std::vector<TViewArchive> before;
+  for (const TGameArchive& a : setup.Archives) {
+    before.push_back(AsFound(a.Name, directoryOf(a), a.Path ? files.Key(*a.Path) : 0));
   }
-  for (const auto& [name, was] : before) {
-    if (!found.contains(name))
-      throw TRunError(TRunErrorKind::MergeWouldHide, Described(name, setup.Archives[was.Archive].Name),
-                      TRunAction::Merge);
-  }
-  // The order of the game's IPL and COL slots (game/slotorder.h): each entry
-  // known by its file and slot there, which the merge keeps for those it moves.
-  TOrderCheck order;
-  std::map<std::size_t, TIMGReader*> readers = {{sourceFile, &source}, {archiveFile, &archive}};
-  std::vector<std::unique_ptr<TIMGReader>> opened;
-  const auto listed = [&](const std::string& path, std::size_t file) {
-    if (!readers.contains(file)) {
-      opened.push_back(std::make_unique<TIMGReader>(path));
-      readers[file] = opened.back().get();
-    }
-    return order.Listed(file, readers[file]->Entries(), *readers[file]);
-  };
-  TOrderedArchives orderBefore;
-  for (std::size_t i = 0; i < setup.Archives.size(); ++i) {
-    const TGameArchive& a = setup.Archives[i];
-    if (!a.Loaded || !a.Path) {
-      orderBefore.emplace_back();
+  std::vector<TViewArchive> planned;
+  std::vector<const std::vector<TDirEntry>*> directories;
+  std::size_t sourceAt = SIZE_MAX;
+  for (const TGameArchive& a : after) {
+    const std::size_t file = a.Path ? files.Key(*a.Path) : SIZE_MAX;
+    if (a.Loaded && a.Registers && file == sourceFile) {
+      if (sourceAt == SIZE_MAX) sourceAt = planned.size();
+      planned.push_back({a.Name, &merged, origins});
+    } else if (file == archiveFile) {
+      planned.push_back({a.Name, nullptr, {}});  // removed by the merge
     } else {
-      orderBefore.push_back(listed(*a.Path, beforeFileOf[i]));
+      planned.push_back(AsFound(a.Name, directoryOf(a), file));
     }
+    directories.push_back(planned.back().Entries);
   }
-  TOrderedArchives orderAfter;
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if (!after[i].Loaded || !after[i].Path || fileOf[i] == archiveFile) {
-      orderAfter.emplace_back();
-    } else if (fileOf[i] == sourceFile) {
-      std::vector<TOrderedEntry> list;
-      for (std::size_t m = 0; m < merged.size(); ++m)
-        list.push_back({merged[m], TOrderCheck::IdentityOf(mergedFrom[m].File, static_cast<std::size_t>(mergedFrom[m].Slot))});
-      orderAfter.push_back(std::move(list));
-    } else {
-      orderAfter.push_back(listed(*after[i].Path, fileOf[i]));
-    }
+  if (sourceAt == SIZE_MAX) throw std::logic_error("merge: gta3.img is not loaded");
+  // The order, then the check of the view over the laid-out plan.
+  const std::vector<std::int32_t> order = StreamingOrder(directories, sourceAt, groups);
+  TMergedLayout layout;
+  for (const std::int32_t i : order) {
+    layout.Entries.push_back(merged[static_cast<std::size_t>(i)]);
+    layout.Origins.push_back(origins[static_cast<std::size_t>(i)]);
+    layout.Items.push_back(items[static_cast<std::size_t>(i)]);
   }
-  order.Refuse(orderBefore, orderAfter, TRunAction::Merge);
+  layout.Entries = LayOut(layout.Entries, setup.SourcePath, TIMGOperation::Rebuild);
+  merged = layout.Entries;
+  for (TViewArchive& a : planned) {
+    if (a.Entries == &merged) a.Origins = layout.Origins;
+  }
+  if (const std::optional<TViewChange> change = ViewChange(before, planned)) {
+    const bool fromArchive = change->Origin.File == archiveFile;
+    const std::string where = change->Shown && fromArchive ? "MODELS\\" + setup.NameInDat : change->Archive;
+    throw TRunError(change->Shown ? TRunErrorKind::MergeWouldShow : TRunErrorKind::MergeWouldHide,
+                    Described(change->EntryName, where), TRunAction::Merge);
+  }
+  // The IPL files' numbers and the COL files' order kept (game/slotorder.h).
+  TOriginReaders readers(files);
+  readers.Give(sourceFile, source);
+  readers.Give(archiveFile, archive);
+  TOrderCheck([&readers](std::size_t file) -> TIMGReader& { return readers.Of(file); })
+      .Refuse(before, planned, TRunAction::Merge);
+  return layout;
 }
 
 // What the way back reads before it writes: the game folder, gta.dat
@@ -228,24 +215,18 @@ struct TMergeSteps {
   bool Resumed = false;
   std::int32_t Entries = 0;
   std::int64_t LiveAfter = 0;
+  std::optional<TMergedLayout> Layout;  // when the entries are still to go
 };
 
-TMergeSteps PlanSteps(const TMergeSetup& merge, TIMGReader& src, TIMGReader& arc, const TGameNames& before) {
+TMergeSteps PlanSteps(const TMergeSetup& merge, TIMGReader& src, TIMGReader& arc) {
   const TGameSetup& setup = merge.Setup;
   TMergeSteps steps;
   steps.Resumed = setup.RecordExists && AlreadyMerged(src, arc, setup.Record.LiveAfter);
   steps.Entries = static_cast<std::int32_t>(LiveEntries(arc).size());
   if (steps.Resumed) return steps;
   if (merge.Lines == 0) throw TRunError(TRunErrorKind::ArchiveNotRegistered, setup.TargetPath, TRunAction::Merge);
-  CheckViewKept(merge.GamePath, setup, merge.GtaDatAfter, src, arc, before);
-  TPackedSize merged;
-  merged.Add(src.Entries());
-  merged.Add(arc.Entries());
-  if (merged.Sectors() >= MaxArchiveSectors) {
-    throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Rebuild, setup.SourcePath, 0,
-                    std::to_string(merged.Sectors()) + " sectors");
-  }
-  steps.LiveAfter = merged.Live;
+  steps.Layout = PlanMerged(merge.GamePath, setup, merge.GtaDatAfter, src, arc);
+  steps.LiveAfter = static_cast<std::int64_t>(steps.Layout->Entries.size());
   return steps;
 }
 
@@ -267,10 +248,8 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   result.ModLoaderFiles = setup.ModLoader.LooseFiles();
   // After gta3.img took the entries: steps 3 and 4, the record last. A
   // failure there leaves the merge for a rerun to finish, and says so.
-  const auto finish = [&](TIMGWriter& gta3, TIMGWriter* archive) {
+  const auto finish = [&](TIMGReader* archive) {
     try {
-      result.SourceSectors = gta3.SizeInSectors();
-      gta3.Close();
       bool committing = false;
       const auto withoutLines = [&](std::string_view text) {
         return WithoutImgLines(text, merge.NamesArchive(), result.LinesRemoved);
@@ -293,26 +272,34 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
     // Only the record is left of a merge that removed the archive already.
     result.Leftovers = RemoveLeftovers(gamePath);
     result.Resumed = true;
-    TIMGWriter src(source);
-    finish(src, nullptr);
+    TIMGReader src(source, THold::Exclusive);
+    result.SourceSectors = src.SizeInSectors();
+    src.Close();
+    finish(nullptr);
     return result;
   }
 
-  // What the game finds today, read before the archives are held for writing.
-  const TGameNames before = ResolveGameNames(setup.Archives);
-  TIMGWriter src(source);
-  TIMGWriter arc(archivePath);
-  const TMergeSteps steps = PlanSteps(merge, src, arc, before);
+  TIMGReader src(source, THold::Exclusive);
+  TIMGReader arc(archivePath, THold::Exclusive);
+  const TMergeSteps steps = PlanSteps(merge, src, arc);
   result.Resumed = steps.Resumed;
   result.Moved = steps.Entries;
   result.Leftovers = RemoveLeftovers(gamePath);
-  if (!result.Resumed) {
+  if (result.Resumed) {
+    result.SourceSectors = src.SizeInSectors();
+    src.Close();
+  } else {
     WriteRecord(setup.RecordPath, setup.Name, steps.LiveAfter, setup.SourcePath);
-    bool replaced = false;
+    std::optional<TWrittenArchive> merged;
     try {
-      TCompaction(src).RebuildWith(arc, Feedback, replaced);
+      merged.emplace(TLayoutWriter(setup.SourcePath, RebuildTemporaryPrefix)
+                         .Write(steps.Layout->Items, Feedback, TPhase::Merging, setup.Name));
+      src.Close();
+      merged->CommitOver(false);
+      result.SourceSectors = static_cast<std::int32_t>(merged->Sectors());
     } catch (...) {
-      if (replaced) std::throw_with_nested(TRunError(TRunErrorKind::MergeUnfinished, archivePath, TRunAction::Merge));
+      if (merged && merged->Committed())
+        std::throw_with_nested(TRunError(TRunErrorKind::MergeUnfinished, archivePath, TRunAction::Merge));
       // gta3.img is as it was: so is everything else once the record goes.
       try {
         RemoveFile(setup.RecordPath);
@@ -322,7 +309,7 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
       throw;
     }
   }
-  finish(src, &arc);
+  finish(&arc);
   return result;
 }
 
@@ -337,10 +324,9 @@ TMergePlan PlanMerge(const TMergeRequest& Request) {
   plan.ArchivePath = setup.TargetPath;
   plan.Lines = ImgLinesNaming(setup.GtaDatContent, merge.NamesArchive());
   if (setup.TargetExists) {
-    const TGameNames before = ResolveGameNames(setup.Archives);
     TIMGReader src(setup.SourcePath);
     TIMGReader arc(setup.TargetPath);
-    const TMergeSteps steps = PlanSteps(merge, src, arc, before);
+    const TMergeSteps steps = PlanSteps(merge, src, arc);
     plan.AlreadyBack = steps.Resumed;
     plan.Entries = steps.Entries;
     plan.Removed.push_back(setup.TargetPath);

@@ -3,15 +3,17 @@
 // models/gta3.img, the archive's IMG lines leave data/gta.dat and the archive
 // file is removed. Everything that can refuse it is checked before anything
 // is written: the archive must be one gta.dat names (and default.dat does
-// not), gta3.img must stay below 2 GiB, and the game must find afterwards
-// every name it finds today, with the same bytes, and no name it does not
-// find today (worked out from the plan with the game's rule). Then:
+// not), gta3.img must stay below 2 GiB, and the game must stream afterwards
+// every entry it streams today, from the same bytes, and none it does not
+// stream today (worked out from the plan with the game's model). Then:
 //  0. a record beside the archive ("NAME.brisvane-merge") says, durably, that
 //     the merge is under way and what gta3.img will hold when it is done;
 //  1. gta3.img is written anew (a temporary file, made durable, put in place
-//     atomically) holding its own entries and then the archive's, in the
-//     archive's directory order, so that a name gta3.img already held keeps
-//     being found there first;
+//     atomically) holding its own entries and then the archive's, so that a
+//     name gta3.img already held keeps being found there first: the entries
+//     the game registers first, each group in its directory order, those it
+//     holds already after all of them, each entry's data where the one
+//     before it ends (game/streamorder.h);
 //  2. only then the IMG lines naming the archive leave gta.dat (every other
 //     byte of it stays);
 //  3. only then the archive file is removed, and then the record.

@@ -1,12 +1,14 @@
 #pragma once
 // The check a split and a merge make of the order of the game's IPL and COL
-// slots (game/slotorder.h): the directories of the archives the game reads
-// before and after the run, each entry known by the file it lies in before
-// and its slot there, and its data read for the models of a COL file.
+// slots (game/slotorder.h): the archives the game reads before and after the
+// run as the view check has them (split/viewcheck.h), each entry known by
+// where its bytes come from, and a COL entry's data read there for its models.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,25 +16,40 @@
 #include "archive/imgreader.h"
 #include "game/slotorder.h"
 #include "split/runerror.h"
+#include "split/viewcheck.h"
 
 namespace brisvane {
 
+// The archives of a view with each entry's origin as its identity.
+TOrderedArchives Ordered(const std::vector<TViewArchive>& View);
+
+// Readers of the files a view's origins name (TFileKeys), the run's own
+// held ones given, the others opened when first asked for.
+class TOriginReaders {
+ public:
+  explicit TOriginReaders(const TFileKeys& Files) : FFiles(Files) {}
+  void Give(std::size_t File, TIMGReader& Reader) { FReaders[File] = &Reader; }
+  TIMGReader& Of(std::size_t File);
+
+ private:
+  const TFileKeys& FFiles;
+  std::map<std::size_t, TIMGReader*> FReaders;
+  std::vector<std::unique_ptr<TIMGReader>> FOpened;
+};
+
 class TOrderCheck {
  public:
-  // An entry's identity: its file (a number the caller gives each file) and slot.
-  static std::uint64_t IdentityOf(std::size_t File, std::size_t Slot) noexcept {
-    return (std::uint64_t{File} << 32) | Slot;
-  }
-  // The entries of file File, whose data Reader reads.
-  std::vector<TOrderedEntry> Listed(std::size_t File, const std::vector<TDirEntry>& Entries, TIMGReader& Reader);
+  // ReaderOf gives a reader of a file (an origin's File) as it is before
+  // the run: its slot Slot is the origin's entry.
+  explicit TOrderCheck(std::function<TIMGReader&(std::size_t File)> ReaderOf) : FReaderOf(std::move(ReaderOf)) {}
   // Raises TRunError IplOrderChanges (Subject: the IPL name) or
   // ColOrderChanges (Subject: the model; Detail: its COL files) for a run
   // that would take the game from Before to After, worded for Action.
-  void Refuse(const TOrderedArchives& Before, const TOrderedArchives& After, TRunAction Action);
+  void Refuse(const std::vector<TViewArchive>& Before, const std::vector<TViewArchive>& After, TRunAction Action);
 
  private:
   std::vector<std::string> ModelsOf(const TOrderedEntry& Entry);
-  std::map<std::uint64_t, std::pair<TIMGReader*, TDirEntry>> FData;
+  std::function<TIMGReader&(std::size_t File)> FReaderOf;
   std::map<std::uint64_t, std::vector<std::string>> FModels;
 };
 

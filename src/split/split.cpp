@@ -3,42 +3,33 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <memory>
 #include <optional>
-#include <unordered_set>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/fileops.h"
-#include "archive/imgcompaction.h"
-#include "archive/imgwriter.h"
 #include "archive/imglayout.h"
+#include "archive/imglayoutwriter.h"
+#include "archive/imgreader.h"
 #include "game/cp1251.h"
 #include "game/folder.h"
 #include "game/gtadatedit.h"
 #include "game/limitadjuster.h"
 #include "game/loader.h"
+#include "game/registration.h"
+#include "game/streamorder.h"
 #include "split/gtadatfile.h"
 #include "split/leftovers.h"
 #include "split/preamble.h"
 #include "split/runerror.h"
 #include "split/slotordercheck.h"
+#include "split/viewcheck.h"
 
 namespace brisvane {
 
 namespace {
-
-// The names the game registers from an archive file, read without locking it
-// against other readers.
-template <class TVisit>
-void ForEachLiveName(const std::string& path, TVisit visit) {
-  TIMGReader archive(path);
-  for (const TDirEntry& entry : archive.Entries()) {
-    if (GameRegisters(entry)) visit(EntryName(entry));
-  }
-  archive.Close();
-}
-
-using TNameSet = std::unordered_set<std::string, TNameHash, TNameEqual>;
 
 bool IsFile(const TGameArchive& archive, const std::string& path) {
   return archive.Path && SameFile(*archive.Path, path);
@@ -102,250 +93,364 @@ TTargetSlot FindTargetSlot(const TGameSetup& setup) {
   return target;
 }
 
-// The names the game finds in archives it loads before the target, each with
-// the first such archive's path. The source and the target themselves are
+// The directories of the archives the game registers, in slot order, as a
+// run finds them: gta3.img's and the target's from the archives the run
+// holds, the others read (shared with other readers). None for an archive
+// the game does not read (no file, past its slots, player.img).
+struct TGameDirectories {
+  std::vector<std::optional<std::vector<TDirEntry>>> Read;
+  std::vector<bool> IsSource;
+  std::vector<bool> IsTarget;
+};
+
+TGameDirectories ReadDirectories(const TGameSetup& setup, const std::vector<TDirEntry>& source,
+                                 const std::vector<TDirEntry>* target) {
+  TGameDirectories dirs;
+  for (const TGameArchive& archive : setup.Archives) {
+    const bool isSource = IsFile(archive, setup.SourcePath);
+    const bool isTarget = setup.TargetExists && IsFile(archive, setup.TargetPath);
+    dirs.IsSource.push_back(isSource);
+    dirs.IsTarget.push_back(isTarget);
+    std::optional<std::vector<TDirEntry>> read;
+    if (archive.Loaded && archive.Registers && archive.Path) {
+      if (isSource) {
+        read = source;
+      } else if (isTarget) {
+        read = *target;
+      } else {
+        TIMGReader other(*archive.Path);
+        read = other.Entries();
+        other.Close();
+      }
+    }
+    dirs.Read.push_back(std::move(read));
+  }
+  return dirs;
+}
+
+// The keys the game holds in the archives it loads before the target, each
+// with the first such archive's path. gta3.img and the target themselves are
 // left out: what they hold is what the run moves.
-TEarlierNames EarlierNames(const TGameSetup& setup, const TTargetSlot& target) {
-  TEarlierNames names;
-  for (std::size_t i = 0; i < target.Slot; ++i) {
-    const TGameArchive& archive = setup.Archives[i];
-    if (!archive.Loaded || !archive.Path || IsFile(archive, setup.SourcePath)) continue;
-    if (setup.TargetExists && IsFile(archive, setup.TargetPath)) continue;
-    ForEachLiveName(*archive.Path, [&](std::string name) { names.try_emplace(std::move(name), archive.Name); });
+TEarlierKeys EarlierKeys(const TGameSetup& setup, const TTargetSlot& slot, const TGameDirectories& dirs) {
+  TEarlierKeys keys;
+  for (std::size_t i = 0; i < slot.Slot && i < dirs.Read.size(); ++i) {
+    if (!dirs.Read[i] || dirs.IsSource[i] || dirs.IsTarget[i]) continue;
+    for (const TDirEntry& entry : *dirs.Read[i]) {
+      if (StreamedSectors(entry) == 0) continue;
+      if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(entry))) keys.try_emplace(*key, setup.Archives[i].Name);
+    }
   }
-  return names;
+  return keys;
 }
 
-// Registering an archive that exists already makes its entries visible to
-// the game, ahead of every gta.dat archive. Refuses the run when the game
-// finds one of those names today in such a later archive, and neither the
-// source nor an earlier archive holds it (they would still win).
-void CheckNothingHidden(const TGameSetup& setup, const TTargetSlot& slot, const TIMGReader& source,
-                        const std::vector<TDirEntry>& target, const TEarlierNames& earlier) {
-  if (!slot.LineNeeded || !setup.TargetExists) return;
-  TNameSet later;
-  for (std::size_t i = slot.Slot; i < setup.Archives.size(); ++i) {
-    const TGameArchive& archive = setup.Archives[i];
-    if (!archive.Loaded || !archive.Path || IsFile(archive, setup.SourcePath) || IsFile(archive, setup.TargetPath))
-      continue;
-    ForEachLiveName(*archive.Path, [&](std::string name) { later.insert(std::move(name)); });
+bool AnyTicked(const std::function<bool(TFileKind)>& kindTicked) {
+  for (int k = 0; k < FileKindCount; ++k) {
+    if (kindTicked && kindTicked(static_cast<TFileKind>(k))) return true;
   }
-  if (later.empty()) return;
-  TNameSet inSource;
-  for (const TDirEntry& entry : source.Entries()) {
-    if (GameRegisters(entry)) inSource.insert(EntryName(entry));
-  }
-  for (const TDirEntry& entry : target) {
-    if (!GameRegisters(entry)) continue;
-    const std::string_view name = EntryNameView(entry);
-    if (later.contains(name) && !inSource.contains(name) && !earlier.contains(name))
-      throw TRunError(TRunErrorKind::TargetWouldHide, Cp1251ToUtf8(EntryName(entry)));
-  }
+  return false;
 }
 
-// The kind of an entry by its name; -1 for none of the six.
-int KindOf(const TDirEntry& entry) { return KindOfExtension(EntryExtension(EntryNameView(entry))); }
+// Whether slot TargetSlot of the target holds what entry SourceIndex of
+// gta3.img holds: the same name, size and bytes.
+using TSameData = std::function<bool(std::int32_t SourceIndex, std::int32_t TargetSlot)>;
 
-bool Ticked(const std::function<bool(TFileKind)>& kindTicked, int kind) {
-  return kind >= 0 && kindTicked && kindTicked(static_cast<TFileKind>(kind));
-}
-
-// Whether slot TargetSlot of Target holds what entry SourceIndex of Source
-// holds: the same size and bytes.
-TSameData SameData(TIMGReader& Source, TIMGReader& Target) {
-  return [&Source, &Target](std::int32_t SourceIndex, std::int32_t TargetSlot) {
-    const TDirEntry& from = Source.Entries()[static_cast<std::size_t>(SourceIndex)];
-    const TDirEntry& to = Target.Entries()[static_cast<std::size_t>(TargetSlot)];
-    return !IsRemoved(to) && std::max(from.Size, 0) == std::max(to.Size, 0) && Source.ReadData(from) == Target.ReadData(to);
+TSameData SameData(TIMGReader& source, TIMGReader& target) {
+  return [&source, &target](std::int32_t sourceIndex, std::int32_t targetSlot) {
+    const TDirEntry& from = source.Entries()[static_cast<std::size_t>(sourceIndex)];
+    const TDirEntry& to = target.Entries()[static_cast<std::size_t>(targetSlot)];
+    return CompareNames(EntryNameView(from), EntryNameView(to)) == 0 && from.Size == to.Size &&
+           source.ReadData(from) == target.ReadData(to);
   };
 }
 
-// The archives the game reads before and after a split, each entry known by
-// the archive it lies in before and its slot there (moved entries keep
-// theirs), for the order of the game's IPL and COL slots.
-class TSlotOrderCheck {
- public:
-  TSlotOrderCheck(const TGameSetup& Setup, const TTargetSlot& Slot, TIMGReader& Source, TIMGReader* Target)
-      : FSetup(Setup), FSlot(Slot), FSource(Source), FTarget(Target) {}
-
-  // Refuses (IplOrderChanges, ColOrderChanges) a split whose entries go as
-  // Placements says (per source slot; none: it stays) from the directories
-  // Source and Target held before.
-  void Check(const std::vector<TDirEntry>& Source, const std::vector<TDirEntry>& Target,
-             const std::vector<std::optional<TPlacement>>& Placements) {
-    const TOrderedArchives before = Before(Source, Target);
-    FCheck.Refuse(before, After(before, Source, Target, Placements), TRunAction::Split);
-  }
-
- private:
-  bool Is(const TGameArchive& archive, const std::string& path) const {
-    return archive.Path && SameFile(*archive.Path, path);
-  }
-
-  TOrderedArchives Before(const std::vector<TDirEntry>& source, const std::vector<TDirEntry>& target) {
-    TOrderedArchives before;
-    // The target's own number when gta.dat names no line of it yet.
-    FTargetArchive = FSetup.Archives.size();
-    for (std::size_t a = 0; a < FSetup.Archives.size(); ++a) {
-      const TGameArchive& archive = FSetup.Archives[a];
-      if (!archive.Loaded || !archive.Path) {
-        before.emplace_back();
-      } else if (Is(archive, FSetup.SourcePath)) {
-        FSourceArchive = a;
-        before.push_back(FCheck.Listed(a, source, FSource));
-      } else if (FTarget && FSetup.TargetExists && Is(archive, FSetup.TargetPath)) {
-        FTargetArchive = a;
-        before.push_back(FCheck.Listed(a, target, *FTarget));
-      } else {
-        FReaders.push_back(std::make_unique<TIMGReader>(*archive.Path));
-        before.push_back(FCheck.Listed(a, FReaders.back()->Entries(), *FReaders.back()));
-      }
-    }
-    return before;
-  }
-
-  TOrderedArchives After(const TOrderedArchives& before, const std::vector<TDirEntry>& source,
-                         const std::vector<TDirEntry>& target,
-                         const std::vector<std::optional<TPlacement>>& placements) {
-    std::vector<TOrderedEntry> kept;
-    std::vector<TOrderedEntry> into = FTarget ? FCheck.Listed(FTargetArchive, target, *FTarget) : std::vector<TOrderedEntry>();
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const TOrderedEntry entry{source[i], TOrderCheck::IdentityOf(FSourceArchive, i)};
-      if (!placements[i]) {
-        // The compaction drops the removed slots.
-        if (!IsRemoved(source[i])) kept.push_back(entry);
-      } else if (placements[i]->Slot < 0) {
-        into.push_back(entry);
-      } else if (!placements[i]->Present) {
-        into[static_cast<std::size_t>(placements[i]->Slot)] = entry;
-      }
-    }
-    TOrderedArchives after = before;
-    for (std::size_t a = 0; a < after.size(); ++a) {
-      if (!after[a]) continue;
-      if (a == FSourceArchive) after[a] = kept;
-      if (a == FTargetArchive) after[a] = into;
-    }
-    if (FSlot.LineNeeded) after.insert(after.begin() + static_cast<std::ptrdiff_t>(FSlot.Slot), into);
-    return after;
-  }
-
-  const TGameSetup& FSetup;
-  const TTargetSlot& FSlot;
-  TIMGReader& FSource;
-  TIMGReader* FTarget;
-  std::size_t FSourceArchive = 0;
-  std::size_t FTargetArchive = 0;
-  std::vector<std::unique_ptr<TIMGReader>> FReaders;
-  TOrderCheck FCheck;
+// An entry of an archive the split writes: where its data comes from (a
+// slot of gta3.img, or of the target as it is), and the directory entry it
+// gets there, laid out.
+struct TPlanned {
+  bool FromTarget = false;
+  std::int32_t Slot = 0;
+  TDirEntry Entry;
+  TOrigin Origin;  // where its bytes come from before the run, for the view's check
 };
 
-// What the split of the whole source does with the kinds ticked now: the
-// preview's figures, and the refusals that can be known before writing.
-struct TMovePlan {
+// The directory of Planned, in that order, each entry's data where the one
+// before it ends.
+std::vector<TDirEntry> DirectoryOf(const std::vector<TPlanned>& planned) {
+  std::vector<TDirEntry> entries;
+  entries.reserve(planned.size());
+  for (const TPlanned& p : planned) entries.push_back(p.Entry);
+  return entries;
+}
+
+void PutInOrder(std::vector<TPlanned>& planned, const std::vector<std::int32_t>& order, const std::string& file,
+                TIMGOperation operation) {
+  std::vector<TPlanned> ordered;
+  ordered.reserve(planned.size());
+  for (const std::int32_t i : order) ordered.push_back(planned[static_cast<std::size_t>(i)]);
+  const std::vector<TDirEntry> laidOut = LayOut(DirectoryOf(ordered), file, operation);
+  for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i].Entry = laidOut[i];
+  planned = std::move(ordered);
+}
+
+// What the split writes: the target's entries and gta3.img's, in the order
+// and places the game streams them from, and what moves.
+struct TSplitLayout {
+  std::vector<TPlanned> Target;
+  std::vector<TPlanned> Source;
+  TMoveDecision Decision;
   std::array<TKindPlan, FileKindCount> Kinds{};
-  std::int32_t Moved = 0;
-  std::vector<TStayedEntry> Stayed;
-  std::int64_t SourceBytesAfter = 0;
-  std::int64_t TargetBytesAfter = 0;
+  // The target holds exactly this layout already (a rerun after a kill): it
+  // is not written again.
+  bool TargetAsIs = false;
 };
 
-// Plays the rule through every entry of Source as the run will, the data
-// copies into Target (null: a new archive) through its growth plan. Refuses
-// with the run's own errors: no kind ticked, nothing to move, a new archive
-// that would reach 2 GiB.
-TMovePlan PlanMoves(const TGameSetup& setup, const TTargetSlot& slot, TIMGReader& source, TIMGReader* target,
-                    const TEarlierNames& earlier, const std::function<bool(TFileKind)>& kindTicked) {
-  bool anyTicked = false;
-  for (int k = 0; k < FileKindCount; ++k) anyTicked = anyTicked || Ticked(kindTicked, k);
-  if (!anyTicked) throw TRunError(TRunErrorKind::NoKindTicked, setup.SourcePath);
-  TMovePlan plan;
+// The groups of the target's entries (game/streamorder.h): its own entries
+// first, then the COL entries that move (which the game also registers
+// while gta3.img still holds them), then the other moved entries, then its
+// own entries whose keys moved entries take.
+enum : std::int32_t { OwnGroup = 0, MovedNewSlotGroup = 1, MovedKeyedGroup = 2, DisplacedGroup = 3 };
+
+// Plays the whole split through on the directories, before anything is
+// written, and refuses what it would refuse: no kind ticked, nothing to
+// move, a target that would reach 2 GiB or hide another archive's entry.
+// Checks with the game's model that the game streams after it what it
+// streams today, every link of both archives whole.
+TSplitLayout PlanLayout(const TGameSetup& setup, const TTargetSlot& slot, const TGameDirectories& dirs,
+                        TIMGReader& sourceArchive, TIMGReader* targetArchive,
+                        const std::function<bool(TFileKind)>& kindTicked, const TSameData& same) {
+  const std::vector<TDirEntry>& source = sourceArchive.Entries();
+  const std::vector<TDirEntry>* target = targetArchive ? &targetArchive->Entries() : nullptr;
+  if (!AnyTicked(kindTicked)) throw TRunError(TRunErrorKind::NoKindTicked, setup.SourcePath);
+  TSplitLayout layout;
+  layout.Decision = DecideMoves(source, EarlierKeys(setup, slot, dirs), kindTicked);
+  if (layout.Decision.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
+
+  TFileKeys files;
+  const std::size_t sourceFile = files.Key(setup.SourcePath);
+  const std::size_t targetFile = files.Key(setup.TargetPath);
   const std::vector<TDirEntry> none;
-  const std::vector<TDirEntry>& targetEntries = target ? target->Entries() : none;
-  TSplitRule rule(earlier, source.Entries(), targetEntries, target ? SameData(source, *target) : TSameData());
-  // A target that does not exist yet starts as the empty archive of one sector.
-  TGrowthPlan growth(targetEntries, target ? target->SizeInBytes() : SectorSize);
-  TPackedSize sourceAfter;  // what stays
-  bool copies = false;      // some entry is copied (the others are there already)
-  std::vector<std::optional<TPlacement>> placements;
-  for (std::int32_t i = 0; i < source.EntryCount(); ++i) {
-    const TDirEntry& entry = source.Entries()[static_cast<std::size_t>(i)];
-    const int kind = KindOf(entry);
-    const std::optional<TPlacement> to = rule.Decide(i, entry, Ticked(kindTicked, kind), plan.Stayed);
-    placements.push_back(to);
-    if (!to) {
-      sourceAfter.Add(entry);
+  const std::vector<TDirEntry>& own = target ? *target : none;
+
+  // A moved entry the target holds already, name and bytes (a killed run
+  // copied it there): that copy is the moved entry, not one of the target's own.
+  std::vector<std::int32_t> copyOf(own.size(), -1);
+  std::vector<std::int32_t> copyIn(source.size(), -1);
+  std::unordered_multimap<std::string_view, std::size_t, TNameHash, TNameEqual> ownByName;
+  for (std::size_t j = 0; j < own.size(); ++j) {
+    if (!IsRemoved(own[j])) ownByName.emplace(EntryNameView(own[j]), j);
+  }
+  for (std::size_t i = 0; i < source.size() && same; ++i) {
+    if (!layout.Decision.Moves[i]) continue;
+    auto [first, last] = ownByName.equal_range(EntryNameView(source[i]));
+    // The target's slots of that name in their order: the first copy not yet taken.
+    std::vector<std::size_t> slots;
+    for (; first != last; ++first) slots.push_back(first->second);
+    std::sort(slots.begin(), slots.end());
+    for (const std::size_t j : slots) {
+      if (copyOf[j] < 0 && same(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j))) {
+        copyOf[j] = static_cast<std::int32_t>(i);
+        copyIn[i] = static_cast<std::int32_t>(j);
+        break;
+      }
+    }
+  }
+  std::vector<TGameKey> movedKeys;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (!layout.Decision.Moves[i]) continue;
+    if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(source[i]))) movedKeys.push_back(*key);
+  }
+  std::sort(movedKeys.begin(), movedKeys.end());
+  const auto displaced = [&](const TDirEntry& e) {
+    const std::optional<TGameKey> key = KeyOf(ReadEntryName(e));
+    return key && std::binary_search(movedKeys.begin(), movedKeys.end(), *key);
+  };
+
+  std::vector<std::int32_t> groups;
+  for (std::size_t j = 0; j < own.size(); ++j) {
+    // A removed slot of the target holds no entry and goes too.
+    if (copyOf[j] >= 0 || IsRemoved(own[j])) continue;
+    layout.Target.push_back({true, static_cast<std::int32_t>(j), own[j], {targetFile, static_cast<std::int32_t>(j)}});
+    groups.push_back(displaced(own[j]) ? DisplacedGroup : OwnGroup);
+  }
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (!layout.Decision.Moves[i]) {
+      if (!IsRemoved(source[i])) {
+        layout.Source.push_back({false, static_cast<std::int32_t>(i), source[i], {sourceFile, static_cast<std::int32_t>(i)}});
+      }
       continue;
     }
-    ++plan.Moved;
-    if (!to->Present) {
-      growth.Add(entry.Size, to->Slot);
-      copies = true;
+    const TNameReading reading = ReadEntryName(source[i]);
+    const TOrigin origin{sourceFile, static_cast<std::int32_t>(i)};
+    if (copyIn[i] >= 0) {
+      layout.Target.push_back({true, copyIn[i], own[static_cast<std::size_t>(copyIn[i])], origin});
+    } else {
+      layout.Target.push_back({false, static_cast<std::int32_t>(i), source[i], origin});
     }
-    if (growth.Sectors() >= MaxArchiveSectors) {
-      throw TIMGError(TIMGErrorKind::TooLarge, TIMGOperation::Add, setup.TargetPath, 0,
-                      "adding entry '" + EntryName(entry) + "' of '" + setup.SourcePath + "': " +
-                          std::to_string(growth.Sectors()) + " sectors");
-    }
-    if (kind >= 0) {
-      TKindPlan& k = plan.Kinds[static_cast<std::size_t>(kind)];
+    // A moved entry is named in small letters, as an entry added to an archive is.
+    layout.Target.back().Entry.Name = MakeEntryName(LowerAscii(EntryName(source[i])));
+    groups.push_back(TakesNewSlot(reading.Kind) ? MovedNewSlotGroup : MovedKeyedGroup);
+    if (const std::optional<TFileKind> kind = FileKindOf(reading.Kind)) {
+      TKindPlan& k = layout.Kinds[static_cast<std::size_t>(*kind)];
       ++k.Entries;
-      k.Bytes += StoredSectors(entry.Size) * SectorSize;
+      k.Bytes += std::int64_t{source[i].Size} * SectorSize;
     }
   }
-  if (plan.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
-  TSlotOrderCheck(setup, slot, source, target).Check(source.Entries(), targetEntries, placements);
-  plan.SourceBytesAfter = sourceAfter.Sectors() * SectorSize;
-  // A target nothing is copied into keeps its length, to the byte.
-  plan.TargetBytesAfter = !copies && target ? target->SizeInBytes() : growth.Sectors() * SectorSize;
-  return plan;
+
+  // The target's entries by group, in their order within each, so that the
+  // game's model reads them as the target will list them.
+  {
+    std::vector<std::size_t> byGroup(layout.Target.size());
+    for (std::size_t k = 0; k < byGroup.size(); ++k) byGroup[k] = k;
+    std::stable_sort(byGroup.begin(), byGroup.end(), [&](std::size_t x, std::size_t y) { return groups[x] < groups[y]; });
+    std::vector<TPlanned> entries;
+    std::vector<std::int32_t> ranks;
+    for (const std::size_t k : byGroup) {
+      entries.push_back(layout.Target[k]);
+      ranks.push_back(groups[k]);
+    }
+    layout.Target = std::move(entries);
+    groups = std::move(ranks);
+  }
+
+  // The archives the game reads after the run: gta3.img and the target as
+  // planned, the target in its slot (a new line's, when it needs one).
+  std::vector<TDirEntry> plannedSource = DirectoryOf(layout.Source);
+  std::vector<TDirEntry> plannedTarget = DirectoryOf(layout.Target);
+  std::vector<TViewArchive> before;
+  std::vector<const std::vector<TDirEntry>*> after;
+  std::vector<std::string> afterNames;
+  std::size_t sourceAt = SIZE_MAX;
+  std::size_t targetAt = SIZE_MAX;
+  for (std::size_t i = 0; i < setup.Archives.size(); ++i) {
+    const std::vector<TDirEntry>* read = dirs.Read[i] ? &*dirs.Read[i] : nullptr;
+    before.push_back(AsFound(setup.Archives[i].Name, read, setup.Archives[i].Path ? files.Key(*setup.Archives[i].Path) : 0));
+    if (slot.LineNeeded && i == slot.Slot) {
+      targetAt = after.size();
+      after.push_back(&plannedTarget);
+      afterNames.push_back("MODELS\\" + setup.NameInDat);
+    }
+    if (read != nullptr && dirs.IsSource[i]) {
+      if (sourceAt == SIZE_MAX) sourceAt = after.size();
+      read = &plannedSource;
+    } else if ((read != nullptr && dirs.IsTarget[i]) || (!slot.LineNeeded && i == slot.Slot)) {
+      // The target's slot, also when its line names a file not there yet.
+      if (targetAt == SIZE_MAX) targetAt = after.size();
+      read = &plannedTarget;
+    }
+    after.push_back(read);
+    afterNames.push_back(setup.Archives[i].Name);
+  }
+  if (targetAt == SIZE_MAX || sourceAt == SIZE_MAX) throw std::logic_error("split: gta3.img or the target is not loaded");
+
+  const std::vector<std::int32_t> targetOrder = StreamingOrder(after, targetAt, groups);
+  PutInOrder(layout.Target, targetOrder, setup.TargetPath, TIMGOperation::Add);
+  plannedTarget = DirectoryOf(layout.Target);
+  PutInOrder(layout.Source, StreamingOrder(after, sourceAt, std::vector<std::int32_t>(layout.Source.size(), 0)),
+             setup.SourcePath, TIMGOperation::Rebuild);
+  plannedSource = DirectoryOf(layout.Source);
+
+  // What the game streams after the run, against what it streams today.
+  std::vector<TViewArchive> planned;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == &plannedSource || after[i] == &plannedTarget) {
+      const std::vector<TPlanned>& from = after[i] == &plannedSource ? layout.Source : layout.Target;
+      TViewArchive archive{afterNames[i], after[i], {}};
+      for (const TPlanned& p : from) archive.Origins.push_back(p.Origin);
+      planned.push_back(std::move(archive));
+    } else {
+      const std::size_t was = i - (slot.LineNeeded && i > slot.Slot ? 1 : 0);
+      planned.push_back(before[was]);
+    }
+  }
+  // Registering a target that exists shows its own entries to the game: so
+  // be it, as long as they hide nothing the game streams today.
+  const bool targetShown = slot.LineNeeded && setup.TargetExists;
+  const auto shownAllowed = [&](const TOrigin& origin) { return targetShown && origin.File == targetFile; };
+  if (const std::optional<TViewChange> change = ViewChange(before, planned, shownAllowed)) {
+    if (!change->Shown && change->Instead && change->Instead->File == targetFile)
+      throw TRunError(TRunErrorKind::TargetWouldHide, Cp1251ToUtf8(change->InsteadName));
+    throw std::logic_error("split: the game would stream " + Cp1251ToUtf8(change->EntryName) + " of " +
+                           Cp1251ToUtf8(change->Archive) + " otherwise");
+  }
+  // The IPL files' numbers and the COL files' order kept (game/slotorder.h).
+  TOriginReaders readers(files);
+  readers.Give(sourceFile, sourceArchive);
+  if (targetArchive) readers.Give(targetFile, *targetArchive);
+  TOrderCheck([&readers](std::size_t file) -> TIMGReader& { return readers.Of(file); })
+      .Refuse(before, planned, TRunAction::Split);
+
+  // A target that holds this very layout already needs no copy.
+  if (target && layout.Target.size() == own.size()) {
+    layout.TargetAsIs = true;
+    for (std::size_t k = 0; k < own.size() && layout.TargetAsIs; ++k) {
+      const TPlanned& p = layout.Target[k];
+      layout.TargetAsIs = p.FromTarget && p.Slot == static_cast<std::int32_t>(k) && p.Entry.Offset == own[k].Offset &&
+                          p.Entry.Size == own[k].Size && own[k].SizeInArchive == 0 && p.Entry.Name == own[k].Name;
+    }
+  }
+  return layout;
 }
 
-// Takes back what a failed or stopped run did, in the order that keeps the
-// game's view: gta.dat's new line first, then the new archive (removed, or
-// an existing one put back as it was).
-void Undo(const TGameSetup& setup, bool registered, bool created, const std::optional<TArchiveBackup>& backup) {
-  if (registered) {
-    const std::string line = RegistrationLine(setup.NameInDat);
-    bool committing = false;
-    EditGtaDat(setup.GtaDatPath, ReadGtaDat(setup.GtaDatPath),
-               [&line](std::string_view text) { return WithoutLine(text, line); }, committing);
+std::vector<TLayoutItem> ItemsOf(const std::vector<TPlanned>& planned, TIMGReader& source, TIMGReader* target) {
+  std::vector<TLayoutItem> items;
+  items.reserve(planned.size());
+  for (const TPlanned& p : planned) {
+    TIMGReader& from = p.FromTarget ? *target : source;
+    TLayoutItem item = TLayoutItem::Of(from, p.Slot);
+    item.Entry.Name = p.Entry.Name;
+    items.push_back(item);
   }
-  if (created) {
-    RemoveFile(setup.TargetPath);
-  } else if (backup) {
-    backup->Restore(setup.TargetPath);
-  }
+  return items;
 }
 
-// What a split and its plan open and read before they decide anything, alike:
-// the game's setup, the target's slot among the archives the game loads,
-// gta3.img opened and locked for writing as the run holds it and, when it
-// has entries, the names the archives loaded before the target hold and the
-// target (when it exists) held likewise and checked to hide nothing.
-class TSplitSession {
+// The split's files before anything is written: the game's setup, the
+// target's slot, gta3.img and the target (when it exists) held exclusively
+// for the run, and the plan of what is written.
+struct TSplitSession {
+  TGameSetup Setup;
+  TTargetSlot Slot;
+  std::optional<TIMGReader> Source;
+  std::optional<TIMGReader> Target;
+  std::optional<TSplitLayout> Layout;  // none when gta3.img holds no entry
+};
+
+void OpenSession(TSplitSession& session, const std::function<bool(TFileKind)>& kindTicked) {
+  const TGameSetup& setup = session.Setup;
+  session.Slot = FindTargetSlot(setup);
+  session.Source.emplace(setup.SourcePath, THold::Exclusive);
+  if (session.Source->EntryCount() == 0) return;
+  if (setup.TargetExists) session.Target.emplace(setup.TargetPath, THold::Exclusive);
+  const std::vector<TDirEntry>* target = session.Target ? &session.Target->Entries() : nullptr;
+  const TGameDirectories dirs = ReadDirectories(setup, session.Source->Entries(), target);
+  const TSameData same = session.Target ? SameData(*session.Source, *session.Target) : TSameData();
+  session.Layout = PlanLayout(setup, session.Slot, dirs, *session.Source, session.Target ? &*session.Target : nullptr,
+                              kindTicked, same);
+}
+
+// What a failed or stopped split takes back, in the order that keeps the
+// game's view: gta.dat's new line first, then the target (a new one
+// removed, an existing one's old file put back). Each step is noted as it
+// is done.
+class TSplitUndo {
  public:
-  explicit TSplitSession(TGameSetup&& Opened) : Setup(std::move(Opened)), Slot(FindTargetSlot(Setup)) {
-    FSource.emplace(Setup.SourcePath, TOpenMode::Open);
-    if (FSource->EntryCount() == 0) return;
-    Earlier = EarlierNames(Setup, Slot);
-    if (Setup.TargetExists) {
-      Target.emplace(Setup.TargetPath, TOpenMode::Open);
-      CheckNothingHidden(Setup, Slot, *FSource, Target->Entries(), Earlier);
+  explicit TSplitUndo(const TGameSetup& Setup) : FSetup(Setup) {}
+  void TargetCommitted(TWrittenArchive& Target) { FTarget = &Target; }
+  // Set before gta.dat is edited: the new gta.dat may be in place even when the edit fails.
+  bool& Registering() { return FRegistered; }
+  void TakeBack() {
+    if (FRegistered) {
+      const std::string line = RegistrationLine(FSetup.NameInDat);
+      bool committing = false;
+      EditGtaDat(FSetup.GtaDatPath, ReadGtaDat(FSetup.GtaDatPath),
+                 [&line](std::string_view text) { return WithoutLine(text, line); }, committing);
     }
+    if (FTarget != nullptr && FTarget->Committed()) FTarget->Restore();
   }
-  TSplitSession(const TSplitSession&) = delete;
-  TSplitSession& operator=(const TSplitSession&) = delete;
-
-  TIMGWriter& Source() { return *FSource; }
-
-  const TGameSetup Setup;
-  const TTargetSlot Slot;
-  TEarlierNames Earlier;
-  std::optional<TIMGWriter> Target;
 
  private:
-  std::optional<TIMGWriter> FSource;
+  const TGameSetup& FSetup;
+  TWrittenArchive* FTarget = nullptr;
+  bool FRegistered = false;
 };
 
 }  // namespace
@@ -357,109 +462,101 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 
   TSplitResult result;
   result.ArchiveName = Request.ArchiveName;
-  // Everything that can be seen up front is checked before anything is written.
+  // Everything that can be seen up front is checked before anything is
+  // written, the whole split played through on the directories.
   std::optional<TGameSetup> opened = OpenGame(gamePath, Request.ArchiveName, TSetupPurpose::Split);
   if (!opened) {
     result.Outcome = TSplitOutcome::SourceMissing;
     return result;
   }
-  TSplitSession session(std::move(*opened));
+  TSplitSession session{std::move(*opened), {}, {}, {}, {}};
   const TGameSetup& setup = session.Setup;
   result.SourcePath = setup.SourcePath;
   result.ArchiveName = setup.Name;
   result.ModLoaderFiles = setup.ModLoader.LooseFiles();
   result.Limit = setup.Limit;
-  TIMGWriter& src = session.Source();
-  const std::int32_t count = src.EntryCount();
-  if (count == 0) {
-    src.Close();
+  // The temporary files of killed runs go first (an old target's file a
+  // finished run could not remove among them), then the run is planned.
+  result.Leftovers = RemoveLeftovers(gamePath);
+  OpenSession(session, kindTicked);
+  if (!session.Layout) {
+    session.Source->Close();
     result.Outcome = TSplitOutcome::SourceEmpty;
     return result;
   }
+  const TSplitLayout& layout = *session.Layout;
   result.TargetPath = setup.TargetPath;
-  const TEarlierNames& earlier = session.Earlier;
-  const TTargetSlot& slot = session.Slot;
-  std::optional<TIMGWriter>& target = session.Target;
-  // The whole split played through with the kinds ticked now: a refusal
-  // that can be known (nothing to move, 2 GiB) comes before any write.
-  PlanMoves(setup, slot, src, target ? &*target : nullptr, earlier, kindTicked);
-  result.Leftovers = RemoveLeftovers(gamePath);
+  result.Moved = layout.Decision.Moved;
+  result.Stayed = layout.Decision.Stayed;
 
-  // From here on a failure or a stop takes back what was done.
-  bool created = false;
-  std::optional<TArchiveBackup> backup;
-  bool registered = false;  // gta.dat may hold the new line
-  bool replaced = false;    // gta3.img is the compacted copy: the run is done
+  // Kill-safe at every step: until gta3.img is replaced it holds every moved
+  // entry and is read first, so that the target's moved entries are held
+  // already there (and lie after the target's own).
+  TSplitUndo undo(setup);
+  bool replaced = false;  // gta3.img is the compacted copy: the run is done
+  std::optional<TWrittenArchive> targetCopy;
   try {
-    if (target) {
-      backup = target->Backup(count);
-    } else {
-      TIMGWriter::CreateNew(setup.TargetPath, setup.SourcePath);
-      created = true;
-      target.emplace(setup.TargetPath, TOpenMode::Open);
+    // 1. Both new archives written beside their files, their writes to disk started.
+    TIMGReader* target = session.Target ? &*session.Target : nullptr;
+    if (!layout.TargetAsIs) {
+      targetCopy.emplace(TLayoutWriter(setup.TargetPath, NewArchiveTemporaryPrefix, setup.SourcePath)
+                             .Write(ItemsOf(layout.Target, *session.Source, target), Feedback, TPhase::Moving, setup.Name));
+      targetCopy->StartWriteback();
     }
-    // The target's directory as it is before the run: the rule keeps its own order of it.
-    const std::vector<TDirEntry> targetBefore = target->Entries();
-    const std::vector<TDirEntry> sourceBefore = src.Entries();
-    TSplitRule rule(earlier, src.Entries(), targetBefore, SameData(src, *target));
-    std::vector<std::optional<TPlacement>> placements;
-
-    Feedback.BeginPhase(TPhase::Moving, setup.Name, count);
-    // Each entry is copied straight from archive to archive: no staging file
-    // that could overwrite a user's file or turn an entry name into a path.
-    // The source only marks it removed in memory; its file stays whole.
-    for (std::int32_t i = 0; i < count; ++i) {
-      TDirEntry entry;
-      src.GetEntry(i, entry);
-      const std::optional<TPlacement> to = rule.Decide(i, entry, Ticked(kindTicked, KindOf(entry)), result.Stayed);
-      placements.push_back(to);
-      if (to) {
-        if (!to->Present) target->PutFrom(src, i, to->Slot);
-        src.RemoveEntry(i);
-        ++result.Moved;
+    TWrittenArchive sourceCopy = TLayoutWriter(setup.SourcePath, RebuildTemporaryPrefix)
+                                     .Write(ItemsOf(layout.Source, *session.Source, target), Feedback,
+                                            TPhase::Compacting, FileNamePart(setup.SourcePath));
+    sourceCopy.StartWriteback();
+    // 2. The target in place: a new one takes its name only whole; an
+    // existing one is replaced in one step, its old file kept for the undo.
+    if (targetCopy) {
+      if (session.Target) session.Target->Close();
+      undo.TargetCommitted(*targetCopy);
+      if (setup.TargetExists) {
+        targetCopy->CommitOver(true);
+      } else {
+        targetCopy->CommitNew();
       }
-      Feedback.SetDone(i + 1);
-      Feedback.PumpEvents();
+      result.TargetSectors = static_cast<std::int32_t>(targetCopy->Sectors());
+    } else {
+      result.TargetSectors = session.Target->SizeInSectors();
+      session.Target->Close();
     }
-    // Kinds unticked while it ran can leave nothing moved: then it is refused after all.
-    if (result.Moved == 0) throw TRunError(TRunErrorKind::NothingToMove, setup.SourcePath);
-    // Kinds unticked while it ran can leave some IPL or COL files behind: the order is checked again.
-    TSlotOrderCheck(setup, slot, src, &*target).Check(sourceBefore, targetBefore, placements);
-    // The disk writes the new archive while the compacted copy is written,
-    // and the copy while the new archive is flushed and gta.dat edited: each
-    // flush below finds little left to do.
-    target->StartWriteback();
-    TWrittenArchive compacted = TCompaction(src).Write(Feedback);
-    // The moved entries must be on disk before gta.dat names them and the
-    // source drops them. The new archive is closed here rather than after the
-    // compaction (its size no longer changes), so that a failure of its last
-    // header write still finds gta.dat and the source untouched.
-    target->Sync();
-    result.TargetSectors = target->SizeInSectors();
-    target->Close();
     // A stop is honoured, and everything taken back, until gta3.img is
     // replaced: it is looked for after each step up to then.
     Feedback.PumpEvents();
-
-    // Sets registered once the new gta.dat may be in place, even when that step then fails.
-    if (slot.LineNeeded) {
-      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent, Registration(gamePath, setup), registered);
+    // 3. Registered in gta.dat, when the game does not load it yet.
+    if (session.Slot.LineNeeded) {
+      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent, Registration(gamePath, setup), undo.Registering());
     }
-    result.LineAdded = slot.LineNeeded;
+    result.LineAdded = session.Slot.LineNeeded;
     Feedback.PumpEvents();
-    compacted.Finish();
+    sourceCopy.Finish();
     Feedback.PumpEvents();
-
-    TCompaction(src).PutInPlace(compacted, replaced);
-    result.SourceSectors = src.SizeInSectors();
-    src.Close();
+    // 4. gta3.img replaced by its compacted copy.
+    session.Source->Close();
+    try {
+      sourceCopy.CommitOver(false);
+    } catch (...) {
+      replaced = sourceCopy.Committed();
+      throw;
+    }
+    replaced = true;
+    result.SourceSectors = static_cast<std::int32_t>(sourceCopy.Sectors());
+    // 5. The target's old file is no longer needed. The split is done
+    // whatever becomes of it: one left behind is a leftover the next run removes.
+    if (targetCopy) {
+      try {
+        targetCopy->Drop();
+      } catch (const TIMGError&) {
+      }
+    }
   } catch (...) {
-    // Once gta3.img lost the moved entries, they are in the registered new archive: that stays.
+    // Once gta3.img lost the moved entries, they are in the registered target: that stays.
     if (replaced) throw;
     const std::exception_ptr failure = std::current_exception();
-    target.reset();
     try {
-      Undo(setup, registered, created, backup);
+      undo.TakeBack();
     } catch (...) {
       // What is left is what a killed run leaves: the next run finishes it.
       std::throw_with_nested(TRunError(TRunErrorKind::UndoFailed, setup.TargetPath));
@@ -479,32 +576,30 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   plan.ArchiveName = Request.ArchiveName;
   std::optional<TGameSetup> opened = OpenGame(Request.GamePath, Request.ArchiveName, TSetupPurpose::Preview);
   if (!opened) return plan;
-  // Opened and locked for writing as the run opens them, and only read.
-  TSplitSession session(std::move(*opened));
+  // Opened and locked as the run opens them, and only read.
+  TSplitSession session{std::move(*opened), {}, {}, {}, {}};
   const TGameSetup& setup = session.Setup;
   plan.SourcePath = setup.SourcePath;
   plan.ArchiveName = setup.Name;
-  TIMGWriter& src = session.Source();
-  plan.SourceBytesBefore = src.SizeInBytes();
-  if (src.EntryCount() == 0) {
+  OpenSession(session, Request.KindTicked);
+  plan.SourceBytesBefore = session.Source->SizeInBytes();
+  if (!session.Layout) {
     plan.Outcome = TSplitOutcome::SourceEmpty;
     return plan;
   }
+  const TSplitLayout& layout = *session.Layout;
   plan.TargetPath = setup.TargetPath;
   plan.TargetExists = setup.TargetExists;
-  std::optional<TIMGWriter>& existing = session.Target;
-  if (existing) plan.TargetBytesBefore = existing->SizeInBytes();
-  const TEarlierNames& earlier = session.Earlier;
-  const TTargetSlot& slot = session.Slot;
-  TMovePlan moves = PlanMoves(setup, slot, src, existing ? &*existing : nullptr, earlier, Request.KindTicked);
-  plan.Kinds = moves.Kinds;
-  plan.Moved = moves.Moved;
-  plan.Stayed = std::move(moves.Stayed);
-  plan.SourceBytesAfter = moves.SourceBytesAfter;
-  plan.TargetBytesAfter = moves.TargetBytesAfter;
+  if (session.Target) plan.TargetBytesBefore = session.Target->SizeInBytes();
+  plan.Kinds = layout.Kinds;
+  plan.Moved = layout.Decision.Moved;
+  plan.Stayed = layout.Decision.Stayed;
+  plan.SourceBytesAfter = LaidOutSectors(DirectoryOf(layout.Source)) * SectorSize;
+  plan.TargetBytesAfter =
+      layout.TargetAsIs ? plan.TargetBytesBefore : LaidOutSectors(DirectoryOf(layout.Target)) * SectorSize;
   plan.Line = RegistrationLine(setup.NameInDat);
-  plan.LineAdded = slot.LineNeeded;
-  plan.SlotsUsed = setup.Archives.size() + (slot.LineNeeded ? 1 : 0);
+  plan.LineAdded = session.Slot.LineNeeded;
+  plan.SlotsUsed = setup.Archives.size() + (session.Slot.LineNeeded ? 1 : 0);
   plan.SlotLimit = setup.Limit.Slots;
   plan.ModLoaderFiles = setup.ModLoader.LooseFiles();
   plan.Limit = setup.Limit;

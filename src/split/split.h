@@ -2,9 +2,10 @@
 // The split run: moves every entry of the ticked kinds from models/gta3.img
 // into a second archive beside it, registers that archive in data/gta.dat,
 // compacts the source and measures both archives. No toolkit; it reports
-// through IFeedback and raises TIMGError / TRunError on failure. The source
-// archive file changes only in the final compaction, after every move and the
-// registration have succeeded, so a failure loses no entry.
+// through IFeedback and raises TIMGError / TRunError on failure. Both archives
+// are written anew, whole, as the game streams them (game/streamorder.h); the
+// source archive file changes only in the final step, after the target is in
+// place and registered, so a failure loses no entry.
 
 #include <array>
 #include <cstdint>
@@ -24,8 +25,8 @@ namespace brisvane {
 struct TSplitRequest {
   std::string GamePath;     // as stored from the folder choice
   std::string ArchiveName;  // UTF-8, as typed; empty means DefaultArchiveName
-  // Asked again for every entry, so a kind ticked during the run counts for
-  // the entries not yet examined.
+  // Asked for every entry as the run plans what it writes, before it writes
+  // anything (the new archive's directory comes first in its file).
   std::function<bool(TFileKind)> KindTicked;
 };
 
@@ -52,23 +53,34 @@ struct TSplitResult {
   TSlotLimit Limit;
 };
 
-// Runs the whole split so that the game finds every name as before:
-// - each entry moves or stays as TSplitRule decides;
+// Runs the whole split so that the game streams every entry as before:
+// - each entry moves or stays as DecideMoves says (the kind the game reads,
+//   the entries of a key together, none the game would then take from an
+//   archive loaded earlier);
+// - the target is written anew: its own entries first, then the moved ones,
+//   the entries the game holds already after all of them (an entry of the
+//   target whose key a moved entry takes stays there, last); gta3.img is
+//   written anew without the moved entries, in the same order of rule; each
+//   entry's data follows the one before it, so that every link of both
+//   archives is whole;
 // - the new archive is registered at the top of gta.dat unless the game
 //   loads it already (an IMG line of default.dat or gta.dat names it).
-// Phases: Moving (one step per source entry), then the source's Compacting.
 // Everything that can be known up front is checked before anything is
 // written (the name and the game's own archives, the models folder,
 // gta.dat, the game's archive slots, the other archives the game loads,
-// that some entry moves, that the new archive stays below 2 GiB), and the
-// files it writes are opened and locked first. Then the temporary files of
-// killed runs are removed. A new archive is created whole under its name
-// (TIMGWriter::CreateNew). Entries a killed run copied already are not
-// copied again. A stop is looked for after each step (Feedback.PumpEvents)
-// until gta3.img is replaced; on a failure or a stop before then
-// everything is taken back: gta.dat loses the line the run added, a new
-// archive is removed and an existing one put back as it was, so every file
-// is as before; where that fails, TRunError UndoFailed says so.
+// that some entry moves, that both archives stay below 2 GiB, and with the
+// game's model that the game streams after the run what it streams today),
+// and the files it writes are opened and locked first. Then the temporary
+// files of killed runs are removed. Phases: Moving (the target's copy),
+// Compacting (gta3.img's). Then, kill-safe at each step: the target put in
+// place (a new one takes its name only whole; an existing one is replaced
+// in one step, its old file kept), registered, gta3.img replaced, the old
+// target dropped. A target that holds the planned layout already (a rerun)
+// is not copied again. A stop is looked for after each step
+// (Feedback.PumpEvents) until gta3.img is replaced; on a failure or a stop
+// before then everything is taken back: gta.dat loses the line the run added, a new
+// archive is removed and an existing one gets its old file back; where that
+// fails, TRunError UndoFailed says so.
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback);
 
 // What a split would do, worked out without changing anything: the files

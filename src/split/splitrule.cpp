@@ -1,95 +1,75 @@
 #include "split/splitrule.h"
 
-#include <algorithm>
-#include <utility>
-
-#include "game/loader.h"
+#include <optional>
 
 namespace brisvane {
 
-TNameOrder::TNameOrder(const std::vector<TDirEntry>& Entries) : FEntries(Entries), FOrder(Entries.size()) {
-  for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<std::int32_t>(i);
-  std::sort(FOrder.begin(), FOrder.end(), [this](std::int32_t x, std::int32_t y) {
-    const int c = CompareNames(Name(x), Name(y));
-    return c != 0 ? c < 0 : x < y;
-  });
+namespace {
+
+bool IsTicked(const std::function<bool(TFileKind)>& ticked, std::optional<TFileKind> kind) {
+  return kind && ticked && ticked(*kind);
 }
 
-std::string_view TNameOrder::Name(std::int32_t Slot) const {
-  return EntryNameView(FEntries[static_cast<std::size_t>(Slot)]);
+// The kind a name's last extension names, for one the game skips: it is
+// reported as staying when that kind is ticked.
+std::optional<TFileKind> LastExtensionKind(const TDirEntry& entry) {
+  const int kind = KindOfExtension(EntryExtension(EntryNameView(entry)));
+  return kind >= 0 ? std::optional<TFileKind>(static_cast<TFileKind>(kind)) : std::nullopt;
 }
 
-std::int32_t TNameOrder::First(std::string_view Key) const {
-  const auto at = std::lower_bound(FOrder.begin(), FOrder.end(), Key, [this](std::int32_t slot, std::string_view k) {
-    return CompareNames(Name(slot), k) < 0;
-  });
-  return at != FOrder.end() && CompareNames(Name(*at), Key) == 0 ? *at : -1;
-}
+}  // namespace
 
-std::vector<std::int32_t> TNameOrder::Slots(std::string_view Key) const {
-  std::vector<std::int32_t> slots;
-  auto at = std::lower_bound(FOrder.begin(), FOrder.end(), Key, [this](std::int32_t slot, std::string_view k) {
-    return CompareNames(Name(slot), k) < 0;
-  });
-  for (; at != FOrder.end() && CompareNames(Name(*at), Key) == 0; ++at) slots.push_back(*at);
-  return slots;
-}
-
-std::vector<std::int32_t> TNameOrder::FirstSlots() const {
-  std::vector<std::int32_t> first(FOrder.size());
-  for (std::size_t k = 0; k < FOrder.size(); ++k) {
-    const bool starts = k == 0 || CompareNames(Name(FOrder[k - 1]), Name(FOrder[k])) != 0;
-    first[static_cast<std::size_t>(FOrder[k])] = starts ? FOrder[k] : first[static_cast<std::size_t>(FOrder[k - 1])];
+TMoveDecision DecideMoves(const std::vector<TDirEntry>& Source, const TEarlierKeys& Earlier,
+                          const std::function<bool(TFileKind)>& Ticked) {
+  TMoveDecision decision;
+  decision.Moves.assign(Source.size(), false);
+  // Whether each key's entries have a size, to know whether an earlier archive shadows them.
+  std::map<TGameKey, bool> sized;
+  for (const TDirEntry& entry : Source) {
+    if (IsRemoved(entry)) continue;
+    if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(entry))) sized[*key] = sized[*key] || StreamedSectors(entry) != 0;
   }
-  return first;
-}
-
-TSplitRule::TSplitRule(const TEarlierNames& Earlier, const std::vector<TDirEntry>& Source,
-                       const std::vector<TDirEntry>& Target, TSameData Same)
-    : FEarlier(Earlier),
-      FFirst(TNameOrder(Source).FirstSlots()),
-      FMoved(Source.size()),
-      FTarget(Target),
-      FSame(std::move(Same)),
-      FUsed(Target.size()) {}
-
-std::optional<TPlacement> TSplitRule::Decide(std::int32_t Index, const TDirEntry& Entry, bool Ticked,
-                                             std::vector<TStayedEntry>& Stayed) {
-  // A removed slot, or an entry of size 0 (the game registers no entry
-  // there): nothing the game loads is lost when it stays.
-  if (!GameRegisters(Entry)) {
-    if (Ticked) Stayed.push_back({EntryName(Entry), IsRemoved(Entry) ? TStayReason::RemovedSlot : TStayReason::Empty, {}});
-    return std::nullopt;
-  }
-  // Once a name moved, the later entries of it follow, beside the earlier
-  // one, which the game keeps finding first.
-  const auto first = static_cast<std::size_t>(FFirst[static_cast<std::size_t>(Index)]);
-  const std::int32_t before = FMoved[first];
-  if (before == 0) {
-    if (!Ticked) return std::nullopt;
-    const auto shadow = FEarlier.find(EntryNameView(Entry));
-    if (shadow != FEarlier.end()) {
-      Stayed.push_back({EntryName(Entry), TStayReason::Shadowed, shadow->second});
-      return std::nullopt;
+  struct TGroup {
+    bool Moves = false;
+    const std::string* ShadowedBy = nullptr;
+  };
+  std::map<TGameKey, TGroup> groups;  // decided at each key's first live entry
+  for (std::size_t i = 0; i < Source.size(); ++i) {
+    const TDirEntry& entry = Source[i];
+    const TNameReading reading = ReadEntryName(entry);
+    const bool ticked =
+        IsTicked(Ticked, reading.Skip == TNameSkip::None ? FileKindOf(reading.Kind) : LastExtensionKind(entry));
+    const auto stay = [&](TStayReason reason, const std::string* by) {
+      if (ticked) decision.Stayed.push_back({EntryName(entry), reason, by ? *by : std::string()});
+    };
+    if (IsRemoved(entry)) {
+      stay(TStayReason::RemovedSlot, nullptr);
+      continue;
+    }
+    if (reading.Skip != TNameSkip::None) {
+      stay(TStayReason::Skipped, nullptr);
+      continue;
+    }
+    bool moves = ticked;
+    const std::string* shadowedBy = nullptr;
+    if (const std::optional<TGameKey> key = KeyOf(reading)) {
+      const auto [group, first] = groups.try_emplace(*key);
+      if (first) {
+        const auto earlier = Earlier.find(*key);
+        group->second.ShadowedBy = earlier != Earlier.end() && sized[*key] ? &earlier->second : nullptr;
+        group->second.Moves = ticked && group->second.ShadowedBy == nullptr;
+      }
+      moves = group->second.Moves;
+      shadowedBy = group->second.ShadowedBy;
+    }
+    if (moves) {
+      decision.Moves[i] = true;
+      ++decision.Moved;
+    } else if (shadowedBy != nullptr) {
+      stay(TStayReason::Shadowed, shadowedBy);
     }
   }
-  ++FMoved[first];
-  const auto holds = [&](std::int32_t slot) {
-    if (slot < 0 || FUsed[static_cast<std::size_t>(slot)] || !FSame || !FSame(Index, slot)) return false;
-    FUsed[static_cast<std::size_t>(slot)] = true;
-    return true;
-  };
-  const std::int32_t firstSlot = FTarget.First(EntryNameView(Entry));
-  if (before == 0) {
-    // A name the target held before the run: its first slot, where the game looks first.
-    return TPlacement{firstSlot, holds(firstSlot)};
-  }
-  // A later entry of the name: the game never reads it, so any other slot of
-  // the name that holds its bytes already keeps them.
-  for (const std::int32_t slot : FTarget.Slots(EntryNameView(Entry))) {
-    if (slot != firstSlot && holds(slot)) return TPlacement{slot, true};
-  }
-  return TPlacement{-1, false};
+  return decision;
 }
 
 }  // namespace brisvane

@@ -370,7 +370,7 @@ std::string TMessages::StayedReason(const TStayedEntry& Entry) const {
   const std::string name = Cp1251ToUtf8(Entry.Name);
   switch (Entry.Reason) {
     case TStayReason::Shadowed: return Format(TMsg::PreviewStayedShadowed, {name, Cp1251ToUtf8(Entry.ShadowedBy)});
-    case TStayReason::Empty: return Format(TMsg::PreviewStayedEmpty, {name});
+    case TStayReason::Skipped: return Format(TMsg::PreviewStayedSkipped, {name});
     case TStayReason::RemovedSlot: break;
   }
   return Format(TMsg::PreviewStayedRemoved, {name});
@@ -622,10 +622,10 @@ std::size_t CountOf(const std::vector<TStayedEntry>& stayed, TStayReason reason)
 
 std::string TMessages::StayedLine(const std::vector<TStayedEntry>& Stayed) const {
   const std::size_t shadowed = CountOf(Stayed, TStayReason::Shadowed);
-  const std::size_t empty = CountOf(Stayed, TStayReason::Empty);
+  const std::size_t empty = CountOf(Stayed, TStayReason::Skipped);
   if (shadowed + empty == 0) return {};
   std::string why;
-  for (const auto& [count, key] : {std::pair{shadowed, TMsg::StayedShadowed}, std::pair{empty, TMsg::StayedEmpty}}) {
+  for (const auto& [count, key] : {std::pair{shadowed, TMsg::StayedShadowed}, std::pair{empty, TMsg::StayedSkipped}}) {
     if (count == 0) continue;
     if (!why.empty()) why += Text(TMsg::ListSeparator);
     why += Format(key, {std::to_string(count)});

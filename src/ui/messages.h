@@ -39,7 +39,7 @@ class TGameCheck;
   X(TipDefinitiveEdition) X(TipViceCity) X(TipGta3) X(TipFoundAbove)                                      \
   /* The final messages: {1} a path, {2} its size ... */                                                  \
   X(SplitDone) X(MergeDone) X(SizeMb) X(DecimalMark) X(StayedLine) X(StayedShadowed)                     \
-  X(StayedEmpty) X(ListSeparator) X(SplitMovedLineAdded) X(SplitMovedLineKept) X(OpenFolderFailed)      \
+  X(StayedSkipped) X(ListSeparator) X(SplitMovedLineAdded) X(SplitMovedLineKept) X(OpenFolderFailed)      \
   X(ModLoaderNote)                                                                                        \
   /* The game's build and where its archive limit comes from. */                                         \
   X(GameLine) X(StatusFoundBuild) X(BuildShortUnknown) X(BuildNone) X(BuildUnknown) X(BuildMixed) X(BuildEncrypted)          \
@@ -47,7 +47,7 @@ class TGameCheck;
   X(LimitBuildStops) X(LimitBuildUnknown) X(LimitOtherPlugin) X(LimitOtherPluginToo)                      \
   /* The preview of a split. */                                                                           \
   X(PreviewHeader) X(PreviewMoved) X(PreviewKind) X(PreviewStayed) X(PreviewStayedShadowed)               \
-  X(PreviewStayedRemoved) X(PreviewStayedEmpty) X(PreviewArchive) X(PreviewNewArchive) X(PreviewLineAdded) \
+  X(PreviewStayedRemoved) X(PreviewStayedSkipped) X(PreviewArchive) X(PreviewNewArchive) X(PreviewLineAdded) \
   X(PreviewLineKept) X(PreviewSlots) X(PreviewDropped) X(DroppedLine)                                    \
   /* The check of the game. */                                                                           \
   X(CheckCaption) X(CheckHeader) X(CheckArchives) X(CheckArchive) X(CheckArchiveRead) X(CheckStreamedRight)  \

@@ -39,7 +39,7 @@ constexpr TMessageText English[] = {
     {StayedLine, "Kept in gta3.img: {1} ({2})"},
     {StayedShadowed, "their names are in archives the game loads before the new one: {1}"},
     {DroppedLine, "Removed directory slots the compaction dropped: {1} (they hold no file)"},
-    {StayedEmpty, "entries of size 0, which the game does not load: {1}"},
+    {StayedSkipped, "entries the game skips for their names: {1}"},
     {MergeResumed, "The files of {1} are back in gta3.img:\r\r{2} - {3}\r\rA merge stopped earlier is finished: "
                    "its files ({4}) were in gta3.img already. {1} was removed, and its IMG line left gta.dat."},
     {LeftoversLine, "Removed the temporary files an interrupted run left: {1} ({2})"},
@@ -79,7 +79,7 @@ constexpr TMessageText English[] = {
     {PreviewDropped, "Removed directory slots the compaction will drop (they hold no file): {1}"},
     {PreviewStayedShadowed, "{1}: the name is in {2}, which the game loads before the new archive"},
     {PreviewStayedRemoved, "{1}: a removed directory slot"},
-    {PreviewStayedEmpty, "{1}: an entry of size 0, which the game does not load"},
+    {PreviewStayedSkipped, "{1}: the game skips it for its name (it reads the kind from the first dot, in the first 23 bytes)"},
     {PreviewArchive, "{1}: {2} now, {3} after the split"},
     {PreviewNewArchive, "{1}: a new archive, {2} after the split"},
     {PreviewLineAdded, "gta.dat: the line {1} will be added at its top"},

@@ -58,16 +58,18 @@ TEST(CliSplit, DefaultMovesTextureDictionariesAndReportsBothArchives) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(run.Err, "");  // no progress on a file
   const auto target = EntriesOf(game.Target());
-  EXPECT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "c.txd"}));
+  // The kind is the one the game reads from the first dot: i.txd.bak is TXD i.
+  EXPECT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "c.txd", "i.txd.bak"}));
   EXPECT_EQ(target[0].Data, before[0].Data);
   EXPECT_EQ(target[1].Data, before[2].Data);
+  EXPECT_EQ(target[2].Data, before[9].Data);
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())),
-            (std::vector<std::string>{"b.dff", "d.col", "e.ipl", "f.dat", "g.ifp", "h.txt", "noext", "i.txd.bak"}));
+            (std::vector<std::string>{"b.dff", "d.col", "e.ipl", "f.dat", "g.ifp", "h.txt", "noext"}));
   EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\GTA3_2.IMG");
 
   const auto lines = Lines(run.Out);
   ASSERT_EQ(lines.size(), 4u) << run.Out;
-  EXPECT_EQ(lines[0], "moved 2 entries into gta3_2.img");
+  EXPECT_EQ(lines[0], "moved 3 entries into gta3_2.img");
   EXPECT_EQ(lines[1], "gta.dat: added IMG MODELS\\GTA3_2.IMG at the top");
   const auto sourceBytes = std::filesystem::file_size(game.Source());
   const auto targetBytes = std::filesystem::file_size(game.Target());
@@ -88,7 +90,8 @@ TEST(CliSplit, KindsAndNameChooseWhatMovesWhere) {
   const TRun run = Cli({"split", game.Path, "--kinds", "DFF,col,ifp", "--name", "Extra.img"}, dir);
 
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(NamesOf(EntriesOf(game.Target("Extra.img"))), (std::vector<std::string>{"b.dff", "d.col", "g.ifp"}));
+  // COL entries first, each kind in the source's order.
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target("Extra.img"))), (std::vector<std::string>{"d.col", "b.dff", "g.ifp"}));
   EXPECT_FALSE(Exists(game.Target()));
   EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\EXTRA.IMG");
   EXPECT_NE(run.Out.find("moved 3 entries into Extra.img"), std::string::npos) << run.Out;
@@ -101,24 +104,26 @@ TEST(CliSplit, AllSixKindsLeaveOnlyOtherEntries) {
   const TRun run = Cli({"split", game.Path + "/", "--kinds", "txd,dff,dat,ipl,col,ifp"}, dir);
 
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"h.txt", "noext", "i.txd.bak"}));
-  EXPECT_EQ(EntriesOf(game.Target()).size(), 7u);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"h.txt", "noext"}));
+  EXPECT_EQ(EntriesOf(game.Target()).size(), 8u);
   EXPECT_EQ(Lines(run.Out).at(2).rfind("source: " + game.Source() + "  ", 0), 0u) << run.Out;
 }
 
 TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   TTempDir dir;
-  const TGame game = MakeGame(dir, "game",
-                              {{"a.txd", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 1}, {"nil.txd", 0}});
+  const TGame game = MakeGame(
+      dir, "game", {{"a.txd", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"c.dff", 1}, {"nil.txd", 0}, {"x.b.txd", 1}});
   WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"BOTH.TXD", 1}}, 9));
   const TBytes source = ReadBytes(game.Source());
 
   TRun run = Cli({"split", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(Lines(run.Out).at(0), "moved 1 entry into gta3_2.img");
+  // An entry of size 0 moves with its kind (the game registers it, holding nothing).
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 2 entries into gta3_2.img");
   EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
-  // An entry of size 0 is no entry for the game: it stays, and that is said.
-  EXPECT_EQ(Lines(run.Out).at(2), "kept 1 entry of size 0 in gta3.img: the game loads no entry of size 0");
+  // A name the game skips (its kind comes from the first dot) stays, and that is said.
+  EXPECT_EQ(Lines(run.Out).at(2),
+            "kept 1 entry in gta3.img: the game skips it for its name (it reads the kind from the first dot)");
   // A removed slot is no entry: the compaction drops it, and says so.
   EXPECT_EQ(Lines(run.Out).at(3), "dropped 1 removed slot of gta3.img: it holds no entry");
 
@@ -130,7 +135,7 @@ TEST(CliSplit, SaysWhatStayedAndWithVerboseWhichEntries) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(Lines(run.Out).at(1), "kept 1 entry in gta3.img: its name is also in an archive the game loads earlier");
   EXPECT_EQ(Lines(run.Out).at(2), "  both.txd: also in MODELS\\GTA_INT.IMG");
-  EXPECT_EQ(Lines(run.Out).at(4), "  nil.txd: of size 0");
+  EXPECT_EQ(Lines(run.Out).at(4), "  x.b.txd: the game skips it for its name");
   EXPECT_EQ(Lines(run.Out).at(5), "dropped 1 removed slot of gta3.img: it holds no entry");
   EXPECT_EQ(Lines(run.Out).at(6), "  gone.txd: a removed slot");
 }
@@ -175,7 +180,7 @@ TEST(CliSplit, ProgressFitsANarrowTerminal) {
     if (draw.find("moving entries") != std::string::npos || draw.find("compacting") != std::string::npos) ++shown;
   }
   EXPECT_GE(shown, 2u) << progress;
-  EXPECT_NE(progress.find("[##############] moving entries 300/300"), std::string::npos) << progress;
+  EXPECT_NE(progress.find("[##############] moving entries 150/150"), std::string::npos) << progress;
 }
 
 // A path to gta3.img, to gta_sa.exe or to the models folder stands for the
@@ -211,9 +216,9 @@ TEST(CliSplit, AFileOrFolderInsideTheGameStandsForTheGameFolder) {
 // --kinds as modders write it: all, blanks after the commas, the window's "*.TXD".
 TEST(CliSplit, KindsAllAndKindsWithBlanksAndStars) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"all", {"a.txd", "b.dff", "c.txd", "d.col", "e.ipl", "f.dat", "g.ifp"}},
-      {"txd, dff", {"a.txd", "b.dff", "c.txd"}},
-      {"*.TXD, .col", {"a.txd", "c.txd", "d.col"}},
+      {"all", {"d.col", "a.txd", "b.dff", "c.txd", "e.ipl", "f.dat", "g.ifp", "i.txd.bak"}},
+      {"txd, dff", {"a.txd", "b.dff", "c.txd", "i.txd.bak"}},
+      {"*.TXD, .col", {"d.col", "a.txd", "c.txd", "i.txd.bak"}},
   };
   for (const auto& [kinds, moved] : cases) {
     TTempDir dir;
@@ -284,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 // No entry of the ticked kinds: refused, in the run as in the dry run, and nothing is written.
 TEST(CliSplit, ASplitThatWouldMoveNothingIsRefused) {
   TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}, {"b.txd", 0}});
+  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}, {"b.b.txd", 1}});  // the game reads no TXD in b.b.txd
   const auto before = Snapshot(game.Path);
   for (const bool dryRun : {true, false}) {
     std::vector<std::string> args{"split", game.Path, "--kinds", "txd"};
@@ -540,7 +545,7 @@ TEST(CliMerge, TakesASplitBack) {
 
   const TRun run = Cli({"merge", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(Lines(run.Out).at(0), "moved 3 entries back into gta3.img");
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 4 entries back into gta3.img");
   EXPECT_EQ(Lines(run.Out).at(1), "removed 1 line naming gta3_2.img from data/gta.dat");
   EXPECT_EQ(Lines(run.Out).at(2), "removed " + game.Target());
   EXPECT_EQ(ReadBytes(game.GtaDat()), dat);
@@ -567,12 +572,12 @@ TEST(CliMerge, DryRunSaysWhatGoesBackAndWritesNothing) {
   ASSERT_EQ(dry.Exit, 0) << dry.Err;
   EXPECT_EQ(TreeState(game.Path), before);
   EXPECT_EQ(Lines(dry.Out), (std::vector<std::string>{"dry run: nothing is written",
-                                                      "would move 3 entries of gta3_2.img back into gta3.img",
+                                                      "would move 4 entries of gta3_2.img back into gta3.img",
                                                       "gta.dat: IMG MODELS\\GTA3_2.IMG would be taken out",
                                                       "would remove " + game.Target()}));
   const TRun run = Cli({"merge", game.Path}, dir);
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  EXPECT_EQ(Lines(run.Out).at(0), "moved 3 entries back into gta3.img");
+  EXPECT_EQ(Lines(run.Out).at(0), "moved 4 entries back into gta3.img");
   EXPECT_FALSE(Exists(game.Target()));
 }
 

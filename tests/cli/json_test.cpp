@@ -140,14 +140,16 @@ void CheckAgainstDocs(const std::string& section, const std::vector<std::string>
 // gta3.img with an entry of each kind to move, one the game loads earlier
 // from gta_int.img, one of size 0, a removed slot, one the game ignores, one
 // whose sizes another tool wrote as one 32-bit number, one held twice between
-// linked entries and one whose kind the game reads from its first dot;
+// linked entries, one whose kind the game reads from its first dot and one
+// it skips for that dot;
 // gta.dat names a missing archive; Mod Loader with an archive in the place of
 // gta_int.img, one in the place of none and loose files; a temporary file of
 // a killed run and a stopped merge's record.
 TGame RichGame(const TTempDir& dir) {
   const TGame game = MakeGame(dir, "game",
                               {{"a.txd", 1}, {"A.TXD", 1}, {"both.txd", 1}, {"gone.txd", 2, true}, {"nil.txd", 0},
-                               {"c.dff", 1}, {"noext", 1}, {"big.dff", 1}, {"m.col", 1}, {"d.dff.bak", 1}},
+                               {"c.dff", 1}, {"noext", 1}, {"big.dff", 1}, {"m.col", 1}, {"d.dff.bak", 1},
+                               {"e.b.txd", 1}},
                               "IMG MODELS\\MISSING.IMG\r\n" + std::string(StockGtaDat));
   WriteBytes(game.Models() + "/gta_int.img", BuildImage({{"BOTH.TXD", 1}}, 9));
   GrowEntry(game.Source(), 7, 70000);  // big.dff
@@ -285,7 +287,7 @@ TEST(CliJson, ListAndCheckAsDocumentedAndAsTheTextSaysIt) {
   }
   const TJsonValue only = TJsonReader::Parse(filtered[0]);
   EXPECT_EQ(only["filter"].Str(), "*.TXD");
-  EXPECT_EQ(only["entries"].Items().size(), 5u);  // a, A, both, gone, nil
+  EXPECT_EQ(only["entries"].Items().size(), 6u);  // a, A, both, gone, nil, e.b
 
   // check: a valid archive the game streams otherwise than it looks (exit
   // 3), and an invalid one (its object, with exit 1).
@@ -417,7 +419,8 @@ TEST(CliJson, SplitPlanAndRunAsDocumentedAndAsTheTextSaysThem) {
   }
   EXPECT_EQ(plan["kinds"]["ipl"]["entries"].Int(), 0);
   EXPECT_EQ(plan["kept_shadowed"].Int(), 1);
-  EXPECT_EQ(plan["kept_empty"].Int(), 1);
+  EXPECT_EQ(plan["kept_empty"].Int(), 0);  // nil.txd, of size 0, moves with its kind
+  EXPECT_EQ(plan["kept_skipped"].Int(), 1);  // e.b.txd
   EXPECT_EQ(plan["removed_slots_dropped"].Int(), 1);
   for (const TJsonValue& stayed : plan["stayed"].Items())
     EXPECT_NE(text.find("  " + stayed["name"].Str() + ": "), std::string::npos) << stayed["name"].Str();

@@ -115,7 +115,7 @@ inline TGameLoad LoadArchives(const std::vector<std::optional<std::string>>& pat
       for (int k = 0; k < 24; ++k) name[k] = static_cast<char>(f[at + 8 + static_cast<std::size_t>(k)]);
       name[23] = 0;
       char* dot = std::find(name, name + 24, '.');
-      const std::size_t length = std::find(name, name + 24, '\0') - name;
+      const auto length = static_cast<std::size_t>(std::find(name, name + 24, '\0') - name);
       if (dot >= name + length || dot - name > 20) {
         previous = -1;
         continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/gamefolder.h"
 #include "common/gamereference.h"
 #include "game/loader.h"
+#include "game/registration.h"
 
 namespace brisvane::test {
 namespace {
@@ -74,34 +76,72 @@ TEST(ImgLines, OnlyTheExactInteriorsLineTakesNoSlot) {
 }
 
 // Why the loader skips an entry for its name.
-TEST(GameSkips, FollowsTheLoadersRuleForTheExtension) {
+TEST(ReadEntryName, FollowsTheLoadersRuleForTheExtension) {
   struct TCase {
     std::string Name;
-    TGameSkip Skip;
+    TNameSkip Skip;
   };
   for (const TCase& c : std::vector<TCase>{
-           {"car.dff", TGameSkip::None}, {"CAR.TxD", TGameSkip::None}, {"a.col", TGameSkip::None},
-           {"a.ipl", TGameSkip::None}, {"nodes1.dat", TGameSkip::None}, {"a.ifp", TGameSkip::None},
-           {"carrec01.rrr", TGameSkip::None}, {"script.scm", TGameSkip::None},
-           {"car.dffold", TGameSkip::None},         // three bytes after the dot count, no more
-           {"readme.txt", TGameSkip::OtherExtension}, {"car.df", TGameSkip::OtherExtension},
-           {"a.b.txd", TGameSkip::OtherExtension},  // the first dot counts
-           {"noextension", TGameSkip::NoDot},
-           {"abcdefghijklmnopqrs.txd", TGameSkip::None},    // the dot at byte 19
-           {"abcdefghijklmnopqrs.txdx", TGameSkip::None},   // 24 bytes: the loader clears the last, a letter too many
-           {"abcdefghijklmnopqrst.txd", TGameSkip::OtherExtension},  // the dot at byte 20: "d" is the cleared byte
-           {"abcdefghijklmnopqrst.a", TGameSkip::OtherExtension},
-           {"abcdefghijklmnopqrstu.t", TGameSkip::DotPastByte20},
-           {"abcdefghijklmnopqrstuv.x", TGameSkip::DotPastByte20},
-           {"abcdefghijklmnopqrstuvw.", TGameSkip::NoDot}}) {  // the dot is the cleared 24th byte
+           {"car.dff", TNameSkip::None}, {"CAR.TxD", TNameSkip::None}, {"a.col", TNameSkip::None},
+           {"a.ipl", TNameSkip::None}, {"nodes1.dat", TNameSkip::None}, {"a.ifp", TNameSkip::None},
+           {"carrec01.rrr", TNameSkip::None}, {"script.scm", TNameSkip::None},
+           {"car.dffold", TNameSkip::None},         // three bytes after the dot count, no more
+           {"readme.txt", TNameSkip::UnknownKind}, {"car.df", TNameSkip::UnknownKind},
+           {"a.b.txd", TNameSkip::UnknownKind},  // the first dot counts
+           {"noextension", TNameSkip::NoDot},
+           {"abcdefghijklmnopqrs.txd", TNameSkip::None},    // the dot at byte 19
+           {"abcdefghijklmnopqrs.txdx", TNameSkip::None},   // 24 bytes: the loader clears the last, a letter too many
+           {"abcdefghijklmnopqrst.txd", TNameSkip::UnknownKind},  // the dot at byte 20: "d" is the cleared byte
+           {"abcdefghijklmnopqrst.a", TNameSkip::UnknownKind},
+           {"abcdefghijklmnopqrstu.t", TNameSkip::DotPastByte20},
+           {"abcdefghijklmnopqrstuv.x", TNameSkip::DotPastByte20},
+           {"abcdefghijklmnopqrstuvw.", TNameSkip::NoDot}}) {  // the dot is the cleared 24th byte
     SCOPED_TRACE(c.Name);
     TDirEntry entry;
     entry.Offset = 1;
     entry.Size = 1;
     entry.Name = MakeEntryName(c.Name);
-    EXPECT_EQ(GameSkips(entry), c.Skip);
+    EXPECT_EQ(ReadEntryName(entry).Skip, c.Skip);
   }
 }
+
+// The game's model over the archives of a folder, as GameArchives lists them.
+struct TFolderModel {
+  std::vector<std::vector<TDirEntry>> Read;
+  std::vector<const std::vector<TDirEntry>*> Directories;
+  std::optional<TGameRegistration> Model;
+
+  explicit TFolderModel(const std::string& gamePath) {
+    const std::vector<TGameArchive> archives = GameArchives(gamePath);
+    Read.resize(archives.size());
+    for (std::size_t i = 0; i < archives.size(); ++i) {
+      const TGameArchive& a = archives[i];
+      if (a.Loaded && a.Registers && a.Path) {
+        Read[i] = EntriesOfFile(*a.Path);
+        Directories.push_back(&Read[i]);
+      } else {
+        Directories.push_back(nullptr);
+      }
+    }
+    Model.emplace(Directories);
+  }
+  static std::vector<TDirEntry> EntriesOfFile(const std::string& path) {
+    std::vector<TDirEntry> entries;
+    for (const TStoredEntry& e : EntriesOf(path)) {
+      TDirEntry d;
+      d.Offset = e.Offset;
+      d.Size = e.Size;
+      d.Name = MakeEntryName(e.Name);
+      entries.push_back(d);
+    }
+    return entries;
+  }
+  // "archive:slot" of the entry the game streams for a key; "none".
+  std::string Holder(TGameKind kind, const std::string& key) const {
+    const std::optional<TEntryRef> at = Model->Holder({kind, key});
+    return at ? std::to_string(at->Archive) + ":" + std::to_string(at->Index) : "none";
+  }
+};
 
 class GameArchivesTest : public ::testing::Test {
  protected:
@@ -140,51 +180,40 @@ TEST_F(GameArchivesTest, OnlyEightHaveASlot) {
   EXPECT_EQ(archives.back().Name, "MODELS\\PLAYER.IMG");
 }
 
-TEST_F(GameArchivesTest, ANameResolvesToTheFirstArchiveAndItsFirstLiveEntry) {
+TEST_F(GameArchivesTest, AKeyResolvesToTheFirstArchiveAndItsFirstEntry) {
   // gta3.img: a removed slot of "x.txd" before a live one; two live "dup.dff".
   WriteBytes(Game.Source(), BuildImage({{"x.txd", 2, true}, {"X.TXD", 1}, {"dup.dff", 1}, {"Dup.dff", 2}}, 10));
   WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"x.txd", 1}, {"int.txd", 1}}, 20));
-  WriteBytes(Game.Models() + "/mod.img", BuildImage({{"int.txd", 1}, {"mod.col", 1}}, 30));
-  const std::vector<TGameArchive> archives = GameArchives(Game.Path);
-  const auto names = ResolveGameNames(archives);
-  ASSERT_EQ(names.size(), 4u);
-  EXPECT_EQ(names.at("x.txd").Archive, 0u);
-  EXPECT_EQ(names.at("x.txd").Index, 1);  // the removed slot is no entry
-  EXPECT_EQ(names.at("dup.dff").Index, 2);
-  EXPECT_EQ(names.at("int.txd").Archive, 1u);  // gta_int.img before mod.img
-  EXPECT_EQ(names.at("mod.col").Archive, 3u);  // after gta.dat's own line for gta_int.img
+  WriteBytes(Game.Models() + "/mod.img", BuildImage({{"int.txd", 1}, {"mod.ifp", 1}}, 30));
+  const TFolderModel model(Game.Path);
+  EXPECT_EQ(model.Holder(TGameKind::Txd, "X"), "0:0");  // the game looks at no offset: the removed slot holds it
+  EXPECT_EQ(model.Holder(TGameKind::Dff, "DUP"), "0:2");
+  EXPECT_EQ(model.Holder(TGameKind::Txd, "INT"), "1:1");  // gta_int.img before mod.img
+  EXPECT_EQ(model.Holder(TGameKind::Ifp, "MOD"), "3:1");  // after gta.dat's own line for gta_int.img
   // What the tests' reference reads for a name is that entry's bytes.
   EXPECT_EQ(GameLoad(Game.Path).Keyed.at("DFF DUP"), Pattern(SectorSize, 10 + 2));
 }
 
-// The game counts a name as found only with a size other than 0: an entry
-// of size 0 leaves the name to the next entry, in that archive or a later one.
-TEST_F(GameArchivesTest, AnEntryOfSizeZeroLeavesItsNameToTheNextEntry) {
-  WriteBytes(Game.Source(), BuildImage({{"a.txd", 0}, {"A.TXD", 2}, {"b.dff", 0}, {"c.col", 0}, {"c.col", 0}}, 10));
-  WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"B.DFF", 1}, {"c.col", 0}}, 20));
-  const auto names = ResolveGameNames(GameArchives(Game.Path));
-  ASSERT_EQ(names.size(), 2u);  // c.col: in no archive with a size
-  EXPECT_EQ(names.at("a.txd").Archive, 0u);
-  EXPECT_EQ(names.at("a.txd").Index, 1);
-  EXPECT_EQ(names.at("b.dff").Archive, 1u);
-  EXPECT_EQ(names.at("b.dff").Index, 0);
-  TDirEntry entry;
-  entry.Offset = 5;
-  EXPECT_FALSE(GameRegisters(entry));
-  entry.Size = 1;
-  EXPECT_TRUE(GameRegisters(entry));
-  entry.Offset = 0;
-  EXPECT_FALSE(GameRegisters(entry));
+// An entry of size 0 registers its key without holding it: the next entry
+// of that key, in that archive or a later one, registers it again.
+TEST_F(GameArchivesTest, AnEntryOfSizeZeroLeavesItsKeyToTheNextEntry) {
+  WriteBytes(Game.Source(), BuildImage({{"a.txd", 0}, {"A.TXD", 2}, {"b.dff", 0}, {"c.ipl", 0}}, 10));
+  WriteBytes(Game.Models() + "/gta_int.img", BuildImage({{"B.DFF", 1}, {"c.ipl", 0}}, 20));
+  const TFolderModel model(Game.Path);
+  EXPECT_EQ(model.Holder(TGameKind::Txd, "A"), "0:1");
+  EXPECT_EQ(model.Holder(TGameKind::Dff, "B"), "1:0");
+  EXPECT_EQ(model.Holder(TGameKind::Ipl, "C"), "none");  // in no archive with a size
+  EXPECT_EQ(*model.Model->HeldBy({0, 2}), (TEntryRef{1, 0}));
 }
 
-// The resolver leaves out what the loader skips: a later archive then
-// supplies the name, or no archive does.
-TEST_F(GameArchivesTest, EntriesTheLoaderSkipsAreNoEntries) {
-  WriteBytes(Game.Source(), BuildImage({{"readme.txt", 1}, {"abcdefghijklmnopqrstu.t", 1}, {"car.dff", 1}}, 10));
-  WriteBytes(Game.Models() + "/mod.img", BuildImage({{"README.TXT", 1}, {"car.dff", 1}}, 30));
-  const auto names = ResolveGameNames(GameArchives(Game.Path));
-  ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(names.at("car.dff").Archive, 0u);
+// What the loader skips for its name registers nothing: a later archive
+// then supplies the key, or no archive does.
+TEST_F(GameArchivesTest, EntriesTheLoaderSkipsRegisterNothing) {
+  WriteBytes(Game.Source(), BuildImage({{"readme.txt", 1}, {"abcdefghijklmnopqrstu.txd", 1}, {"car.dff", 1}}, 10));
+  WriteBytes(Game.Models() + "/mod.img", BuildImage({{"README.TXT", 1}, {"car.dff", 1}, {"ABCDEFGHIJKLMNOPQRSTU.TXD", 1}}, 30));
+  const TFolderModel model(Game.Path);
+  EXPECT_EQ(model.Model->Ids().size(), 1u);
+  EXPECT_EQ(model.Holder(TGameKind::Dff, "CAR"), "0:2");
 }
 
 // The exact interiors line adds no archive: the next line takes its slot.

@@ -238,7 +238,7 @@ bool IsHalfMerged(const TFiles& files, const TReference& ref) {
 bool IsTemporaryFile(const std::string& path) {
   const std::string name = FileNamePart(path);
   for (const char* prefix : {RebuildTemporaryPrefix, NewArchiveTemporaryPrefix, GtaDatTemporaryPrefix,
-                             MergeRecordTemporaryPrefix, ProbeTemporaryPrefix}) {
+                             MergeRecordTemporaryPrefix, ProbeTemporaryPrefix, BackupTemporaryPrefix}) {
     if (IsTemporaryName(name, prefix)) return true;
   }
   return false;
@@ -249,9 +249,24 @@ TFiles WithoutTemporaryFiles(TFiles files) {
   return files;
 }
 
+// Every archive the run wrote (its file is not as before) is laid out so
+// that no link the game reads along is broken.
+void ExpectNoBrokenLinkWritten(const TGame& game, const TGameLoad& now, const TReference& ref) {
+  const TFiles files = FilesOf(game.Path);
+  for (const std::string& path : now.Paths) {
+    if (path.empty()) continue;
+    const std::string relative = fs::relative(fs::path(path), fs::path(game.Path)).generic_string();
+    const auto before = ref.Before.find(relative);
+    const auto file = files.find(relative);
+    if (before != ref.Before.end() && file != files.end() && before->second == file->second) continue;
+    EXPECT_EQ(now.BrokenIn(path), 0) << relative << " has broken links";
+  }
+}
+
 // The one check after a run that failed at some call.
 void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, TFaultMode mode) {
   ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge);
+  ExpectNoBrokenLinkWritten(game, GameLoad(game.Path), ref);
   EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data)) << "an entry's data is in no archive the game loads";
   const TFiles files = FilesOf(game.Path);
   if (mode == TFaultMode::Transient) {
@@ -270,10 +285,12 @@ void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, 
   try {
     c.Run(game);
   } catch (const TRunError&) {
-    EXPECT_EQ(FilesOf(game.Path), files) << "a refused rerun changed a file";
+    // (The temporary files a failure left go first.)
+    EXPECT_EQ(FilesOf(game.Path), WithoutTemporaryFiles(files)) << "a refused rerun changed a file";
   }
   const TFiles done = FilesOf(game.Path);
   EXPECT_EQ(LoadDifference(GameLoad(ref.AfterPath), GameLoad(game.Path)), "");
+  ExpectNoBrokenLinkWritten(game, GameLoad(game.Path), ref);
   EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data));
   // The same files as after a clean run: no temporary file, the same
   // gta.dat and gta3.img; a new archive that a killed run began may hold

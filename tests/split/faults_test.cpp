@@ -98,8 +98,10 @@ TEST_P(FaultTest, LosesNoEntryWhereverTheCallFails) {
 INSTANTIATE_TEST_SUITE_P(
     Split, FaultTest,
     ::testing::Values(
-        TFaultCase{"WriteOfTheNewArchive", TIMGOperation::Write, "gta3_2.img", false},
-        TFaultCase{"SyncOfTheNewArchive", TIMGOperation::Sync, "gta3_2.img", false},
+        // The new archive is written under a temporary name and takes its own only whole.
+        TFaultCase{"WriteOfTheNewArchive", TIMGOperation::Write, "IMGNew-", true},
+        TFaultCase{"SyncOfTheNewArchive", TIMGOperation::Sync, "IMGNew-", true},
+        TFaultCase{"RenameOfTheNewArchive", TIMGOperation::Rename, "IMGNew-", true},
         TFaultCase{"WriteOfTheNewGtaDat", TIMGOperation::Write, "gta.dat.brisvane-", true},
         TFaultCase{"SyncOfTheNewGtaDat", TIMGOperation::Sync, "gta.dat.brisvane-", true},
         TFaultCase{"RenameOfTheNewGtaDat", TIMGOperation::Rename, "gta.dat.brisvane-", true},

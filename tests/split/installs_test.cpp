@@ -99,7 +99,7 @@ TEST_P(BuildRuleTest, TheSplitTakesOnlySlotsTheGameHasAndTheMergeGivesThemBack) 
   EXPECT_EQ(limit.Source, c.Source) << LimitReasonText(limit);
   AgeTree(game.Path);
   const auto state = TreeState(game.Path);
-  const auto view = GameView(game.Path);
+  const TGameLoad view = GameLoad(game.Path);
   TNullFeedback quiet;
   if (c.Outcome != TOutcome::Done) {
     const TRunErrorKind kind = c.Outcome == TOutcome::NoFreeSlot ? TRunErrorKind::NoFreeSlot : TRunErrorKind::ImgListUnknown;
@@ -132,7 +132,7 @@ TEST_P(BuildRuleTest, TheSplitTakesOnlySlotsTheGameHasAndTheMergeGivesThemBack) 
   const TSplitResult result = RunSplit(Request(game), quiet);
   EXPECT_EQ(result.Moved, 1);
   EXPECT_TRUE(result.LineAdded);
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
   // The new archive has a slot the game reads, and player.img keeps its own.
   const std::vector<TGameArchive> after = GameArchives(game.Path);
   EXPECT_EQ(after.back().State, TSlotState::Slot);
@@ -144,7 +144,7 @@ TEST_P(BuildRuleTest, TheSplitTakesOnlySlotsTheGameHasAndTheMergeGivesThemBack) 
   EXPECT_EQ(registered->State, TSlotState::Slot);
   const TMergeResult merged = RunMerge(TMergeRequest{game.Path, ""}, quiet);
   EXPECT_EQ(merged.Moved, 1);
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
   EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
 }
 

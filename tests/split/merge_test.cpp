@@ -130,8 +130,11 @@ TEST(Merge, KeepsTheEntriesOfTheArchiveAfterThoseOfGta3Img) {
   const TGameLoad viewBefore = GameLoad(game.Path);
   const TMergeResult result = Merge(game);
   EXPECT_EQ(result.Moved, 3);
-  // Appended in the archive's order, names as it held them; the removed slot is no entry.
-  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "both.dff", "Both.DFF", "b.txd", "b.txd"}));
+  // After gta3.img's own, in the archive's order, names as it held them; the
+  // entries the game holds already (Both.DFF by gta3.img's both.dff, the
+  // second b.txd by the first) after all others; the removed slot is no entry.
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "both.dff", "b.txd", "Both.DFF", "b.txd"}));
+  EXPECT_EQ(GameLoad(game.Path).BrokenIn(game.Source()), 0);
   EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
   // Only the line naming the archive went; the rest, LF line ends included, stays.
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
@@ -338,9 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Its line is read, but past the eighth slot: its names would appear in gta3.img.
         TViewCase{"ArchivePastTheEighthSlot", Lines("X", 6) + "IMG MODELS\\GTA3_2.IMG\r\n", {},
                   TRunErrorKind::MergeWouldShow},
-        // Its line frees a slot: player.img, past the eighth until now, would load.
-        TViewCase{"ASlotFreedLoadsAnotherArchive", "IMG MODELS\\GTA3_2.IMG\r\n" + Lines("X", 5),
-                  {{"player.img", "body.dff"}}, TRunErrorKind::MergeWouldShow},
+        // Its line frees a slot: the ninth archive, past the eighth until now, would load.
+        TViewCase{"ASlotFreedLoadsAnotherArchive", "IMG MODELS\\GTA3_2.IMG\r\n" + Lines("X", 6),
+                  {{"x5.img", "body.dff"}}, TRunErrorKind::MergeWouldShow},
         // An archive loaded between holds one of its names.
         TViewCase{"AModLoadedBetweenHoldsAName", "IMG MODELS\\MOD.IMG\r\nIMG MODELS\\GTA3_2.IMG\r\n",
                   {{"mod.img", "B.DFF"}},

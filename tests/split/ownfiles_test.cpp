@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/gamereference.h"
 #include "common/gameview.h"
 #include "split/leftovers.h"
 #include "split/merge.h"
@@ -77,16 +78,16 @@ TEST(OwnFileNames, AnArchiveNamedLikeATemporaryFileIsNeitherMadeNorRemoved) {
   }
 
   const TGame game = GameWithArchiveNamed(dir, name);
-  const auto view = GameView(game.Path);
+  const TGameLoad view = GameLoad(game.Path);
   EXPECT_TRUE(FindLeftovers(game.Path).empty());
   const TSplitResult split = SplitTxd(game);
   EXPECT_TRUE(split.Leftovers.empty());
   EXPECT_EQ(ReadBytes(game.Models() + "/" + name), BuildImage(Loaded, 5));
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
   // The way back takes it too.
   ASSERT_EQ(Merge(game, name).Outcome, TMergeOutcome::Done);
   EXPECT_FALSE(Exists(game.Models() + "/" + name));
-  EXPECT_EQ(GameView(game.Path), view);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
 }
 
 // An archive named like a merge's record: no merge is under way, nothing

@@ -77,10 +77,11 @@ TEST(SplitPromise, ARemovedSlotIsNoEntryAndStaysBehind) {
   }
 }
 
-// The game loads no entry of size 0 (a later entry or archive supplies the
-// name): moved into the new archive as a sector of zeros, it would become a
-// name the game loads zeros for.
-TEST(SplitPromise, AnEntryOfSizeZeroStaysAndIsReported) {
+// The game registers an entry of size 0 without holding its key (a later
+// entry or archive registers it again): it moves with the entries of its key,
+// right before the one that registers the key again, or first when another
+// archive does; the chain it stands in stays whole.
+TEST(SplitPromise, AnEntryOfSizeZeroMovesWithItsKey) {
   TTempDir dir;
   const TGame game =
       MakeGame(dir, "game", {{"a.txd", 0}, {"b.txd", 0}, {"c.txd", 1}, {"B.TXD", 0}, {"d.dff", 0}, {"A.txd", 2}});
@@ -90,34 +91,41 @@ TEST(SplitPromise, AnEntryOfSizeZeroStaysAndIsReported) {
 
   const TSplitResult result = Split(game, {TFileKind::Txd, TFileKind::Dff});
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
-  EXPECT_EQ(result.Moved, 2);
-  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"c.txd", "a.txd"}));
-  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "b.txd", "B.TXD", "d.dff"}));
-  ASSERT_EQ(result.Stayed.size(), 4u);
-  for (const TStayedEntry& e : result.Stayed) EXPECT_EQ(e.Reason, TStayReason::Empty) << e.Name;
-  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
+  EXPECT_EQ(result.Moved, 6);
+  EXPECT_TRUE(result.Stayed.empty());
+  // b.txd and B.TXD are held already by gta_int.img's b.txd: last.
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"c.txd", "d.dff", "a.txd", "a.txd", "b.txd", "b.txd"}));
+  EXPECT_TRUE(NamesOf(EntriesOf(game.Source())).empty());
+  const TGameLoad after = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, after), "");
+  EXPECT_EQ(after.BrokenIn(game.Target()), 0);
 }
 
 TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"X.txd", 1}, {"y.dff", 1}, {"x.TXD", 2}, {"X.TXD", 1}});
-  // The target held the name before, twice: its first slot takes the first
-  // moved entry, the later ones come after everything it holds.
+  // The target held the name before, twice: the moved entries take it, in
+  // order; the target's own two stay, with their data, after everything else.
   WriteBytes(game.Target(), BuildImage({{"x.txd", 1}, {"z.dff", 1}, {"x.txd", 1}}, 50));
   WriteBytes(game.GtaDat(), AsBytes(std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat));
   const TGameLoad before = GameLoad(game.Path);
   const auto sourceData = EntriesOf(game.Source());
+  const auto ownData = EntriesOf(game.Target());
 
   const TSplitResult result = Split(game);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
   EXPECT_EQ(result.Moved, 3);
   const auto target = EntriesOf(game.Target());
-  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"x.txd", "z.dff", "x.txd", "x.txd", "x.txd"}));
-  EXPECT_EQ(target[0].Data, sourceData[0].Data);
-  EXPECT_EQ(Content(target[2].Data), Content(Pattern(SectorSize, 52)));  // the target's own second copy stays
-  EXPECT_EQ(target[3].Data, sourceData[2].Data);
-  EXPECT_EQ(target[4].Data, sourceData[3].Data);
-  EXPECT_EQ(LoadDifference(before, GameLoad(game.Path)), "");
+  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"z.dff", "x.txd", "x.txd", "x.txd", "x.txd", "x.txd"}));
+  EXPECT_EQ(target[0].Data, ownData[1].Data);
+  EXPECT_EQ(target[1].Data, sourceData[0].Data);  // the one the game streams
+  EXPECT_EQ(target[2].Data, sourceData[2].Data);
+  EXPECT_EQ(target[3].Data, sourceData[3].Data);
+  EXPECT_EQ(target[4].Data, ownData[0].Data);
+  EXPECT_EQ(target[5].Data, ownData[2].Data);
+  const TGameLoad after = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, after), "");
+  EXPECT_EQ(after.BrokenIn(game.Target()), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -339,8 +347,9 @@ class NothingToMoveTest : public ::testing::TestWithParam<TNothingCase> {};
 TEST_P(NothingToMoveTest, IsRefusedAndChangesNothing) {
   const TNothingCase& c = GetParam();
   TTempDir dir;
-  // No .col; the .txd entries are held earlier, removed or of size 0.
-  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 2, true}, {"c.txd", 0}, {"d.dff", 1}});
+  // No .col; the .txd entries are held earlier, removed or skipped by the
+  // game for their names (c.b.txd: its kind is "b.t").
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 2, true}, {"c.b.txd", 1}, {"d.dff", 1}});
   WriteArchive(game, "gta_int.img", {{"A.TXD", 1}}, 100);
   AgeTree(game.Path);
   const auto before = TreeState(game.Path);
@@ -371,28 +380,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TNothingCase{"EveryEntryMustStay", {TFileKind::Txd}, TRunErrorKind::NothingToMove}),
     TLabelName());
 
-// Kinds unticked while the run lasts leave nothing to move: the run ends as
-// if it had been refused.
-TEST(SplitPromise, ARunThatEndsUpMovingNothingLeavesEveryFileAsItWas) {
-  TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.dff", 1}, {"b.txd", 1}});
-  WriteArchive(game, "gta3_2.img", {{"own.col", 1}}, 100);
-  AgeTree(game.Path);
-  const TBytes target = ReadBytes(game.Target());
-  const auto before = TreeState(game.Path);
-  bool ticked = true;
-  TRecordingFeedback feedback;
-  feedback.OnPump = [&](int) { ticked = false; };  // unticked once the run started
-  try {
-    RunSplit(TSplitRequest{game.Path, "", [&](TFileKind k) { return ticked && k == TFileKind::Txd; }}, feedback);
-    FAIL() << "not refused";
-  } catch (const TRunError& e) {
-    EXPECT_EQ(e.Kind(), TRunErrorKind::NothingToMove);
-  }
-  for (const auto& [file, state] : TreeState(game.Path)) EXPECT_EQ(state.Bytes, before.at(file).Bytes) << file;
-  EXPECT_EQ(ReadBytes(game.Target()), target);
-}
-
 // ---------------------------------------------------------------------------
 // A failed or stopped split changes no file, and a rerun after a kill
 // copies nothing twice.
@@ -401,7 +388,7 @@ struct TUndoCase {
   const char* Label;
   bool TargetExists;
   bool Registered;
-  int StopAtPump;  // the moving loop pumps once per source entry, then the compaction once per run of data it copies
+  const char* StopIn;  // the phase the stop comes in, at its first pump
 };
 
 class UndoTest : public ::testing::TestWithParam<TUndoCase> {};
@@ -412,15 +399,15 @@ TEST_P(UndoTest, AStoppedRunLeavesEveryFileAsItWas) {
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.txd", 2}, {"d.txd", 1}},
                               c.Registered ? "IMG MODELS\\GTA3_2.IMG\n" + std::string(StockGtaDat) : StockGtaDat);
   if (c.TargetExists) {
-    // A full directory: the moves relocate its first data and grow over it.
+    // A full directory, and a name a moved entry takes.
     std::vector<TFixtureEntry> own = {{"c.txd", 3}};
     for (int i = 0; own.size() < 63; ++i) own.push_back({"own" + std::to_string(i) + ".col", 1});
     WriteArchive(game, "gta3_2.img", own, 100);
   }
   const auto before = TreeState(game.Path);
   TRecordingFeedback feedback;
-  feedback.OnPump = [&](int pump) {
-    if (pump == c.StopAtPump) throw TOperationCancelled();
+  feedback.OnPump = [&](int) {
+    if (feedback.Phases.back().rfind(c.StopIn, 0) == 0) throw TOperationCancelled();
   };
   EXPECT_THROW(RunSplit(Request(game), feedback), TOperationCancelled);
   const auto after = TreeState(game.Path);
@@ -429,11 +416,11 @@ TEST_P(UndoTest, AStoppedRunLeavesEveryFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SplitUndo, UndoTest,
-                         ::testing::Values(TUndoCase{"NewArchiveWhileMoving", false, false, 2},
-                                           TUndoCase{"NewArchiveWhileCompacting", false, false, 4},
-                                           TUndoCase{"ExistingArchiveWhileMoving", true, false, 3},
-                                           TUndoCase{"ExistingArchiveWhileCompacting", true, false, 4},
-                                           TUndoCase{"RegisteredArchiveWhileCompacting", true, true, 4}),
+                         ::testing::Values(TUndoCase{"NewArchiveWhileMoving", false, false, "Moving"},
+                                           TUndoCase{"NewArchiveWhileCompacting", false, false, "Compacting"},
+                                           TUndoCase{"ExistingArchiveWhileMoving", true, false, "Moving"},
+                                           TUndoCase{"ExistingArchiveWhileCompacting", true, false, "Compacting"},
+                                           TUndoCase{"RegisteredArchiveWhileCompacting", true, true, "Compacting"}),
                          TLabelName());
 
 TEST(SplitUndo, AFailedRunPutsAnExistingArchiveBackExactly) {
@@ -667,7 +654,8 @@ TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
       dir, "game",
       {{"car.txd", 2}, {"car.dff", 1}, {"gone.txd", 4, true}, {"CAR.TXD", 1}, {"shared.txd", 1}, {"shared.col", 1},
        {"empty.dff", 0}, {"map.ipl", 1}, {"gone.txd", 1}, {"anim.ifp", 2}, {"Car.Txd", 3}, {"tail.dat", 1},
-       {"Shared.TXD", 2}, {"old.dff", 1}, {"x.col", 1, true}},
+       {"Shared.TXD", 2}, {"old.dff", 1}, {"x.col", 1, true}, {"abc.dff", 1}, {"abc.dff.bak", 2}, {"s.scm", 1},
+       {"S.SCM", 2}, {"hillhse_props_jetty9.dff", 1}, {"nodes5.dat", 1}, {"abcde5.dat", 2}, {"shared.col", 2}},
       "IMG MODELS\\GTA3_2.IMG\r\nIMG MODELS\\MOD.IMG\r\nIDE DATA\\X.IDE\r\n", 1);
   WriteArchive(game, "gta_int.img", {{"shared.txd", 1}, {"shared.col", 1}, {"int.dff", 1}}, 100);
   WriteArchive(game, "mod.img", {{"car.txd", 1}, {"map.ipl", 1}, {"mod.txd", 1}}, 200);
@@ -682,14 +670,23 @@ TEST_P(PromiseTest, TheGameFindsEveryNameAsBeforeAndNoDataIsLost) {
       RunSplit(TSplitRequest{game.Path, DefaultArchiveName, [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
 
-  EXPECT_EQ(LoadDifference(viewBefore, GameLoad(game.Path)), "");
+  const TGameLoad after = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(viewBefore, after), "");
+  EXPECT_EQ(after.BrokenIn(game.Source()), 0);
+  EXPECT_EQ(after.BrokenIn(game.Target()), 0);
   EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), dataBefore));
-  // Nothing stays in gta3.img that could have moved: what stays is held by
-  // an archive loaded earlier, or is of size 0.
+  // Nothing stays in gta3.img that could have moved: what stays of a ticked
+  // kind (the one the game reads, from the first dot) is a key an archive
+  // loaded earlier holds (shared.txd, in gta_int.img; COL entries are each
+  // loaded, none is held).
+  const std::map<std::string, TFileKind> kindOf = {{"TXD", TFileKind::Txd}, {"DFF", TFileKind::Dff},
+                                                   {"DAT", TFileKind::Dat}, {"IPL", TFileKind::Ipl},
+                                                   {"COL", TFileKind::Col}, {"IFP", TFileKind::Ifp}};
   for (const TStoredEntry& e : EntriesOf(game.Source())) {
-    const int kind = KindOfExtension(EntryExtension(e.Name));
-    if (kind < 0 || kinds.count(static_cast<TFileKind>(kind)) == 0 || e.Size == 0) continue;
-    EXPECT_EQ(LowerAscii(e.Name).rfind("shared.", 0), 0u) << e.Name;
+    const std::size_t dot = e.Name.find('.');
+    const std::string kind = dot == std::string::npos || dot > 19 ? "" : UpperAscii(e.Name.substr(dot + 1, 3));
+    if (kindOf.count(kind) == 0 || kinds.count(kindOf.at(kind)) == 0) continue;
+    EXPECT_EQ(LowerAscii(e.Name), "shared.txd") << e.Name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "common/archiveaccess.h"
 #include "archive/imgwriter.h"
 #include "game/codepage.h"
+#include "common/gamereference.h"
 #include "game/folder.h"
 #include "game/gtadatedit.h"
 #include "split/split.h"
@@ -22,41 +23,65 @@ namespace brisvane::test {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The three files match, byte for byte, what the staging-file procedure makes:
-// extract each chosen entry to a file, remove it from the source, add the file
-// to the target under the entry's name with replace set, register, compact.
+// The three files match, byte for byte, what the layout the game streams
+// makes: each archive's header and directory, then its entries' data back to
+// back from the first sector after the directory, in the order the table gives
+// (the entries the game registers first, those it holds already after them).
+
+// One entry of an expected archive: where its bytes come from (S: the source
+// before the run, T: the old target) and the name it has.
+struct TExpected {
+  char From;  // 'S' or 'T'
+  int Index;
+  std::string Name;
+};
 
 struct TReferenceCase {
   const char* Label;
   std::vector<TFixtureEntry> Source;
-  std::vector<bool> Moved;               // per source entry, decided by the table, not by the code under test
   std::vector<TFileKind> Kinds;
   std::vector<TFixtureEntry> OldTarget;  // empty: no target file before the run
   std::string GtaDat;
   std::string GtaDatAfter;
+  std::vector<TExpected> Target;  // decided by the table, not by the code under test
+  std::vector<TExpected> SourceAfter;
 };
 
-void ReferenceSplit(const TGame& game, const TReferenceCase& c, const std::string& staging) {
-  TIMGWriter src(game.Source());
-  TIMGWriter tgt(game.Target(), c.OldTarget.empty() ? TOpenMode::Create : TOpenMode::Open);
-  for (std::int32_t i = 0; i < src.EntryCount(); ++i) {
-    if (!c.Moved[static_cast<std::size_t>(i)]) continue;
+// An archive image laid out as every archive a run writes is.
+TBytes LaidOutImage(const std::vector<std::pair<std::string, TBytes>>& entries) {
+  const std::size_t directory = 8 + 32 * entries.size();
+  std::size_t next = std::max<std::size_t>(1, (directory + SectorSize - 1) / SectorSize);
+  TBytes image(next * SectorSize, 0);
+  const THeaderBytes header = EncodeHeader({IMGMagic, static_cast<std::int32_t>(entries.size())});
+  std::copy(header.begin(), header.end(), image.begin());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     TDirEntry e;
-    src.GetEntry(i, e);
-    test::ExtractFile(src, i, staging);
-    src.RemoveEntry(i);
-    tgt.AddFile(staging, EntryName(e), true);
-    RemoveFile(staging);
+    e.Offset = static_cast<std::int32_t>(next);
+    e.Size = static_cast<std::int32_t>(entries[i].second.size() / SectorSize);
+    e.Name = MakeEntryName(entries[i].first);
+    const TEntryBytes bytes = EncodeEntry(e);
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(8 + 32 * i));
+    image.insert(image.end(), entries[i].second.begin(), entries[i].second.end());
+    next += static_cast<std::size_t>(e.Size);
   }
-  WriteBytes(game.GtaDat(), AsBytes(c.GtaDatAfter));
-  TNullFeedback quiet;
-  TCompaction(src).Rebuild(quiet);
-  tgt.Close();
-  src.Close();
+  return image;
+}
+
+TBytes ExpectedImage(const std::vector<TExpected>& expected, const std::vector<TStoredEntry>& source,
+                     const std::vector<TStoredEntry>& target) {
+  std::vector<std::pair<std::string, TBytes>> entries;
+  for (const TExpected& e : expected) {
+    const TStoredEntry& from = (e.From == 'S' ? source : target)[static_cast<std::size_t>(e.Index)];
+    entries.emplace_back(e.Name, from.Data);
+  }
+  return LaidOutImage(entries);
 }
 
 std::vector<TReferenceCase> ReferenceCases() {
   std::vector<TReferenceCase> cases;
+  // The kind is the one the game reads from the first dot: x.txd.bak and
+  // a.txd\c are TXD (a.txd\c held already by A.TXD: last), a 24-byte
+  // name the game skips stays; an entry of size 0 moves with its kind.
   cases.push_back({"MixedNames",
                    {{"A.TXD", 3},
                     {"b.dff", 1},
@@ -67,60 +92,69 @@ std::vector<TReferenceCase> ReferenceCases() {
                     {"dir\\y.txd", 2},
                     {"Q.Txd", 1},
                     {"a.txd\\c", 1}},
-                   // zero.txd, of size 0, is no entry for the game: it stays.
-                   {true, false, false, false, false, true, true, true, false},
                    {TFileKind::Txd},
                    {},
                    StockGtaDat,
-                   std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat});
+                   std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat,
+                   {{'S', 0, "a.txd"}, {'S', 3, "x.txd.bak"}, {'S', 4, "zero.txd"}, {'S', 6, "dir\\y.txd"},
+                    {'S', 7, "q.txd"}, {'S', 8, "a.txd\\c"}},
+                   {{'S', 1, "b.dff"}, {'S', 2, "noext"}, {'S', 5, "abcdefghijklmnopqrst.txd"}}});
 
-  // Enough moved entries that the new archive's directory must grow.
-  TReferenceCase many{"DirectoryGrows", {}, {}, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl,
-                                                TFileKind::Col, TFileKind::Ifp},
-                      {}, "A\nB\n", "IMG MODELS\\GTA3_2.IMG\nA\nB\n"};
+  // Enough moved entries that the new archive's directory takes sectors.
+  TReferenceCase many{"ManyEntries", {}, {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl,
+                                         TFileKind::Col, TFileKind::Ifp},
+                      {}, "A\nB\n", "IMG MODELS\\GTA3_2.IMG\nA\nB\n", {}, {}};
   const char* exts[] = {".txd", ".DFF", ".dat", ".ipl", ".col", ".ifp", ".wav"};
   for (int i = 0; i < 100; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "e%03d%s", i, exts[i % 7]);
+    // Path nodes are keyed by the number from the name's sixth byte on.
+    std::snprintf(name, sizeof name, i % 7 == 2 ? "nodes%d%s" : "e%03d%s", i, exts[i % 7]);
     many.Source.push_back({name, 1 + i % 3});
-    many.Moved.push_back(i % 7 != 6);
+    if (i % 7 == 6) many.SourceAfter.push_back({'S', i, name});
+  }
+  // The COL entries first (the game registers them from the new archive
+  // while gta3.img still holds them too), then the others, each in order.
+  for (const bool col : {true, false}) {
+    for (int i = 0; i < 100; ++i) {
+      if (i % 7 != 6 && (i % 7 == 4) == col) many.Target.push_back({'S', i, LowerAscii(many.Source[static_cast<std::size_t>(i)].Name)});
+    }
   }
   cases.push_back(many);
 
+  // The target's own entries first; one whose key a moved entry takes stays, last.
   cases.push_back({"ExtendsExistingTarget",
                    {{"A.TXD", 1}, {"c.txd", 2}, {"d.dff", 1}},
-                   {true, true, false},
                    {TFileKind::Txd},
                    {{"a.txd", 2}, {"keep.dff", 1}},
                    "IMG MODELS\\GTA3_2.IMG\nX",
-                   "IMG MODELS\\GTA3_2.IMG\nX"});
+                   "IMG MODELS\\GTA3_2.IMG\nX",
+                   {{'T', 1, "keep.dff"}, {'S', 0, "a.txd"}, {'S', 1, "c.txd"}, {'T', 0, "a.txd"}},
+                   {{'S', 2, "d.dff"}}});
   return cases;
 }
 
 class ReferenceTest : public ::testing::TestWithParam<TReferenceCase> {};
 
-TEST_P(ReferenceTest, TheThreeFilesEqualTheStagingFileProcedure) {
+TEST_P(ReferenceTest, TheThreeFilesAreLaidOutAsTheGameStreamsThem) {
   const TReferenceCase& c = GetParam();
   TTempDir dir;
   const TGame run = MakeGame(dir, "run", c.Source, c.GtaDat);
-  const TGame ref = MakeGame(dir, "ref", c.Source, c.GtaDat);
-  if (!c.OldTarget.empty()) {
-    WriteBytes(run.Target(), BuildImage(c.OldTarget, 500));
-    WriteBytes(ref.Target(), BuildImage(c.OldTarget, 500));
-  }
+  if (!c.OldTarget.empty()) WriteBytes(run.Target(), BuildImage(c.OldTarget, 500));
+  const auto source = EntriesOf(run.Source());
+  const auto target = c.OldTarget.empty() ? std::vector<TStoredEntry>() : EntriesOf(run.Target());
 
   TNullFeedback quiet;
   std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
   const TSplitResult done =
       RunSplit(TSplitRequest{run.Path, "", [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
-  ReferenceSplit(ref, c, dir.File("staging.bin"));
 
   ASSERT_EQ(done.Outcome, TSplitOutcome::Done);
-  EXPECT_EQ(done.Moved, std::count(c.Moved.begin(), c.Moved.end(), true));
-  EXPECT_EQ(ReadBytes(run.Source()), ReadBytes(ref.Source()));
-  EXPECT_EQ(ReadBytes(run.Target()), ReadBytes(ref.Target()));
+  const auto moved = std::count_if(c.Target.begin(), c.Target.end(), [](const TExpected& e) { return e.From == 'S'; });
+  EXPECT_EQ(done.Moved, moved);
+  EXPECT_EQ(ReadBytes(run.Source()), ExpectedImage(c.SourceAfter, source, target));
+  EXPECT_EQ(ReadBytes(run.Target()), ExpectedImage(c.Target, source, target));
   EXPECT_EQ(AsText(ReadBytes(run.GtaDat())), c.GtaDatAfter);
-  EXPECT_EQ(FolderNames(run.Models()), FolderNames(ref.Models()));
+  EXPECT_EQ(FolderNames(run.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Split, ReferenceTest, ::testing::ValuesIn(ReferenceCases()),
@@ -139,7 +173,8 @@ const std::vector<TFixtureEntry> KindFixture = {
 struct TKindCase {
   const char* Label;
   std::vector<TFileKind> Kinds;
-  std::set<std::string> Moved;
+  std::vector<std::string> Moved;  // the source's names, in the order the target lists them
+  std::vector<std::string> Stayed;  // in the order gta3.img lists them after the run
 };
 
 class KindTest : public ::testing::TestWithParam<TKindCase> {};
@@ -158,17 +193,19 @@ TEST_P(KindTest, MovesExactlyTheTickedKinds) {
 
   std::vector<std::string> expectTarget;
   std::vector<TBytes> expectTargetData;
-  std::vector<std::string> expectSource;
-  std::vector<TBytes> expectSourceData;
-  for (const auto& e : before) {
-    if (c.Moved.count(e.Name) != 0) {
-      expectTarget.push_back(LowerAscii(e.Name));
-      expectTargetData.push_back(e.Data);
-    } else {
-      expectSource.push_back(e.Name);
-      expectSourceData.push_back(e.Data);
-    }
+  for (const std::string& name : c.Moved) {
+    const auto from = std::find_if(before.begin(), before.end(), [&](const TStoredEntry& e) { return e.Name == name; });
+    ASSERT_NE(from, before.end()) << name;
+    expectTarget.push_back(LowerAscii(name));
+    expectTargetData.push_back(from->Data);
   }
+  std::vector<TBytes> expectSourceData;
+  for (const std::string& name : c.Stayed) {
+    const auto from = std::find_if(before.begin(), before.end(), [&](const TStoredEntry& e) { return e.Name == name; });
+    ASSERT_NE(from, before.end()) << name;
+    expectSourceData.push_back(from->Data);
+  }
+  const std::vector<std::string>& expectSource = c.Stayed;
   const auto target = EntriesOf(game.Target());
   const auto source = EntriesOf(game.Source());
   EXPECT_EQ(NamesOf(target), expectTarget);
@@ -179,32 +216,59 @@ TEST_P(KindTest, MovesExactlyTheTickedKinds) {
     EXPECT_EQ(source[i].Data, expectSourceData[i]) << source[i].Name;
 }
 
-const std::set<std::string> TxdNames = {"A.TXD", "dir\\y.txd", "abcdefghijklmnopqrst.txd", ".txd"};
-
+// The kind the game reads, from the first dot and its three letters: x.txd.bak
+// is TXD x, a.txd\c TXD a (held already by A.TXD: last), m.dff:s DFF m; the
+// 24-byte abcdefghijklmnopqrst.txd is read as "...t.tx" and skipped.
 INSTANTIATE_TEST_SUITE_P(
     Split, KindTest,
-    ::testing::Values(TKindCase{"Txd", {TFileKind::Txd}, TxdNames},
-                      TKindCase{"Dff", {TFileKind::Dff}, {"b.dff"}},
-                      TKindCase{"DatIpl", {TFileKind::Dat, TFileKind::Ipl}, {"c.DAT", "d.ipl"}},
-                      TKindCase{"ColIfp", {TFileKind::Col, TFileKind::Ifp}, {"e.col", "f.IFP"}},
+    ::testing::Values(TKindCase{"Txd",
+                                {TFileKind::Txd},
+                                {"A.TXD", "x.txd.bak", "dir\\y.txd", ".txd", "a.txd\\c"},
+                                {"b.dff", "c.DAT", "d.ipl", "e.col", "f.IFP", "noext", "m.dff:s",
+                                 "abcdefghijklmnopqrst.txd", "g.wav"}},
+                      // a.txd\\c is held already by A.TXD in gta3.img too: last there.
+                      TKindCase{"Dff",
+                                {TFileKind::Dff},
+                                {"b.dff", "m.dff:s"},
+                                {"A.TXD", "c.DAT", "d.ipl", "e.col", "f.IFP", "noext", "x.txd.bak", "dir\\y.txd",
+                                 "abcdefghijklmnopqrst.txd", ".txd", "g.wav", "a.txd\\c"}},
+                      TKindCase{"DatIpl",
+                                {TFileKind::Dat, TFileKind::Ipl},
+                                {"c.DAT", "d.ipl"},
+                                {"A.TXD", "b.dff", "e.col", "f.IFP", "noext", "x.txd.bak", "dir\\y.txd", "m.dff:s",
+                                 "abcdefghijklmnopqrst.txd", ".txd", "g.wav", "a.txd\\c"}},
+                      TKindCase{"ColIfp",
+                                {TFileKind::Col, TFileKind::Ifp},
+                                {"e.col", "f.IFP"},
+                                {"A.TXD", "b.dff", "c.DAT", "d.ipl", "noext", "x.txd.bak", "dir\\y.txd", "m.dff:s",
+                                 "abcdefghijklmnopqrst.txd", ".txd", "g.wav", "a.txd\\c"}},
                       TKindCase{"All",
                                 {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat, TFileKind::Ipl, TFileKind::Col,
                                  TFileKind::Ifp},
-                                {"A.TXD", "dir\\y.txd", "abcdefghijklmnopqrst.txd", ".txd", "b.dff", "c.DAT", "d.ipl",
-                                 "e.col", "f.IFP"}}),
+                                {"e.col", "A.TXD", "b.dff", "c.DAT", "d.ipl", "f.IFP", "x.txd.bak", "dir\\y.txd",
+                                 "m.dff:s", ".txd", "a.txd\\c"},
+                                {"noext", "abcdefghijklmnopqrst.txd", "g.wav"}}),
     TLabelName());
 
-TEST(Split, AKindTickedDuringTheRunCountsForTheEntriesNotYetExamined) {
+// The kinds are asked for every entry as the run plans, before it writes
+// anything (the new archive's directory comes first in its file): a kind
+// ticked once the copying began changes nothing the run moves.
+TEST(Split, TheKindsAreAskedForEveryEntryBeforeAnythingIsWritten) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.txd", 1}, {"c.txd", 1}, {"d.dff", 1}});
   TRecordingFeedback feedback;
   bool ticked = false;
-  feedback.OnPump = [&](int pump) { ticked = pump >= 0; };  // .txd ticked after the first entry
-  const TSplitResult result = RunSplit(
-      TSplitRequest{game.Path, "", [&](TFileKind k) { return k == TFileKind::Dff || ticked; }}, feedback);
-  EXPECT_EQ(result.Moved, 3);
-  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"a.txd"});
-  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"b.txd", "c.txd", "d.dff"}));
+  int asked = 0;
+  feedback.OnPump = [&](int) { ticked = true; };  // .txd ticked at the first pump
+  const TSplitResult result = RunSplit(TSplitRequest{game.Path, "", [&](TFileKind k) {
+                                                       ++asked;
+                                                       return k == TFileKind::Dff || (k == TFileKind::Txd && ticked);
+                                                     }},
+                                       feedback);
+  EXPECT_GE(asked, 4);
+  EXPECT_EQ(result.Moved, 1);
+  EXPECT_EQ(NamesOf(EntriesOf(game.Source())), (std::vector<std::string>{"a.txd", "b.txd", "c.txd"}));
+  EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"d.dff"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -294,20 +358,40 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Feedback and the final message.
 
+// The new archive's copy (Moving), then gta3.img's (Compacting), each
+// counting up to its total, a pump after each step.
 TEST(Split, ReportsProgressAndStatusInOrder) {
   TTempDir dir;
-  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.dff", 2}});
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}, {"c.dff", 2}, {"d.txd", 3}});
   TRecordingFeedback feedback;
   const TSplitResult result = RunSplit(Request(game, {TFileKind::Txd}, ""), feedback);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
-  const std::vector<std::string> expected = {
-      "phase Moving gta3_2.img 3", "done 1", "pump", "done 2", "pump", "done 3", "pump",
-      // the compaction: two live entries of three, back to back, copied in one run
-      "phase Compacting gta3.img 2", "done 2", "pump",
-      // a chance to stop after the new archive's flush, gta.dat's registration
-      // and the compacted copy's flush; then whether a stop came too late
-      "pump", "pump", "pump", "pump"};
-  EXPECT_EQ(feedback.Calls, expected);
+  EXPECT_EQ(feedback.Phases, (std::vector<std::string>{"Moving gta3_2.img", "Compacting gta3.img"}));
+  std::int32_t total = -1;
+  std::int32_t last = 0;
+  for (std::size_t i = 0; i < feedback.Calls.size(); ++i) {
+    const std::string& call = feedback.Calls[i];
+    if (call.rfind("phase ", 0) == 0) {
+      if (total >= 0) {
+        EXPECT_EQ(last, total) << "a phase ended before its total";
+      }
+      total = std::stoi(call.substr(call.rfind(' ') + 1));
+      last = 0;
+    } else if (call.rfind("done ", 0) == 0) {
+      const std::int32_t done = std::stoi(call.substr(5));
+      EXPECT_GE(done, last);
+      EXPECT_LE(done, total);
+      last = done;
+      ASSERT_LT(i + 1, feedback.Calls.size());
+      EXPECT_EQ(feedback.Calls[i + 1], "pump");
+    }
+  }
+  EXPECT_EQ(last, total);
+  // a chance to stop after the new archive's flush, gta.dat's registration
+  // and the compacted copy's flush; then whether a stop came too late
+  ASSERT_GE(feedback.Calls.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(feedback.Calls.end() - 4, feedback.Calls.end()),
+            (std::vector<std::string>{"pump", "pump", "pump", "pump"}));
 }
 
 TEST(Split, ResultNamesBothArchivesAndTheirSizes) {
@@ -356,8 +440,12 @@ TEST(Split, EachFileIsFlushedBeforeWhatReliesOnIt) {
   const std::ptrdiff_t replaced = find(false, TIMGOperation::Rename, "IMGRebuild-");
   ASSERT_GE(registered, 0);
   ASSERT_GE(replaced, 0);
-  EXPECT_LT(find(true, TIMGOperation::Write, "gta3_2.img"), find(true, TIMGOperation::Sync, "gta3_2.img"));
-  EXPECT_LT(find(true, TIMGOperation::Sync, "gta3_2.img"), registered);
+  // The new archive is written under a temporary name, flushed, and takes its name whole.
+  const std::ptrdiff_t named = find(false, TIMGOperation::Rename, "IMGNew-");
+  ASSERT_GE(named, 0);
+  EXPECT_LT(find(true, TIMGOperation::Write, "IMGNew-"), find(true, TIMGOperation::Sync, "IMGNew-"));
+  EXPECT_LT(find(true, TIMGOperation::Sync, "IMGNew-"), named);
+  EXPECT_LT(named, registered);
   EXPECT_LT(find(true, TIMGOperation::Write, "IMGRebuild-"), find(true, TIMGOperation::Sync, "IMGRebuild-"));
   EXPECT_LT(find(true, TIMGOperation::Sync, "IMGRebuild-"), replaced);
   EXPECT_LT(registered, replaced);
@@ -371,14 +459,19 @@ TEST(Split, ATargetSpelledInOtherCaseIsExtendedNotDoubled) {
   const TGame game = MakeGame(dir, "game", {{"A.TXD", 2}, {"b.dff", 1}});
   WriteBytes(game.Target("GTA3_2.IMG"), BuildImage({{"A.TXD", 1}, {"other.dff", 1}}, 77));
   const auto moved = EntriesOf(game.Source())[0];
+  const auto own = EntriesOf(game.Target("GTA3_2.IMG"));
   TNullFeedback quiet;
   const TSplitResult result = RunSplit(Request(game), quiet);
   ASSERT_EQ(result.Outcome, TSplitOutcome::Done);
   EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"GTA3_2.IMG", "gta3.img"}));
   EXPECT_EQ(AsFoundSpelling(FileNamePart(result.TargetPath)), AsFoundSpelling("GTA3_2.IMG"));
+  // The target's own entries first; its A.TXD, whose key the moved one
+  // takes, stays with its data, last, where the game skips it.
   const auto target = EntriesOf(game.Target("GTA3_2.IMG"));
-  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "other.dff"}));
-  EXPECT_EQ(target[0].Data, moved.Data);
+  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"other.dff", "a.txd", "A.TXD"}));
+  EXPECT_EQ(target[0].Data, own[1].Data);
+  EXPECT_EQ(target[1].Data, moved.Data);
+  EXPECT_EQ(target[2].Data, own[0].Data);
   EXPECT_EQ(GtaDatLines(AsText(ReadBytes(game.GtaDat())))[0], "IMG MODELS\\GTA3_2.IMG");
 }
 
@@ -428,20 +521,26 @@ TEST(Split, AFolderOfTheTargetsNameIsReportedAndKept) {
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), StockGtaDat);
 }
 
-TEST(Split, ASecondRunWithTheSameNameRegistersOnceAndReplacesEntries) {
+// A second split into the same archive registers it once, and the game then
+// streams the entry it moved last; the one it moved before stays in the
+// archive, last, with its data (no entry's data is lost).
+TEST(Split, ASecondRunWithTheSameNameRegistersOnceAndKeepsWhatItHeld) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
   TNullFeedback quiet;
   RunSplit(Request(game), quiet);
-  // The game's archive gains a new a.txd (e.g. a mod installed), and the split runs run.
+  const auto first = EntriesOf(game.Target())[0];
+  // The game's archive gains a new a.txd (e.g. a mod installed), and the split runs again.
   WriteBytes(game.Source(), BuildImage({{"A.TXD", 2}, {"b.dff", 1}}, 900));
   const auto fresh = EntriesOf(game.Source())[0];
   const TSplitResult second = RunSplit(Request(game), quiet);
   ASSERT_EQ(second.Outcome, TSplitOutcome::Done);
   EXPECT_EQ(AsText(ReadBytes(game.GtaDat())), std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat);
   const auto target = EntriesOf(game.Target());
-  ASSERT_EQ(NamesOf(target), std::vector<std::string>{"a.txd"});
+  ASSERT_EQ(NamesOf(target), (std::vector<std::string>{"a.txd", "a.txd"}));
   EXPECT_EQ(target[0].Data, fresh.Data);
+  EXPECT_EQ(target[1].Data, first.Data);
+  EXPECT_EQ(GameLoad(game.Path).Keyed.at("TXD A"), fresh.Data);
   EXPECT_EQ(NamesOf(EntriesOf(game.Source())), std::vector<std::string>{"b.dff"});
 }
 

@@ -411,17 +411,20 @@ TEST_F(MainFormLogicTest, StartMovesTheTickedKindsAndReports) {
   EXPECT_EQ(NamesOf(EntriesOf(Game.Source())), (std::vector<std::string>{"hoop.col", "city.ipl", "readme", "ped.ifp"}));
   EXPECT_EQ(GtaDatLines(AsText(ReadBytes(Game.GtaDat())))[0], "IMG MODELS\\GTA3_2.IMG");
 
-  // The bar: entry i of 8 at position i of 7, then the compaction's 4 live
-  // entries of 4, drawn after each run of entries copied in one piece: the
-  // first stays, the other three lay back to back behind moved ones.
-  const std::vector<std::string> log = {
-      "controls off", "max 7", "status Создание архива... gta3_2.img",
-      "progress 1", "progress 2", "progress 3", "progress 4", "progress 5", "progress 6", "progress 7",
-      "max 4", "status Ребилд архива... gta3.img",
-      "progress 1", "progress 4",
-      "controls on", "progress 0", "status Завершено...", "box " + View.Boxes[0]};
-  EXPECT_EQ(View.Log, log);
-  EXPECT_GE(View.Pumps, 10);  // one per entry moved, one per run compacted
+  // The bar: the new archive's 4 entries as they are copied (entry i at
+  // position i of 3), then the compaction's 4 entries of 4. The position 0
+  // the bar already shows at the start is not drawn again.
+  ASSERT_GE(View.Log.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(View.Log.begin(), View.Log.begin() + 3),
+            (std::vector<std::string>{"controls off", "max 3", "status Создание архива... gta3_2.img"}));
+  const std::vector<std::string> ending = {"controls on", "progress 0", "status Завершено...", "box " + View.Boxes[0]};
+  EXPECT_EQ(std::vector<std::string>(View.Log.end() - 4, View.Log.end()), ending);
+  const auto compaction = std::find(View.Log.begin(), View.Log.end(), "status Ребилд архива... gta3.img");
+  ASSERT_NE(compaction, View.Log.end());
+  EXPECT_EQ(*(compaction - 1), "max 4");
+  EXPECT_EQ(*(compaction - 2), "progress 3");  // the new archive's bar ends full
+  EXPECT_EQ(*(View.Log.end() - 5), "progress 4");  // and so does the compaction's
+  EXPECT_GE(View.Pumps, 2);  // in both copies
   EXPECT_TRUE(View.ControlsEnabled);
 }
 
@@ -456,29 +459,40 @@ TEST_F(MainFormLogicTest, ProgressThatFillsNoFurtherPixelIsNotDrawn) {
   for (int i = 0; i < 600; ++i) many.push_back({Numbered("e", i) + (i % 2 ? ".txd" : ".dff"), 1});
   WriteBytes(Game.Source(), BuildImage(many));
   View.Width = 50;
-  std::vector<std::int32_t> seen;
-  View.OnPump = [&](int) { seen.push_back(View.Position); };
+  // Each phase's positions as the pumps see them, and its maximum.
+  std::vector<std::vector<std::int32_t>> seen;
+  std::vector<std::int32_t> maxima;
+  std::size_t phases = 0;
+  View.OnPump = [&](int) {
+    const std::size_t now = static_cast<std::size_t>(View.Count("max "));
+    if (now != phases) {
+      phases = now;
+      seen.emplace_back();
+      maxima.push_back(View.Max);
+    }
+    seen.back().push_back(View.Position);
+  };
   ChooseGame();
   Logic.Start();
   ASSERT_EQ(View.Boxes.size(), 1u);
-  // About one drawing per pixel in each loop instead of one per entry: 50 in
-  // the moving loop, 51 in the compaction (it starts by emptying the full
-  // bar), and the final 0.
+  ASSERT_EQ(seen.size(), 2u);  // the new archive's copy, the compaction
+  // About one drawing per pixel in each phase instead of one per entry (the
+  // compaction starts by emptying the full bar), and the final 0.
   EXPECT_LE(View.Count("progress "), 50 + 51 + 1);
   EXPECT_GE(View.Count("progress "), 2 * 49);
-  // Each loop still ends on a full bar, and the bar only ever moves forward
-  // within a loop: after the last moving pump it stands at 599 of 599.
-  EXPECT_EQ(seen.at(599), 599);
-  EXPECT_EQ(seen.back(), 300);
-  for (std::size_t i = 1; i < 600; ++i) EXPECT_LE(seen[i - 1], seen[i]);
-  // Pixel by pixel the bar looks as if every step had been drawn.
-  for (std::size_t i = 0; i < 600; ++i) EXPECT_EQ(seen[i] * 50 / 599, static_cast<std::int32_t>(i) * 50 / 599) << i;
+  for (std::size_t p = 0; p < seen.size(); ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(maxima[p], p == 0 ? 299 : 300);
+    // The bar only moves forward within a phase, and ends full.
+    for (std::size_t i = 1; i < seen[p].size(); ++i) EXPECT_LE(seen[p][i - 1], seen[p][i]);
+    EXPECT_EQ(seen[p].back(), maxima[p]);
+  }
 }
 
 // ---------------------------------------------------------------------------
 // During a run.
 
-TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindCounts) {
+TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindWaitsForTheNextRun) {
   ChooseGame();
   std::vector<bool> enabled;
   bool running = false;
@@ -486,7 +500,8 @@ TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindCounts) {
     if (pump != 0) return;
     running = Logic.Running();
     enabled.push_back(View.ControlsEnabled);
-    View.Ticked[static_cast<std::size_t>(TFileKind::Col)] = true;  // counts for hoop.col, entry 3
+    // The run planned its moves before it wrote anything: this counts for the next run.
+    View.Ticked[static_cast<std::size_t>(TFileKind::Col)] = true;
     View.Answers.push_back(Dir.Path().string());
     Logic.Browse();
     Logic.Start();
@@ -498,7 +513,7 @@ TEST_F(MainFormLogicTest, DuringARunBrowseAndStartAreOffAndATickedKindCounts) {
   EXPECT_EQ(Logic.GamePath(), Game.Path);
   ASSERT_EQ(View.Boxes.size(), 1u);  // the final message only
   EXPECT_TRUE(View.Errors.empty());
-  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "lawn.txd", "hoop.col", "bmx.txd"}));
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"player.txd", "lawn.txd", "bmx.txd"}));
   EXPECT_TRUE(View.ControlsEnabled);
 }
 
@@ -951,7 +966,7 @@ TEST_F(MainFormLogicTest, TheGameFolderAndTheKindsComeBackAtTheNextStart) {
   // Start works on what came back.
   again.Start();
   ASSERT_EQ(next.Boxes.size(), 1u) << (next.Errors.empty() ? "" : next.Errors[0]);
-  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"bmx.dff", "hoop.col"}));
+  EXPECT_EQ(TargetNames(), (std::vector<std::string>{"hoop.col", "bmx.dff"}));  // COL entries first
 }
 
 TEST_F(MainFormLogicTest, AGameFolderThatHasGoneReadsAsNotFound) {

@@ -231,7 +231,7 @@ TMergePlan MergePlan(bool alreadyBack, std::vector<std::string> lines) {
 
 const TStayedEntry Shadowed{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"};
 const TStayedEntry Removed{"c.txd", TStayReason::RemovedSlot, ""};
-const TStayedEntry Empty{"d.txd", TStayReason::Empty, ""};
+const TStayedEntry Skipped{"d.b.txd", TStayReason::Skipped, ""};
 
 using K = TRunErrorKind;
 using O = TIMGOperation;
@@ -408,16 +408,16 @@ const TMessageCase MessageCases[] = {
     {"DroppedLine", DroppedLine,
      [](const TMessages& m) {
        EXPECT_EQ(m.StayedLine({Removed, Removed}), "");
-       EXPECT_EQ(m.DroppedLine({Shadowed, Empty}), "");
+       EXPECT_EQ(m.DroppedLine({Shadowed, Skipped}), "");
        return m.DroppedLine({Removed, Shadowed, Removed});
      },
      "Удалённые записи каталога, убранные сжатием: 2 (в них нет файлов)",
      "Removed directory slots the compaction dropped: 2 (they hold no file)"},
-    {"StayedEmpty", StayedEmpty, [](const TMessages& m) { return m.StayedLine({Removed, Empty, Shadowed}); },
-     "Остались в gta3.img: 2 (их имена есть в архивах, которые игра загружает раньше нового: 1; пустые записи "
-     "(размер 0), которые игра не загружает: 1)",
-     "Kept in gta3.img: 2 (their names are in archives the game loads before the new one: 1; entries of size 0, "
-     "which the game does not load: 1)"},
+    {"StayedSkipped", StayedSkipped, [](const TMessages& m) { return m.StayedLine({Removed, Skipped, Shadowed}); },
+     "Остались в gta3.img: 2 (их имена есть в архивах, которые игра загружает раньше нового: 1; записи, которые "
+     "игра пропускает из-за их имени: 1)",
+     "Kept in gta3.img: 2 (their names are in archives the game loads before the new one: 1; entries the game skips "
+     "for their names: 1)"},
     {"ListSeparator", ListSeparator, Plain(ListSeparator), "; ", "; "},
     {"LeftoversLine", LeftoversLine,
      [](const TMessages& m) {
@@ -561,8 +561,9 @@ const TMessageCase MessageCases[] = {
      "<1>: the name is in <2>, which the game loads before the new archive"},
     {"PreviewStayedRemoved", PreviewStayedRemoved, Plain(PreviewStayedRemoved), "<1>: удалённая запись каталога",
      "<1>: a removed directory slot"},
-    {"PreviewStayedEmpty", PreviewStayedEmpty, Plain(PreviewStayedEmpty),
-     "<1>: пустая запись (размер 0), игра её не загружает", "<1>: an entry of size 0, which the game does not load"},
+    {"PreviewStayedSkipped", PreviewStayedSkipped, Plain(PreviewStayedSkipped),
+     "<1>: игра пропускает эту запись из-за имени (тип она берёт по первой точке в первых 23 байтах)",
+     "<1>: the game skips it for its name (it reads the kind from the first dot, in the first 23 bytes)"},
     {"PreviewArchive", PreviewArchive, Plain(PreviewArchive), "<1>: сейчас <2>, после разбиения {3}",
      "<1>: <2> now, {3} after the split"},
     {"PreviewLineAdded", PreviewLineAdded, Plain(PreviewLineAdded), "gta.dat: в начало будет добавлена строка <1>",
