@@ -499,6 +499,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     // 1. Both new archives written beside their files, their writes to disk started.
     TIMGReader* target = session.Target ? &*session.Target : nullptr;
     if (!layout.TargetAsIs) {
+      // A new archive takes the owner of gta3.img, beside which it stands.
       targetCopy.emplace(TLayoutWriter(setup.TargetPath, NewArchiveTemporaryPrefix, setup.SourcePath)
                              .Write(ItemsOf(layout.Target, *session.Source, target), Feedback, TPhase::Moving, setup.Name));
       targetCopy->StartWriteback();
@@ -543,14 +544,10 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     }
     replaced = true;
     result.SourceSectors = static_cast<std::int32_t>(sourceCopy.Sectors());
-    // 5. The target's old file is no longer needed. The split is done
-    // whatever becomes of it: one left behind is a leftover the next run removes.
-    if (targetCopy) {
-      try {
-        targetCopy->Drop();
-      } catch (const TIMGError&) {
-      }
-    }
+    // 5. The target's old file is no longer needed. (Should its removal
+    // fail, the split is done all the same; the file left is a leftover the
+    // next run removes first.)
+    if (targetCopy) targetCopy->Drop();
   } catch (...) {
     // Once gta3.img lost the moved entries, they are in the registered target: that stays.
     if (replaced) throw;

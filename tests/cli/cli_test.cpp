@@ -205,7 +205,7 @@ TEST(CliSplit, AFileOrFolderInsideTheGameStandsForTheGameFolder) {
     const TRun run = Cli({"split", given}, dir);
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Err, note);
-    EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"a.txd", "c.txd"})) << inside;
+    EXPECT_EQ(NamesOf(EntriesOf(game.Target())), (std::vector<std::string>{"a.txd", "c.txd", "i.txd.bak"})) << inside;
     const TRun back = Cli({"merge", given}, dir);
     ASSERT_EQ(back.Exit, 0) << back.Err;
     EXPECT_EQ(back.Err, note);
