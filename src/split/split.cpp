@@ -324,6 +324,12 @@ TSplitLayout PlanLayout(const TGameSetup& setup, const TTargetSlot& slot, const 
   for (std::size_t i = 0; i < setup.Archives.size(); ++i) {
     const std::vector<TDirEntry>* read = dirs.Read[i] ? &*dirs.Read[i] : nullptr;
     before.push_back(AsFound(setup.Archives[i].Name, read, setup.Archives[i].Path ? files.Key(*setup.Archives[i].Path) : 0));
+    // A copy of a moved entry a killed run left in the target is that entry.
+    if (read != nullptr && dirs.IsTarget[i]) {
+      for (std::size_t j = 0; j < copyOf.size(); ++j) {
+        if (copyOf[j] >= 0) before.back().Origins[j] = {sourceFile, copyOf[j]};
+      }
+    }
     if (slot.LineNeeded && i == slot.Slot) {
       targetAt = after.size();
       after.push_back(&plannedTarget);

@@ -95,8 +95,10 @@ std::optional<TViewChange> ViewChange(const std::vector<TViewArchive>& Before, c
       return change;
     }
   }
+  // A COL, RRR or SCM entry loaded twice from the same bytes (a run killed
+  // between its two replacements leaves it so) may go back to once.
   for (const auto& [origin, was] : before.NewSlots) {
-    if (after.NewSlots.count(origin) < before.NewSlots.count(origin)) return Change(Before, was, false);
+    if (!after.NewSlots.contains(origin)) return Change(Before, was, false);
   }
   for (const auto& [name, was] : before.FirstScript) {
     const auto now = after.FirstScript.find(name);

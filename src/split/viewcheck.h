@@ -58,9 +58,10 @@ struct TViewChange {
 
 // The first change of what the game streams from Before to After; none when
 // there is none. A key the game took from a removed slot (offset 0) may
-// change: the runs drop such slots from what they write. Shown entries that
-// Allowed accepts (entries of an archive the run registers) do not count;
-// changes that hide something come first.
+// change: the runs drop such slots from what they write. A COL, RRR or SCM
+// entry of one origin loaded more than once may be loaded fewer times (but
+// once at least). Shown entries that Allowed accepts (entries of an archive
+// the run registers) do not count; changes that hide something come first.
 std::optional<TViewChange> ViewChange(const std::vector<TViewArchive>& Before, const std::vector<TViewArchive>& After,
                                       const std::function<bool(const TOrigin&)>& Allowed = {});
 

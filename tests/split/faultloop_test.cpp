@@ -93,6 +93,7 @@ std::vector<std::string> LoadedArchives(const TGame& game) {
 const std::vector<TFixtureEntry> SourceEntries = {
     {"car.txd", 2}, {"car.dff", 1},   {"gone.txd", 2, true}, {"CAR.TXD", 1},
     {"shared.txd", 1}, {"empty.txd", 0}, {"map.ipl", 1},     {"road.dff", 1},
+    {"road.col", 2},   {"car.dff.bak", 1},
 };
 // LF line ends and no end after the last line: both come back byte for byte.
 const std::string LfGtaDat = "IMG MODELS\\GTA_INT.IMG\nIDE DATA\\MAPS\\GENERIC.IDE";
@@ -137,7 +138,9 @@ TGame AdjustedLimitGame(const TTempDir& dir, const std::string& name) {
   return game;
 }
 
-const std::vector<TFileKind> MovedKinds = {TFileKind::Txd, TFileKind::Dff};
+// COL entries too: the game loads each, from both archives for the moment
+// between the new archive's registration and gta3.img's replacement.
+const std::vector<TFileKind> MovedKinds = {TFileKind::Txd, TFileKind::Dff, TFileKind::Col};
 
 void Split(const TGame& game) {
   TNullFeedback quiet;
