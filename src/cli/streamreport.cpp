@@ -192,8 +192,9 @@ void PrintStreamFindings(const TStreamFindings& f, bool Verbose, const std::stri
           static_cast<long long>(f.SecondSizes.size()));
     if (Verbose) {
       for (const TSecondSize& s : f.SecondSizes) {
-        Print(stdout, "%s  %s: %d sectors in the second field, %d in the first%s\n", in, s.Name.c_str(), s.Second,
-              s.First, s.PastBuffer ? ": larger than the game's streaming buffer" : "");
+        Print(stdout, "%s  %s: %s in the second field, %d in the first%s\n", in, s.Name.c_str(),
+              Count(s.Second, "sector", "sectors").c_str(), s.First,
+              s.PastBuffer ? ": larger than the game's streaming buffer" : "");
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "archive/imglayout.h"
 #include "archive/imglayoutwriter.h"
 #include "archive/imgreader.h"
+#include "archive/imgwriter.h"
 #include "game/archivenames.h"
 #include "game/codepage.h"
 #include "game/cp1251.h"
@@ -272,15 +273,16 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
     // Only the record is left of a merge that removed the archive already.
     result.Leftovers = RemoveLeftovers(gamePath);
     result.Resumed = true;
-    TIMGReader src(source, THold::Exclusive);
+    TIMGWriter src(source);
     result.SourceSectors = src.SizeInSectors();
     src.Close();
     finish(nullptr);
     return result;
   }
 
-  TIMGReader src(source, THold::Exclusive);
-  TIMGReader arc(archivePath, THold::Exclusive);
+  // Opened for writing and held exclusively, as the files the run replaces and removes.
+  TIMGWriter src(source);
+  TIMGWriter arc(archivePath);
   const TMergeSteps steps = PlanSteps(merge, src, arc);
   result.Resumed = steps.Resumed;
   result.Moved = steps.Entries;

@@ -13,6 +13,7 @@
 #include "archive/imglayout.h"
 #include "archive/imglayoutwriter.h"
 #include "archive/imgreader.h"
+#include "archive/imgwriter.h"
 #include "game/cp1251.h"
 #include "game/folder.h"
 #include "game/gtadatedit.h"
@@ -410,22 +411,23 @@ std::vector<TLayoutItem> ItemsOf(const std::vector<TPlanned>& planned, TIMGReade
 }
 
 // The split's files before anything is written: the game's setup, the
-// target's slot, gta3.img and the target (when it exists) held exclusively
-// for the run, and the plan of what is written.
+// target's slot, gta3.img and the target (when it exists) opened for writing
+// and held exclusively for the run (a file the run could not replace is
+// refused here), and the plan of what is written.
 struct TSplitSession {
   TGameSetup Setup;
   TTargetSlot Slot;
-  std::optional<TIMGReader> Source;
-  std::optional<TIMGReader> Target;
+  std::optional<TIMGWriter> Source;
+  std::optional<TIMGWriter> Target;
   std::optional<TSplitLayout> Layout;  // none when gta3.img holds no entry
 };
 
 void OpenSession(TSplitSession& session, const std::function<bool(TFileKind)>& kindTicked) {
   const TGameSetup& setup = session.Setup;
   session.Slot = FindTargetSlot(setup);
-  session.Source.emplace(setup.SourcePath, THold::Exclusive);
+  session.Source.emplace(setup.SourcePath);
   if (session.Source->EntryCount() == 0) return;
-  if (setup.TargetExists) session.Target.emplace(setup.TargetPath, THold::Exclusive);
+  if (setup.TargetExists) session.Target.emplace(setup.TargetPath);
   const std::vector<TDirEntry>* target = session.Target ? &session.Target->Entries() : nullptr;
   const TGameDirectories dirs = ReadDirectories(setup, session.Source->Entries(), target);
   const TSameData same = session.Target ? SameData(*session.Source, *session.Target) : TSameData();

@@ -1159,6 +1159,16 @@ INSTANTIATE_TEST_SUITE_P(
         TStreamCheckCase{"OverlapAndOutOfOrder", {{2, 2, "a.txd"}, {3, 1, "b.dff"}, {1, 1, "c.txd"}}, 4, 3,
                          {"links: 2, 2" + Broken, "  a.txd -> b.dff: b.dff starts inside a.txd, 1 sector before its end",
                           "  b.dff -> c.txd: c.txd lies before b.dff", Wrong}},
+        // The game streams the second size field; its buffer is sized from the first ones.
+        TStreamCheckCase{"SecondSizeField", {{1, 1, "a.txd", 2}, {3, 4, "b.txd", 1}, {4, 1, "c.txd"}}, 5, 3,
+                         {"links: 2, none broken", "second size fields other than 0: 2 (the game streams that size)",
+                          "  a.txd: 2 sectors in the second field, 1 in the first",
+                          "  b.txd: 1 sector in the second field, 4 in the first", Wrong}},
+        TStreamCheckCase{"SecondSizeFieldPastTheBuffer", {{1, 1, "a.txd", 3}}, 4, 3,
+                         {"links: 0, none broken", "second size fields other than 0: 1 (the game streams that size)",
+                          "  a.txd: 3 sectors in the second field, 1 in the first: larger than the game's streaming "
+                          "buffer",
+                          Wrong}},
         TStreamCheckCase{"NamesReadOtherwise",
                          {{1, 1, "abc.dff.bak"}, {2, 1, "hillhse_props_jetty9.dff"}, {3, 1, "abcde12.dat"}}, 4, 3,
                          {"links: 0, none broken", "names the game reads otherwise: 3",

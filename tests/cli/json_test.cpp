@@ -327,8 +327,10 @@ TEST(CliJson, ListAndCheckAsDocumentedAndAsTheTextSaysIt) {
               std::string::npos);
   }
   for (const TJsonValue& size : streaming["second_size_fields"].Items()) {
-    EXPECT_NE(summary.find("  " + size["name"].Str() + ": " + std::to_string(size["second"].Int()) +
-                           " sectors in the second field, " + std::to_string(size["first"].Int()) + " in the first"),
+    const long long second = size["second"].Int();
+    EXPECT_NE(summary.find("  " + size["name"].Str() + ": " + std::to_string(second) +
+                           (second == 1 ? " sector" : " sectors") + " in the second field, " +
+                           std::to_string(size["first"].Int()) + " in the first"),
               std::string::npos);
   }
   for (const TJsonValue& name : streaming["names_read_otherwise"].Items())

@@ -128,6 +128,39 @@ TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   EXPECT_EQ(after.BrokenIn(game.Target()), 0);
 }
 
+// An archive another tool wrote with a second size field: the game streams
+// that size. It opens, splits and merges; every entry written gets the
+// game's size in its first field and 0 in its second, its sectors as they were.
+TEST(SplitPromise, ASecondSizeFieldIsTheSizeStreamedThroughSplitAndMerge) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}});
+  // a.txd: first field 1, second 3; b.dff: first 2, second 0; c.txd first 4, second 1.
+  TBytes image = MakeImage({{1, 1, "a.txd", 3}, {4, 2, "b.dff"}, {6, 4, "c.txd", 1}}, 7);
+  for (std::size_t at = SectorSize; at < image.size(); ++at) image[at] = static_cast<std::uint8_t>(at * 7 / SectorSize + 1);
+  WriteBytes(game.Source(), image);
+  const TGameLoad before = GameLoad(game.Path);
+  ASSERT_EQ(before.Keyed.at("TXD A").size(), 3u * SectorSize);
+  ASSERT_EQ(before.Keyed.at("TXD C").size(), 1u * SectorSize);
+
+  ASSERT_EQ(Split(game).Outcome, TSplitOutcome::Done);
+  const TGameLoad split = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, split), "");
+  EXPECT_EQ(split.BrokenIn(game.Target()), 0);
+  const TBytes target = ReadBytes(game.Target());
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t at = HeaderSize + DirEntrySize * i;
+    EXPECT_EQ(target[at + 6] | target[at + 7], 0) << i;  // no second size field
+  }
+  EXPECT_EQ(target[HeaderSize + 4], 3);  // a.txd: the size the game streamed, in the first field
+  EXPECT_EQ(target[HeaderSize + DirEntrySize + 4], 1);
+
+  TNullFeedback quiet;
+  ASSERT_EQ(RunMerge(TMergeRequest{game.Path, ""}, quiet).Outcome, TMergeOutcome::Done);
+  const TGameLoad merged = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, merged), "");
+  EXPECT_EQ(merged.BrokenIn(game.Source()), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Names an archive loaded before the new one holds too.
 
