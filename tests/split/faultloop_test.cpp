@@ -255,13 +255,15 @@ TFiles WithoutTemporaryFiles(TFiles files) {
 // Every archive the run wrote (its file is not as before) is laid out so
 // that no link the game reads along is broken.
 void ExpectNoBrokenLinkWritten(const TGame& game, const TGameLoad& now, const TReference& ref) {
-  const TFiles files = FilesOf(game.Path);
+  // By relative path, letter case aside: the game's spelling of a path is
+  // not the folder's where the file system ignores case.
+  std::map<std::string, const TBytes*> before;
+  for (const auto& [path, bytes] : ref.Before) before[LowerAscii(path)] = &bytes;
   for (const std::string& path : now.Paths) {
     if (path.empty()) continue;
-    const std::string relative = fs::relative(fs::path(path), fs::path(game.Path)).generic_string();
-    const auto before = ref.Before.find(relative);
-    const auto file = files.find(relative);
-    if (before != ref.Before.end() && file != files.end() && before->second == file->second) continue;
+    const std::string relative = LowerAscii(fs::relative(fs::path(path), fs::path(game.Path)).generic_string());
+    const auto was = before.find(relative);
+    if (was != before.end() && *was->second == ReadBytes(path)) continue;
     EXPECT_EQ(now.BrokenIn(path), 0) << relative << " has broken links";
   }
 }
