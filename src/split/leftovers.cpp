@@ -8,6 +8,7 @@
 #include "archive/fileops.h"
 #include "archive/imgformat.h"
 #include "archive/ownfiles.h"
+#include "archive/tempnames.h"
 #include "game/datlines.h"
 #include "game/folder.h"
 #include "game/loader.h"
@@ -160,7 +161,14 @@ std::vector<TCandidate> Candidates(const std::string& gamePath) {
   const std::vector<TArchiveIdentity> kept = KeptForTakeBack(candidates);
   std::erase_if(candidates, [&](TCandidate& candidate) {
     for (const std::string& file : named) {
-      if (SameFile(file, candidate.Path)) return true;  // an archive of the user's: never a leftover
+      if (!SameFile(file, candidate.Path)) continue;
+      // An archive of the user's: never a leftover. But a kept old version
+      // (a second name a split gave an archive it was to replace, left when
+      // the split stopped before or after the replacement) is: removing that
+      // name leaves the file under its own.
+      const bool secondName = candidate.Prefix == BackupTemporaryPrefix &&
+                              CompareNames(FileNamePart(file), FileNamePart(candidate.Path)) != 0;
+      if (!secondName) return true;
     }
     candidate.State = Examine(candidate.Path, candidate.Prefix);
     if (candidate.State.Held) return false;

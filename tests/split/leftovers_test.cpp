@@ -140,6 +140,23 @@ TEST(Leftovers, AnOldArchiveKeptByARunningReplacementIsHeld) {
   EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
 }
 
+// A split stopped after it gave a registered archive it was to replace a
+// second name, and before the replacement, leaves that name: a leftover all
+// the same (removing it leaves the archive under its own name).
+TEST(Leftovers, ASecondNameOfARegisteredArchiveIsOne) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, "IMG MODELS\\GTA3_2.IMG\r\n" + std::string(StockGtaDat));
+  const TBytes archive = BuildImage({{"old.txd", 2}}, 3);
+  WriteBytes(game.Target(), archive);
+  const std::string second = game.Models() + "/" + BackupTemporaryPrefix + "00000000000000aa.tmp";
+  if (!HardLink(game.Target(), second)) GTEST_SKIP() << "no hard links on this file system";
+  const std::vector<TLeftover> removed = RemoveLeftovers(game.Path);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_TRUE(Same(removed[0].Path, second)) << removed[0].Path;
+  EXPECT_EQ(FolderNames(game.Models()), (std::set<std::string>{"gta3.img", "gta3_2.img"}));
+  EXPECT_EQ(ReadBytes(game.Target()), archive);
+}
+
 // A file of a temporary file's name is removed only when no IMG line names
 // it and it holds what the runs write under that name: an archive a user
 // named so (an earlier version let a split give such a name) stays, and so
