@@ -296,6 +296,9 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
     try {
       merged.emplace(TLayoutWriter(setup.SourcePath, RebuildTemporaryPrefix)
                          .Write(steps.Layout->Items, Feedback, TPhase::Merging, setup.Name));
+      // A stop is honoured until the copy is flushed, not once its rename begins.
+      merged->Finish();
+      Feedback.PumpEvents();
       src.Close();
       merged->CommitOver(false);
       result.SourceSectors = static_cast<std::int32_t>(merged->Sectors());

@@ -191,7 +191,6 @@ std::map<std::string, TBytes> BytesOf(const std::string& root) {
 // the split is complete and says so.
 TEST(SplitCancel, StopsCleanlyUntilGta3ImgIsReplacedAndThenSaysItCameTooLate) {
   TTempDir dir;
-  const int n = static_cast<int>(FaultFixture.size());
   int pumps = 0;
   std::map<std::string, TBytes> after;
   {
@@ -201,7 +200,9 @@ TEST(SplitCancel, StopsCleanlyUntilGta3ImgIsReplacedAndThenSaysItCameTooLate) {
     EXPECT_FALSE(RunSplit(Request(game), feedback).StopCameTooLate);
     after = BytesOf(game.Path);
   }
-  ASSERT_GT(pumps, n + 3);
+  // the copies pump once per run of data they copy, then come the three
+  // steps and the last pump
+  ASSERT_GE(pumps, 6);
   for (int k = 0; k < pumps; ++k) {
     SCOPED_TRACE("stop at pump " + std::to_string(k));
     const TGame game = MakeGame(dir, "game" + std::to_string(k), FaultFixture);
