@@ -221,13 +221,19 @@ inline std::string LoadDifference(const TGameLoad& before, const TGameLoad& afte
   for (const std::string& kind : kinds) {
     std::vector<TBytes> b = before.NewSlots.count(kind) ? before.NewSlots.at(kind) : std::vector<TBytes>();
     std::vector<TBytes> a = after.NewSlots.count(kind) ? after.NewSlots.at(kind) : std::vector<TBytes>();
-    std::sort(b.begin(), b.end());
-    std::sort(a.begin(), a.end());
+    // Compared byte by byte: GCC 12 misjudges the memcmp that std::vector's
+    // own order inlines in an optimised build (-Wstringop-overread).
+    const auto less = [](const TBytes& x, const TBytes& y) {
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                          [](std::uint8_t p, std::uint8_t q) { return p < q; });
+    };
+    std::sort(b.begin(), b.end(), less);
+    std::sort(a.begin(), a.end(), less);
     if (leeway.Duplicates) {
       b.erase(std::unique(b.begin(), b.end()), b.end());
       a.erase(std::unique(a.begin(), a.end()), a.end());
     }
-    const bool same = leeway.Shown ? std::includes(a.begin(), a.end(), b.begin(), b.end()) : a == b;
+    const bool same = leeway.Shown ? std::includes(a.begin(), a.end(), b.begin(), b.end(), less) : a == b;
     if (!same) {
       return kind + " entries are loaded otherwise (" + std::to_string(b.size()) + " before, " +
              std::to_string(a.size()) + " after)";
