@@ -135,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         // gta_int.img's IPL file would be numbered first once gta3.img's go.
         TOrderCase{"IplBehindAnIplOfGtaInt", {{"a.ipl", 1}, {"b.ipl", 1}}, {{"int.ipl", 1}}, {}, {TFileKind::Ipl},
                    TRunErrorKind::IplOrderChanges},
-        // An IPL file of size 0 stays in gta3.img, ahead of the one before it that moves.
-        TOrderCase{"AnIplThatStaysAfterOneThatMoves", {{"b.ipl", 1}, {"c.ipl", 0}}, {}, {}, {TFileKind::Ipl},
-                   TRunErrorKind::IplOrderChanges},
+        // An IPL file of size 0 moves with the one before it: both keep their numbers.
+        TOrderCase{"AnIplOfSizeZeroMovesWithTheOneBeforeIt", {{"b.ipl", 1}, {"c.ipl", 0}}, {}, {}, {TFileKind::Ipl},
+                   std::nullopt},
         // Other kinds move: the IPL files stay where they are.
         TOrderCase{"TxdOnly", {{"a.ipl", 1}, {"x.txd", 1}}, {{"int.ipl", 1}}, {}, {TFileKind::Txd}, std::nullopt},
         // gta_int.img's COL file names the same model: after the split gta3.img's would be loaded later and win.
