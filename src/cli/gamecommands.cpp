@@ -28,6 +28,7 @@
 #include "game/modloader.h"
 #include "game/registration.h"
 #include "split/gtadatfile.h"
+#include "split/journal.h"
 #include "split/runerror.h"
 #include "split/leftovers.h"
 #include "split/merge.h"
@@ -503,6 +504,7 @@ struct TInfoReport {
   std::vector<std::optional<std::size_t>> ModLoaderReplaces;  // per Mod Loader archive: the archive it replaces
   std::vector<TLeftover> Leftovers;
   std::vector<std::string> UnfinishedMerges;
+  std::vector<TStoppedSplit> StoppedSplits;
   std::string LeftoversError;
 };
 
@@ -597,6 +599,7 @@ TInfoReport GatherInfo(const std::string& gamePath) {
   try {
     report.Leftovers = FindLeftovers(gamePath);
     report.UnfinishedMerges = UnfinishedMerges(gamePath);
+    report.StoppedSplits = StoppedSplits(gamePath);
   } catch (const std::exception& e) {
     report.LeftoversError = e.what();
   }
@@ -750,6 +753,18 @@ void PrintInfo(const TInfoReport& report, bool verbose) {
   for (const std::string& name : report.UnfinishedMerges) {
     Print(stdout, "an interrupted merge of %s: run merge --name %s to finish it\n", name.c_str(), name.c_str());
   }
+  for (const TStoppedSplit& split : report.StoppedSplits) {
+    const char* name = split.Archive.c_str();
+    if (split.Held) {
+      Print(stdout, "a split into %s is running now\n", name);
+    } else if (split.State == TSplitState::Complete) {
+      Print(stdout, "a split into %s completed, but was stopped before it tidied up: the next split or merge "
+                    "finishes it\n", name);
+    } else {
+      Print(stdout, "a split into %s was stopped before gta3.img was replaced: split again to take it back and "
+                    "split anew, or run merge --name %s to take it back\n", name, name);
+    }
+  }
 }
 
 const char* SlotStateKey(TSlotState state) {
@@ -852,6 +867,14 @@ TJson InfoJson(const TInfoReport& report, const std::string& gamePath) {
   TJson merges = TJson::Array();
   for (const std::string& name : report.UnfinishedMerges) merges.Push(name);
   json.Set("unfinished_merges", std::move(merges));
+  TJson splits = TJson::Array();
+  for (const TStoppedSplit& split : report.StoppedSplits) {
+    splits.Push(TJson::Object()
+                    .Set("archive", split.Archive)
+                    .Set("running", split.Held)
+                    .Set("complete", !split.Held && split.State == TSplitState::Complete));
+  }
+  json.Set("stopped_splits", std::move(splits));
   json.Set("leftovers_error", report.LeftoversError.empty() ? TJson() : TJson(report.LeftoversError));
   return json;
 }

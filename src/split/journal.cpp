@@ -9,6 +9,7 @@
 #include "archive/imgformat.h"
 #include "archive/ownfiles.h"
 #include "archive/paths.h"
+#include "game/folder.h"
 #include "game/gtadatedit.h"
 #include "split/gtadatfile.h"
 #include "split/runerror.h"
@@ -239,6 +240,28 @@ TFoundJournal ReadJournal(const std::string& Path, const std::string& ArchiveNam
   found.State = TJournalFile::Journal;
   found.Journal = *journal;
   return found;
+}
+
+std::vector<TStoppedSplit> StoppedSplits(const std::string& GamePath) {
+  std::vector<TStoppedSplit> splits;
+  const std::optional<std::string> models = FindGameFolder(GamePath, "models");
+  if (!models) return splits;
+  const std::string_view suffix = SplitJournalSuffix;
+  for (const std::string& name : FolderEntries(*models)) {
+    if (name.size() <= suffix.size() || CompareNames(std::string_view(name).substr(name.size() - suffix.size()), suffix) != 0)
+      continue;
+    const std::string archive = name.substr(0, name.size() - suffix.size());
+    const TFoundJournal found = ReadJournal(*models + PathSeparator() + name, archive);
+    if (found.State != TJournalFile::Journal) continue;
+    TStoppedSplit split{archive, TSplitState::Unfinished, found.Held};
+    const std::optional<std::string> source = FindSourceArchive(GamePath);
+    const std::optional<std::string> gtaDat = FindGtaDat(GamePath);
+    if (!found.Held && source)
+      split.State = StateOf(found.Journal, {*models + PathSeparator() + archive, *source, gtaDat.value_or("")});
+    splits.push_back(std::move(split));
+  }
+  std::sort(splits.begin(), splits.end(), [](const auto& a, const auto& b) { return a.Archive < b.Archive; });
+  return splits;
 }
 
 TSplitJournal::TSplitJournal(const std::string& Target, const std::string& ArchiveName, const std::string& OwnerFrom)

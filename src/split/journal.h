@@ -98,6 +98,16 @@ struct TFoundJournal {
 };
 TFoundJournal ReadJournal(const std::string& Path, const std::string& ArchiveName);
 
+// A split a journal in the game's models folder tells of.
+struct TStoppedSplit {
+  std::string Archive;  // the archive's file name, UTF-8
+  TSplitState State = TSplitState::Unfinished;
+  bool Held = false;    // the split is running now (its journal is held): no stopped one
+};
+// The splits the journals in the models folder tell of (a file of a
+// journal's name that is none is left out), in name order. Only reads.
+std::vector<TStoppedSplit> StoppedSplits(const std::string& GamePath);
+
 // The journal of the split now under way, held locked from its creation to
 // its removal so that another run sees it is no stopped one's.
 class TSplitJournal {

@@ -19,6 +19,7 @@
 #include "game/handedover.h"
 #include "game/gamebuild.h"
 #include "game/limitadjuster.h"
+#include "split/journal.h"
 #include "split/merge.h"
 #include "split/preamble.h"
 #include "split/runerror.h"
@@ -83,6 +84,8 @@ std::optional<TMsg> TipOf(TMsg status) {
     case TMsg::StatusGta3: return TMsg::TipGta3;
     case TMsg::StatusFoundAbove: return TMsg::TipFoundAbove;
     case TMsg::StatusFoundBuild: return TMsg::GameLine;
+    case TMsg::StatusSplitStopped: return TMsg::TipSplitStopped;
+    case TMsg::StatusSplitUntidy: return TMsg::TipSplitUntidy;
     default: return std::nullopt;
   }
 }
@@ -163,6 +166,18 @@ TMsg TMainFormLogic::ShowFolderStatus() {
     if (limit->Build != TGameBuild::None) {
       FFolderLimit = std::move(limit);
       status = TMsg::StatusFoundBuild;
+    }
+  }
+  // A split stopped before it was done is said first: the next run deals with it.
+  if (FoundGame(status)) {
+    try {
+      for (const TStoppedSplit& split : StoppedSplits(FGamePath)) {
+        if (split.Held) continue;
+        SetStatus(split.State == TSplitState::Complete ? TMsg::StatusSplitUntidy : TMsg::StatusSplitStopped,
+                  split.Archive, {split.Archive, {}});
+        return status;
+      }
+    } catch (const TIMGError&) {
     }
   }
   SetStatus(status);

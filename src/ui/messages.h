@@ -35,8 +35,9 @@ class TGameCheck;
   X(StatusFound) X(StatusNotFound) X(StatusSourceEmpty) X(StatusCreating) X(StatusRebuilding)            \
   X(StatusMerging) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
   X(StatusDefinitiveEdition) X(StatusViceCity) X(StatusGta3) X(StatusFoundAbove)                         \
+  X(StatusSplitStopped) X(StatusSplitUntidy)                                                              \
   /* The whole reason of a status line, shown where the pointer rests on it. */                          \
-  X(TipDefinitiveEdition) X(TipViceCity) X(TipGta3) X(TipFoundAbove)                                      \
+  X(TipDefinitiveEdition) X(TipViceCity) X(TipGta3) X(TipFoundAbove) X(TipSplitStopped) X(TipSplitUntidy) \
   /* The final messages: {1} a path, {2} its size ... */                                                  \
   X(SplitDone) X(MergeDone) X(SizeMb) X(DecimalMark) X(StayedLine) X(StayedShadowed)                     \
   X(StayedSkipped) X(ListSeparator) X(SplitMovedLineAdded) X(SplitMovedLineKept) X(OpenFolderFailed)      \

@@ -25,11 +25,17 @@ constexpr TMessageText English[] = {
     {StatusViceCity, "GTA Vice City: not supported..."},
     {StatusGta3, "GTA III: not supported..."},
     {StatusFoundAbove, "Game files found a folder up..."},
+    {StatusSplitStopped, "Stopped split: {1}..."},
+    {StatusSplitUntidy, "Split to finish: {1}..."},
     {TipDefinitiveEdition, "This is GTA San Andreas Definitive Edition: that edition keeps no gta3.img, and Brisvane "
                            "does not support it"},
     {TipViceCity, "This is a GTA Vice City folder: Brisvane works on GTA San Andreas only"},
     {TipGta3, "This is a GTA III folder: Brisvane works on GTA San Andreas only"},
     {TipFoundAbove, "“{1}” lies inside the game folder: the game folder “{2}” is taken"},
+    {TipSplitStopped, "A split into {1} was stopped before gta3.img was replaced. Start takes it back and splits "
+                      "anew; “Move files back into gta3.img” takes it back"},
+    {TipSplitUntidy, "A split into {1} replaced gta3.img, but was stopped before it tidied up. The next Start or "
+                     "“Move files back into gta3.img” finishes it"},
 
     {SplitDone, "gta3.img was split into 2 parts:\r\r{1} - {2}\r{3} - {4}"},
     {MergeDone, "The files of {1} are back in gta3.img:\r\r{2} - {3}\r\rFiles moved back: {4}. "

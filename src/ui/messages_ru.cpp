@@ -24,11 +24,17 @@ constexpr TMessageText Russian[] = {
     {StatusViceCity, "Это папка GTA Vice City..."},
     {StatusGta3, "Это папка GTA III..."},
     {StatusFoundAbove, "Файлы игры найдены выше..."},
+    {StatusSplitStopped, "Прервано: {1}..."},
+    {StatusSplitUntidy, "Не завершено: {1}..."},
     {TipDefinitiveEdition, "Это GTA San Andreas Definitive Edition: в этом издании нет gta3.img, и Brisvane его не "
                            "поддерживает"},
     {TipViceCity, "Это папка GTA Vice City: Brisvane работает только с GTA San Andreas"},
     {TipGta3, "Это папка GTA III: Brisvane работает только с GTA San Andreas"},
     {TipFoundAbove, "«{1}» находится внутри папки игры: взята папка игры «{2}»"},
+    {TipSplitStopped, "Разбиение в {1} было прервано до замены gta3.img. «Старт» отменит его и разобьёт архив "
+                      "заново, «Вернуть файлы в gta3.img» отменит его"},
+    {TipSplitUntidy, "Разбиение в {1} уже заменило gta3.img, но было прервано, не прибрав за собой. Следующий "
+                     "«Старт» или «Вернуть файлы в gta3.img» завершит его"},
 
     {SplitDone, "Архив gta3.img успешно разбит на 2 части:\r\r{1} - {2}\r{3} - {4}"},
     {MergeDone, "Файлы из архива {1} возвращены в gta3.img:\r\r{2} - {3}\r\rВозвращено файлов: {4}. "

@@ -21,6 +21,7 @@
 #include "common/executables.h"
 #include "cli/json_reader.h"
 #include "split/split_testutil.h"
+#include "split/journal.h"
 #include "split/records.h"
 
 namespace brisvane::test {
@@ -161,6 +162,7 @@ TGame RichGame(const TTempDir& dir) {
   WriteText(game.Path + "/modloader/cars/car.dff", "x");
   WriteBytes(game.Models() + "/IMGRebuild-00000000000000aa.tmp", TBytes(4096, 0));
   WriteBytes(game.Models() + "/old.img.brisvane-merge", AsBytes(MergeRecordText({"old.img", 3})));
+  WriteBytes(game.Models() + "/new.img" + SplitJournalSuffix, AsBytes(JournalText({"new.img", {}})));
   return game;
 }
 
@@ -257,6 +259,11 @@ TEST(CliJson, InfoAsDocumentedAndAsTheTextSaysIt) {
     EXPECT_NE(text.find("  " + leftover["path"].Str() + "  "), std::string::npos);
   EXPECT_EQ(json["unfinished_merges"].Items().at(0).Str(), "old.img");
   EXPECT_NE(text.find("an interrupted merge of old.img"), std::string::npos);
+  const TJsonValue& split = json["stopped_splits"].Items().at(0);
+  EXPECT_EQ(split["archive"].Str(), "new.img");
+  EXPECT_FALSE(split["running"].Bool());
+  EXPECT_FALSE(split["complete"].Bool());
+  EXPECT_NE(text.find("a split into new.img was stopped before gta3.img was replaced"), std::string::npos);
 }
 
 TEST(CliJson, ListAndCheckAsDocumentedAndAsTheTextSaysIt) {

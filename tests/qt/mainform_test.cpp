@@ -517,6 +517,8 @@ class TMainFormTest : public TWindowFixture {
                                                   {TMsg::StatusViceCity, ""},
                                                   {TMsg::StatusGta3, ""},
                                                   {TMsg::StatusFoundAbove, ""},
+                                                  {TMsg::StatusSplitStopped, "gta3_2.img"},
+                                                  {TMsg::StatusSplitUntidy, "gta3_2.img"},
                                                   {TMsg::StatusFoundBuild, "1.0 US Compact"},
                                                   {TMsg::StatusFoundBuild, "сборка неизвестна"}};
     for (const auto& [key, subject] : added) {

@@ -22,6 +22,7 @@
 #include "game/folder.h"
 #include "game/gamecheck.h"
 #include "game/gtadatedit.h"
+#include "split/journal.h"
 #include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
@@ -683,6 +684,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TStartCase{"BrokenOverride", "xx", "en", "ru_RU", TLanguage::English},
                       TStartCase{"EmptyOverride", "", nullptr, "ru_RU", TLanguage::Russian}),
     TLabelName());
+
+// A split a journal says was stopped is what the status line says first,
+// and its tip what the next run does with it; the folder is a game's.
+TEST_F(MainFormLogicTest, TheStatusLineSaysASplitWasStopped) {
+  WriteBytes(Game.Target() + SplitJournalSuffix, AsBytes(JournalText({DefaultArchiveName, {}})));
+  View.Answers.push_back(Game.Path);
+  Logic.Browse();
+  EXPECT_EQ(View.Status, "Прервано: gta3_2.img...");
+  EXPECT_EQ(View.StatusTip.rfind("Разбиение в gta3_2.img было прервано до замены gta3.img", 0), 0u) << View.StatusTip;
+  EXPECT_EQ(Settings.Values.at(GameFolderSetting), Game.Path);
+  Logic.ChooseLanguage(TLanguage::English);
+  EXPECT_EQ(View.Status, "Stopped split: gta3_2.img...");
+  RemoveFile(Game.Target() + SplitJournalSuffix);
+  View.Answers.push_back(Game.Path);
+  Logic.Browse();
+  EXPECT_EQ(View.Status, "Game files found...");
+}
 
 // The status line names the game's build, in the language of the moment;
 // without an executable it reads as it always did.

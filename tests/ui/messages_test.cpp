@@ -272,6 +272,20 @@ const TMessageCase MessageCases[] = {
     {"TipFoundAbove", TipFoundAbove, Plain(TipFoundAbove),
      "«<1>» находится внутри папки игры: взята папка игры «<2>»",
      "“<1>” lies inside the game folder: the game folder “<2>” is taken"},
+    {"StatusSplitStopped", StatusSplitStopped, Plain(StatusSplitStopped), "Прервано: <1>...",
+     "Stopped split: <1>..."},
+    {"StatusSplitUntidy", StatusSplitUntidy, Plain(StatusSplitUntidy), "Не завершено: <1>...",
+     "Split to finish: <1>..."},
+    {"TipSplitStopped", TipSplitStopped, Plain(TipSplitStopped),
+     "Разбиение в <1> было прервано до замены gta3.img. «Старт» отменит его и разобьёт архив заново, «Вернуть "
+     "файлы в gta3.img» отменит его",
+     "A split into <1> was stopped before gta3.img was replaced. Start takes it back and splits anew; “Move files "
+     "back into gta3.img” takes it back"},
+    {"TipSplitUntidy", TipSplitUntidy, Plain(TipSplitUntidy),
+     "Разбиение в <1> уже заменило gta3.img, но было прервано, не прибрав за собой. Следующий «Старт» или «Вернуть "
+     "файлы в gta3.img» завершит его",
+     "A split into <1> replaced gta3.img, but was stopped before it tidied up. The next Start or “Move files back "
+     "into gta3.img” finishes it"},
     {"SourceEmpty", SourceEmpty, Plain(SourceEmpty),
      "Разбиение архива gta3.img невозможно, т.к.\r архиве gta3.img нет ни одного файла...",
      "gta3.img cannot be split because\rthe gta3.img archive holds no files..."},

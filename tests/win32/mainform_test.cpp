@@ -924,6 +924,8 @@ TEST_F(MainFormTest, StatusTextsAreShownWhole) {
   const std::pair<TMsg, const char*> Added[] = {{TMsg::StatusMerging, "gta3_2.img"}, {TMsg::StatusDefinitiveEdition, ""},
                                                 {TMsg::StatusViceCity, ""}, {TMsg::StatusGta3, ""},
                                                 {TMsg::StatusFoundAbove, ""},
+                                                {TMsg::StatusSplitStopped, "gta3_2.img"},
+                                                {TMsg::StatusSplitUntidy, "gta3_2.img"},
                                                 {TMsg::StatusFoundBuild, "1.0 US Compact"},
                                                 {TMsg::StatusFoundBuild, "сборка неизвестна"}};
   for (const auto& [Key, Subject] : Added) {
