@@ -141,6 +141,19 @@ TArchiveIdentity IdentityOf(std::int64_t Bytes, std::string_view HeaderAndDirect
   return {Bytes, Fnv1a(HeaderAndDirectory)};
 }
 
+TArchiveIdentity IdentityOf(const TWrittenArchive& Written) {
+  const std::vector<TDirEntry>& entries = Written.Entries();
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(DirectoryEnd(static_cast<std::int64_t>(entries.size()))));
+  const THeaderBytes header = EncodeHeader({IMGMagic, static_cast<std::int32_t>(entries.size())});
+  bytes.append(header.begin(), header.end());
+  for (const TDirEntry& entry : entries) {
+    const TEntryBytes encoded = EncodeEntry(entry);
+    bytes.append(encoded.begin(), encoded.end());
+  }
+  return IdentityOf(Written.Sectors() * SectorSize, bytes);
+}
+
 std::string JournalText(const TSplitJournalText& Journal) {
   std::string text = std::string(Title) + std::string(LineEnd) + std::string(ArchiveLine) + Journal.Archive +
                      std::string(LineEnd);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "archive/apifilestream.h"
+#include "archive/imglayoutwriter.h"
 
 namespace brisvane {
 
@@ -34,6 +35,9 @@ std::optional<TArchiveIdentity> IdentityOf(const std::string& Path);
 // The identity of an archive about to be written: Bytes long, its header and
 // directory the bytes given.
 TArchiveIdentity IdentityOf(std::int64_t Bytes, std::string_view HeaderAndDirectory);
+// The identity of a written archive waiting to be committed, from what it
+// holds (its file stays held by its writer meanwhile).
+TArchiveIdentity IdentityOf(const TWrittenArchive& Written);
 
 enum class TStepKind {
   TargetNew,     // the new archive takes its name (New: what it is)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +11,9 @@
 
 #include "archive/apifilestream.h"
 #include "archive/fileops.h"
+#include "archive/imgcompaction.h"
+#include "archive/imglayoutwriter.h"
+#include "archive/imgreader.h"
 #include "game/gtadatedit.h"
 #include "split/journal.h"
 #include "split/leftovers.h"
@@ -49,6 +53,22 @@ TEST(Journal, ItsTextGoesBothWaysAndOnlyAWholeOneCounts) {
     EXPECT_FALSE(ParseJournal(other)) << other;
   }
   EXPECT_FALSE(StartsLikeAJournal("VER2"));
+}
+
+// What a written archive will be, told before it is committed, is what the
+// file then is.
+TEST(Journal, AWrittenArchivesIdentityIsItsFilesOnceCommitted) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 3}, {"b.dff", 1}, {"c.col", 0}});
+  TIMGReader source(game.Source());
+  TNullFeedback none;
+  std::vector<TLayoutItem> order = TCompaction::LiveOrder(source);
+  std::reverse(order.begin(), order.end());
+  TWrittenArchive written = TLayoutWriter(game.Target()).Write(order, none, TPhase::Moving, DefaultArchiveName);
+  const TArchiveIdentity told = IdentityOf(written);
+  written.CommitNew();
+  EXPECT_EQ(IdentityOf(game.Target()), told);
+  EXPECT_NE(IdentityOf(game.Source()), told);  // the same entries in another order
 }
 
 // A game folder with gta3.img and an existing, registered gta3_2.img, and
