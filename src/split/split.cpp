@@ -22,6 +22,7 @@
 #include "game/registration.h"
 #include "game/streamorder.h"
 #include "split/gtadatfile.h"
+#include "split/journal.h"
 #include "split/leftovers.h"
 #include "split/preamble.h"
 #include "split/runerror.h"
@@ -435,32 +436,6 @@ void OpenSession(TSplitSession& session, const std::function<bool(TFileKind)>& k
                               kindTicked, same);
 }
 
-// What a failed or stopped split takes back, in the order that keeps the
-// game's view: gta.dat's new line first, then the target (a new one
-// removed, an existing one's old file put back). Each step is noted as it
-// is done.
-class TSplitUndo {
- public:
-  explicit TSplitUndo(const TGameSetup& Setup) : FSetup(Setup) {}
-  void TargetCommitted(TWrittenArchive& Target) { FTarget = &Target; }
-  // Set before gta.dat is edited: the new gta.dat may be in place even when the edit fails.
-  bool& Registering() { return FRegistered; }
-  void TakeBack() {
-    if (FRegistered) {
-      const std::string line = RegistrationLine(FSetup.NameInDat);
-      bool committing = false;
-      EditGtaDat(FSetup.GtaDatPath, ReadGtaDat(FSetup.GtaDatPath),
-                 [&line](std::string_view text) { return WithoutLine(text, line); }, committing);
-    }
-    if (FTarget != nullptr && FTarget->Committed()) FTarget->Restore();
-  }
-
- private:
-  const TGameSetup& FSetup;
-  TWrittenArchive* FTarget = nullptr;
-  bool FRegistered = false;
-};
-
 }  // namespace
 
 TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
@@ -470,6 +445,10 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 
   TSplitResult result;
   result.ArchiveName = Request.ArchiveName;
+  // A split into this archive that was stopped is taken back first (or
+  // finished, when it replaced gta3.img already): the run then starts from
+  // what its journal says the folder was.
+  result.StoppedSplit = SettleStoppedSplit(gamePath, Request.ArchiveName);
   // Everything that can be seen up front is checked before anything is
   // written, the whole split played through on the directories.
   std::optional<TGameSetup> opened = OpenGame(gamePath, Request.ArchiveName, TSetupPurpose::Split);
@@ -499,8 +478,11 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
 
   // Kill-safe at every step: until gta3.img is replaced it holds every moved
   // entry and is read first, so that the target's moved entries are held
-  // already there (and lie after the target's own).
-  TSplitUndo undo(setup);
+  // already there (and lie after the target's own). Each step that changes
+  // a file is noted in the journal before it is made, and a failure or a
+  // stop takes back from the journal what the files show done.
+  const TSplitFiles files{setup.TargetPath, setup.SourcePath, setup.GtaDatPath};
+  TSplitJournal journal(setup.TargetPath, setup.Name, setup.SourcePath);
   bool replaced = false;  // gta3.img is the compacted copy: the run is done
   std::optional<TWrittenArchive> targetCopy;
   try {
@@ -520,10 +502,11 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     // existing one is replaced in one step, its old file kept for the undo.
     if (targetCopy) {
       if (session.Target) session.Target->Close();
-      undo.TargetCommitted(*targetCopy);
       if (setup.TargetExists) {
+        journal.Note({TStepKind::TargetOver, IdentityOf(*targetCopy), *IdentityOf(setup.TargetPath), {}});
         targetCopy->CommitOver(true);
       } else {
+        journal.Note({TStepKind::TargetNew, IdentityOf(*targetCopy), {}, {}});
         targetCopy->CommitNew();
       }
       result.TargetSectors = static_cast<std::int32_t>(targetCopy->Sectors());
@@ -536,7 +519,9 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     Feedback.PumpEvents();
     // 3. Registered in gta.dat, when the game does not load it yet.
     if (session.Slot.LineNeeded) {
-      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent, Registration(gamePath, setup), undo.Registering());
+      journal.Note({TStepKind::Registered, {}, {}, RegistrationLine(setup.NameInDat)});
+      bool committing = false;
+      EditGtaDat(setup.GtaDatPath, setup.GtaDatContent, Registration(gamePath, setup), committing);
     }
     result.LineAdded = session.Slot.LineNeeded;
     Feedback.PumpEvents();
@@ -544,6 +529,7 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     Feedback.PumpEvents();
     // 4. gta3.img replaced by its compacted copy.
     session.Source->Close();
+    journal.Note({TStepKind::SourceReplaced, IdentityOf(sourceCopy), {}, {}});
     try {
       sourceCopy.CommitOver(false);
     } catch (...) {
@@ -552,21 +538,35 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
     }
     replaced = true;
     result.SourceSectors = static_cast<std::int32_t>(sourceCopy.Sectors());
-    // 5. The target's old file is no longer needed. (Should its removal
-    // fail, the split is done all the same; the file left is a leftover the
-    // next run removes first.)
+    // 5. The target's old file is no longer needed, nor the journal.
     if (targetCopy) targetCopy->Drop();
+    journal.Remove();
   } catch (...) {
-    // Once gta3.img lost the moved entries, they are in the registered target: that stays.
-    if (replaced) throw;
-    const std::exception_ptr failure = std::current_exception();
-    try {
-      undo.TakeBack();
-    } catch (...) {
-      // What is left is what a killed run leaves: the next run finishes it.
-      std::throw_with_nested(TRunError(TRunErrorKind::UndoFailed, setup.TargetPath));
+    // Once gta3.img lost the moved entries, they are in the registered
+    // target: that stays, and the split is done. What failed after it
+    // (making the replacement durable, tidying up) leaves it unconfirmed on
+    // disk; the journal, where it is left, has the next run finish it.
+    if (replaced) {
+      result.Unconfirmed = true;
+      // Tidied up as far as it goes; what is left the next run finishes from the journal.
+      try {
+        if (targetCopy) targetCopy->Drop();
+        journal.Remove();
+      } catch (...) {
+      }
+    } else {
+      const std::exception_ptr failure = std::current_exception();
+      try {
+        // The written files let go (those committed stay), then each step taken back as far as it got.
+        targetCopy.reset();
+        TakeBack(journal.Text(), files);
+        journal.Remove();
+      } catch (...) {
+        // What is left is what a killed run leaves: the next run takes it back.
+        std::throw_with_nested(TRunError(TRunErrorKind::UndoFailed, setup.TargetPath));
+      }
+      std::rethrow_exception(failure);
     }
-    std::rethrow_exception(failure);
   }
 
   result.Outcome = TSplitOutcome::Done;

@@ -17,6 +17,7 @@
 #include "archive/feedback.h"
 #include "game/filekinds.h"
 #include "game/loader.h"
+#include "split/journal.h"
 #include "split/leftovers.h"
 #include "split/splitrule.h"
 
@@ -51,6 +52,12 @@ struct TSplitResult {
   bool StopCameTooLate = false;
   // The game's build and its archive slot limit, and where that comes from.
   TSlotLimit Limit;
+  // A split into this archive that was stopped before, settled first.
+  TSettled StoppedSplit = TSettled::None;
+  // gta3.img was replaced, so the split is complete, but what came after
+  // failed: making that durable, or tidying up. A rerun checks (and
+  // finishes what its journal says is left).
+  bool Unconfirmed = false;
 };
 
 // Runs the whole split so that the game streams every entry as before:

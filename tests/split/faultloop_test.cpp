@@ -142,13 +142,21 @@ TGame AdjustedLimitGame(const TTempDir& dir, const std::string& name) {
 // between the new archive's registration and gta3.img's replacement.
 const std::vector<TFileKind> MovedKinds = {TFileKind::Txd, TFileKind::Dff, TFileKind::Col};
 
+// A split that is complete but says it could not confirm that on disk (a
+// call failed after gta3.img was replaced): the failure is reported, as
+// the loops want it, though not by an error.
+struct TUnconfirmed : std::runtime_error {
+  TUnconfirmed() : std::runtime_error("the split is complete, but unconfirmed on disk") {}
+};
+
 void Split(const TGame& game) {
   TNullFeedback quiet;
   const std::vector<TFileKind> kinds = MovedKinds;
-  RunSplit(TSplitRequest{game.Path, "", [kinds](TFileKind k) {
-                           return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
-                         }},
-           quiet);
+  const TSplitResult result = RunSplit(TSplitRequest{game.Path, "", [kinds](TFileKind k) {
+                                                       return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
+                                                     }},
+                                       quiet);
+  if (result.Unconfirmed) throw TUnconfirmed();
 }
 
 void Merge(const TGame& game) {
@@ -237,9 +245,12 @@ bool IsHalfMerged(const TFiles& files, const TReference& ref) {
 }
 
 // A temporary file of a run (its name as the runs make them), which a
-// failure in its own removal leaves for the next run to remove.
+// failure in its own removal leaves for the next run to remove, or the
+// journal of a split that a failure after gta3.img's replacement left, which
+// the next run finishes.
 bool IsTemporaryFile(const std::string& path) {
   const std::string name = FileNamePart(path);
+  if (name.ends_with(SplitJournalSuffix)) return true;
   for (const char* prefix : {RebuildTemporaryPrefix, NewArchiveTemporaryPrefix, GtaDatTemporaryPrefix,
                              MergeRecordTemporaryPrefix, ProbeTemporaryPrefix, BackupTemporaryPrefix}) {
     if (IsTemporaryName(name, prefix)) return true;
