@@ -1,8 +1,9 @@
 // Fuzz target: the way there and back. Any gta3.img, any gta.dat and any
 // gta_int.img are split and then merged back. Each step is either refused
-// (or fails) with every file as it was, or it goes through; after both the
+// (or fails) with every file as it was, or it goes through; after each the
 // game finds every name it found before with the same bytes and no other
-// name, gta.dat is back byte for byte (when the split added its line; when
+// name, every archive the step wrote has no broken link and every other keeps
+// its links; after both gta.dat is back byte for byte (when the split added its line; when
 // the game loaded the archive already, without the lines that named it), no
 // entry's data is lost, and no file is left over (no new archive, no
 // temporary file, no record).
@@ -87,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     lineAdded = split.LineAdded;
     const TGameLoad afterSplit = GameLoad(game.string());
-    Expect(afterSplit.BrokenIn(source) == 0 && afterSplit.BrokenIn((game / "models" / "gta3_2.img").string()) == 0,
-           "an archive the split wrote has a broken link");
+    Expect(LoadDifference(viewBefore, afterSplit).empty(), "after the split the game finds other names or other bytes");
+    Expect(LinksDifference(viewBefore, afterSplit, {source, (game / "models" / "gta3_2.img").string()}).empty(),
+           "an archive the split wrote has a broken link, or another archive's links changed");
   } catch (const std::exception& e) {
     Expect(IsRunFailure(e), "a split failed with an unexpected error");
     Expect(Files(game) == filesBefore, "a refused split changed a file");
@@ -122,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(AsText(ReadBytes(gtaDat)) == datExpected, "gta.dat did not come back byte for byte");
   const TGameLoad viewAfter = GameLoad(game.string());
   Expect(LoadDifference(viewBefore, viewAfter).empty(), "after the way back the game finds other names or other bytes");
-  Expect(viewAfter.BrokenIn(source) == 0, "gta3.img after the way back has a broken link");
+  Expect(LinksDifference(viewBefore, viewAfter, {source}).empty(),
+         "gta3.img after the way back has a broken link, or another archive's links changed");
   Expect(Keeps(LiveContents({source}), dataBefore), "an entry's data was lost on the way back");
   std::set<std::string> names, namesBefore;
   for (const auto& file : Files(game)) names.insert(file.first);

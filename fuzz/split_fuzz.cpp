@@ -1,7 +1,8 @@
 // Fuzz target: a split of any gta3.img beside any gta_int.img, with a fixed
 // gta.dat. Either the split is refused with every file as it was, or the game
 // streams every entry as before (the tests' reference), no entry's data is
-// lost, both archives are valid and neither has a broken link. The preview agrees with the run: it
+// lost, both archives are valid, neither has a broken link and every other
+// archive keeps its links as they were. The preview agrees with the run: it
 // refuses with the same message, or it moves as many entries, keeps the same
 // ones and gives both archives' sizes afterwards.
 //
@@ -115,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(viewKnown, "a split went ahead although an archive the game loads is not valid");
   const TGameLoad viewAfter = GameLoad(game.string());
   Expect(LoadDifference(viewBefore, viewAfter).empty(), "the game finds a name elsewhere or with other bytes");
-  Expect(viewAfter.BrokenIn(source) == 0 && viewAfter.BrokenIn(target) == 0,
-         "an archive the split wrote has a broken link");
+  Expect(LinksDifference(viewBefore, viewAfter, {source, target}).empty(),
+         "an archive the split wrote has a broken link, or another archive's links changed");
   Expect(Keeps(LiveContents({source, target}), dataBefore), "an entry's data was lost");
   for (const std::string& path : {source, target}) {
     try {

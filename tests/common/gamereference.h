@@ -247,4 +247,22 @@ inline std::string LoadDifference(const TGameLoad& before, const TGameLoad& afte
   return {};
 }
 
+// What changed in the links from Before to After: empty when every archive
+// in Written has no broken link and every other archive the game loads has
+// as many as before (a run leaves them as they were).
+inline std::string LinksDifference(const TGameLoad& before, const TGameLoad& after,
+                                   const std::vector<std::string>& written) {
+  for (const std::string& path : after.Paths) {
+    if (path.empty()) continue;
+    const std::int64_t broken = after.BrokenIn(path);
+    if (std::find(written.begin(), written.end(), path) != written.end()) {
+      if (broken != 0) return path + " has " + std::to_string(broken) + " broken links";
+    } else if (broken != before.BrokenIn(path)) {
+      return path + " has " + std::to_string(broken) + " broken links, and had " +
+             std::to_string(before.BrokenIn(path));
+    }
+  }
+  return {};
+}
+
 }  // namespace brisvane::test
