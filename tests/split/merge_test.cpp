@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +123,91 @@ INSTANTIATE_TEST_SUITE_P(
     Merge, RoundTripTest,
     ::testing::Values(TRoundTripCase{"GamesLayout", [](const TTempDir& d) { return MakeGame(d, "game", GameLayout(1500)); }},
                       TRoundTripCase{"UntidyArchive", [](const TTempDir& d) { return UntidyGame(d, "game"); }}),
+    TLabelName());
+
+// The game's own layout split into each kind of target, then merged back:
+// every archive either run writes has no broken link, by the tests' own
+// reference, and the game streams every entry as before.
+enum class TTargetKind { New, ExistingUnregistered, Registered };
+
+struct TLayoutCase {
+  const char* Label;
+  TTargetKind Target;
+  std::vector<TFileKind> Kinds;
+};
+
+class GameLayoutTest : public ::testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(GameLayoutTest, NoArchiveARunWritesHasABrokenLink) {
+  const TLayoutCase& c = GetParam();
+  TTempDir dir;
+  const std::vector<TFixtureEntry> layout = GameLayout(2400);
+  const TGame game = MakeGame(dir, "game", layout);
+  // A target another tool wrote: names of its own and, every 25th, one
+  // gta3.img holds too (other bytes). Registered, its shared names come
+  // last, so that the game streams it right (gta3.img holds them already).
+  std::vector<TFixtureEntry> own, shared;
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    if (i % 25 == 0) shared.push_back({layout[i].Name, 1 + static_cast<std::int32_t>(i % 2)});
+    if (i % 9 == 0) own.push_back({"own" + std::to_string(i) + (i % 2 != 0 ? ".dff" : ".txd"), 2});
+  }
+  std::vector<TFixtureEntry> target;
+  if (c.Target == TTargetKind::ExistingUnregistered) {
+    for (std::size_t i = 0; i < std::max(own.size(), shared.size()); ++i) {
+      if (i < shared.size()) target.push_back(shared[i]);
+      if (i < own.size()) target.push_back(own[i]);
+    }
+  } else {
+    // COL entries are each loaded, held by none: they stay among its own.
+    const auto held = [](const TFixtureEntry& e) { return UpperAscii(e.Name).find(".COL") == std::string::npos; };
+    target = own;
+    std::copy_if(shared.begin(), shared.end(), std::back_inserter(target), [&](const auto& e) { return !held(e); });
+    std::copy_if(shared.begin(), shared.end(), std::back_inserter(target), held);
+  }
+  if (c.Target != TTargetKind::New) WriteBytes(game.Target(), BuildImage(target, 77));
+  if (c.Target == TTargetKind::Registered) {
+    WriteBytes(game.GtaDat(), AsBytes(std::string("IMG MODELS\\GTA3_2.IMG\r\n") + StockGtaDat));
+  }
+  const TGameLoad before = GameLoad(game.Path);
+  ASSERT_EQ(before.BrokenIn(game.Source()), 0);
+  ASSERT_EQ(before.BrokenIn(game.Target()), 0);
+  const auto dataBefore = LiveContents({game.Source(), game.Target()});
+  // An unregistered target's own entries appear once it is registered.
+  TLoadLeeway leeway;
+  leeway.Shown = c.Target == TTargetKind::ExistingUnregistered;
+
+  TNullFeedback quiet;
+  const std::set<TFileKind> kinds(c.Kinds.begin(), c.Kinds.end());
+  const TSplitResult split =
+      RunSplit(TSplitRequest{game.Path, DefaultArchiveName, [&](TFileKind k) { return kinds.count(k) != 0; }}, quiet);
+  ASSERT_EQ(split.Outcome, TSplitOutcome::Done);
+  EXPECT_GT(split.Moved, 0);
+  const TGameLoad afterSplit = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, afterSplit, leeway), "");
+  EXPECT_EQ(LinksDifference(before, afterSplit, {game.Source(), game.Target()}), "");
+  EXPECT_TRUE(Keeps(LiveContents({game.Source(), game.Target()}), dataBefore));
+
+  ASSERT_EQ(Merge(game).Outcome, TMergeOutcome::Done);
+  const TGameLoad afterMerge = GameLoad(game.Path);
+  EXPECT_EQ(LoadDifference(before, afterMerge, leeway), "");
+  EXPECT_EQ(LinksDifference(before, afterMerge, {game.Source()}), "");
+  EXPECT_TRUE(Keeps(LiveContents({game.Source()}), dataBefore));
+}
+
+const std::vector<TFileKind> AllSix = {TFileKind::Txd, TFileKind::Dff, TFileKind::Dat,
+                                       TFileKind::Ipl, TFileKind::Col, TFileKind::Ifp};
+
+INSTANTIATE_TEST_SUITE_P(
+    Merge, GameLayoutTest,
+    ::testing::Values(TLayoutCase{"TxdIntoANewArchive", TTargetKind::New, {TFileKind::Txd}},
+                      TLayoutCase{"DffIntoANewArchive", TTargetKind::New, {TFileKind::Dff}},
+                      TLayoutCase{"AllSixIntoANewArchive", TTargetKind::New, AllSix},
+                      TLayoutCase{"TxdIntoAnUnregisteredArchive", TTargetKind::ExistingUnregistered, {TFileKind::Txd}},
+                      TLayoutCase{"DffIntoAnUnregisteredArchive", TTargetKind::ExistingUnregistered, {TFileKind::Dff}},
+                      TLayoutCase{"AllSixIntoAnUnregisteredArchive", TTargetKind::ExistingUnregistered, AllSix},
+                      TLayoutCase{"TxdIntoARegisteredArchive", TTargetKind::Registered, {TFileKind::Txd}},
+                      TLayoutCase{"DffIntoARegisteredArchive", TTargetKind::Registered, {TFileKind::Dff}},
+                      TLayoutCase{"AllSixIntoARegisteredArchive", TTargetKind::Registered, AllSix}),
     TLabelName());
 
 TEST(Merge, KeepsTheEntriesOfTheArchiveAfterThoseOfGta3Img) {
