@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -128,6 +129,25 @@ TEST(SplitPromise, NamesHeldTwiceMoveInOrderSoTheGameFindsTheFirst) {
   EXPECT_EQ(after.BrokenIn(game.Target()), 0);
 }
 
+// Each entry of an archive file as "name first second": its name and its two
+// 16-bit size fields as the file holds them.
+std::vector<std::string> SizeFields(const std::string& path) {
+  const TBytes image = ReadBytes(path);
+  const auto le = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = (v << 8) | image[at + static_cast<std::size_t>(k)];
+    return v;
+  };
+  std::vector<std::string> fields;
+  for (std::uint32_t i = 0; i < le(4, 4); ++i) {
+    const std::size_t at = HeaderSize + DirEntrySize * i;
+    const char* field = reinterpret_cast<const char*>(&image[at + 8]);
+    const std::string name(field, std::find(field, field + NameSize, '\0'));
+    fields.push_back(name + " " + std::to_string(le(at + 4, 2)) + " " + std::to_string(le(at + 6, 2)));
+  }
+  return fields;
+}
+
 // An archive another tool wrote with a second size field: the game streams
 // that size. It opens, splits and merges; every entry written gets the
 // game's size in its first field and 0 in its second, its sectors as they were.
@@ -146,19 +166,16 @@ TEST(SplitPromise, ASecondSizeFieldIsTheSizeStreamedThroughSplitAndMerge) {
   const TGameLoad split = GameLoad(game.Path);
   EXPECT_EQ(LoadDifference(before, split), "");
   EXPECT_EQ(split.BrokenIn(game.Target()), 0);
-  const TBytes target = ReadBytes(game.Target());
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::size_t at = HeaderSize + DirEntrySize * i;
-    EXPECT_EQ(target[at + 6] | target[at + 7], 0) << i;  // no second size field
-  }
-  EXPECT_EQ(target[HeaderSize + 4], 3);  // a.txd: the size the game streamed, in the first field
-  EXPECT_EQ(target[HeaderSize + DirEntrySize + 4], 1);
+  EXPECT_EQ(split.BrokenIn(game.Source()), 0);
+  EXPECT_EQ(SizeFields(game.Target()), (std::vector<std::string>{"a.txd 3 0", "c.txd 1 0"}));
+  EXPECT_EQ(SizeFields(game.Source()), (std::vector<std::string>{"b.dff 2 0"}));
 
   TNullFeedback quiet;
   ASSERT_EQ(RunMerge(TMergeRequest{game.Path, ""}, quiet).Outcome, TMergeOutcome::Done);
   const TGameLoad merged = GameLoad(game.Path);
   EXPECT_EQ(LoadDifference(before, merged), "");
   EXPECT_EQ(merged.BrokenIn(game.Source()), 0);
+  EXPECT_EQ(SizeFields(game.Source()), (std::vector<std::string>{"b.dff 2 0", "a.txd 3 0", "c.txd 1 0"}));
 }
 
 // ---------------------------------------------------------------------------
