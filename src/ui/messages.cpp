@@ -17,6 +17,8 @@
 #include "game/gtadatedit.h"
 #include "game/limitadjuster.h"
 #include "game/loader.h"
+#include "game/registration.h"
+#include "game/streamfaults.h"
 #include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
@@ -491,6 +493,47 @@ std::string TMessages::GameCheck(const TGameCheck& Check) const {
     text += br + Indent + Format(TMsg::CheckArchive, {std::to_string(a + 1), archiveName(static_cast<std::int32_t>(a)), state});
   }
   if (explain) text += br + br + Text(TMsg::CheckLinksMean);
+
+  // The names the game reads otherwise than they look, each with its reason.
+  const auto takenFor = [&](const TNameReading& r) {
+    constexpr TMsg Words[] = {TMsg::TakenDff, TMsg::TakenTxd, TMsg::TakenCol, TMsg::TakenIpl,
+                              TMsg::TakenDat, TMsg::TakenIfp, TMsg::TakenRrr, TMsg::TakenScm};
+    const std::string what = r.Kind == TGameKind::Dat && r.Number ? std::to_string(*r.Number) : Cp1251ToUtf8(r.Stem);
+    return Format(Words[static_cast<std::size_t>(r.Kind)], {what});
+  };
+  const auto reason = [&](TNameFinding finding, const TNameReading& r) {
+    const std::string read = Cp1251ToUtf8(r.Read);
+    switch (finding) {
+      case TNameFinding::NoExtension: return Text(TMsg::NameNoDot);
+      case TNameFinding::DotPastByte20: return Text(TMsg::NameDotPast20);
+      case TNameFinding::NameFills24Bytes:
+        return r.Skip != TNameSkip::None ? Format(TMsg::NameFills24Skipped, {read})
+                                         : Format(TMsg::NameFills24As, {read, takenFor(r)});
+      case TNameFinding::OtherExtension: return Format(TMsg::NameOtherKind, {Cp1251ToUtf8(r.KindBytes)});
+      case TNameFinding::FirstDot: return Format(TMsg::NameFirstDot, {read, takenFor(r)});
+      case TNameFinding::KindPrefix: return Format(TMsg::NameKindPrefix, {read, takenFor(r)});
+      case TNameFinding::DatNumber: return Format(TMsg::NameDatNumber, {read, takenFor(r)});
+      case TNameFinding::DatNoNumber: return Text(TMsg::NameDatNoNumber);
+      case TNameFinding::DatOutOfRange: return Format(TMsg::NameDatOutOfRange, {read, takenFor(r)});
+    }
+    return std::string();
+  };
+  std::vector<std::string> names;
+  for (std::size_t a = 0; a < Check.Archives.size(); ++a) {
+    const TArchiveCheck& c = Check.Checks[a];
+    if (c.State != TArchiveState::Ok || !c.Streaming) continue;
+    for (const TNameReadFault& fault : c.Streaming->Names) {
+      const TEntryRef at{static_cast<std::int32_t>(a), fault.Index};
+      const TDirEntry& entry = Check.Directories[a][static_cast<std::size_t>(fault.Index)];
+      names.push_back(Format(TMsg::CheckNameRead, {archiveName(at.Archive), entryName(at),
+                                                   reason(fault.Finding, ReadEntryName(entry))}));
+    }
+  }
+  if (!names.empty()) {
+    text += br + br + Format(TMsg::CheckNamesRead, {std::to_string(names.size())});
+    for (std::size_t i = 0; i < names.size() && i < CheckListed; ++i) text += br + Indent + names[i];
+    if (names.size() > CheckListed) text += br + Indent + Format(TMsg::CheckMore, {std::to_string(names.size() - CheckListed)});
+  }
 
   const std::vector<TIdeFile>& files = Check.Definitions.Files;
   if (!files.empty()) {

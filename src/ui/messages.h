@@ -55,6 +55,11 @@ class TGameCheck;
   X(CheckMissing) X(CheckNotLoaded) X(CheckAfterIpl) X(CheckList) X(CheckNoSlot) X(CheckEnhanced) X(CheckVersion1) X(CheckInvalid) X(CheckUnreadable)    \
   X(CheckClothes) X(CheckBroken) X(CheckHeldBetween) X(CheckRemoved) X(CheckEmpty) X(CheckGaps)             \
   X(CheckSecondSizes) X(CheckNames) X(CheckLinksMean) X(CheckIdeFiles) X(CheckIdeMissing)                   \
+  /* A name the game reads otherwise: {1} the archive, {2} the name, {3} why; what it is taken for. */   \
+  X(CheckNamesRead) X(CheckNameRead) X(NameNoDot) X(NameDotPast20) X(NameFills24Skipped) X(NameFills24As) \
+  X(NameOtherKind) X(NameFirstDot) X(NameKindPrefix) X(NameDatNumber) X(NameDatNoNumber)                 \
+  X(NameDatOutOfRange) X(TakenDff) X(TakenTxd) X(TakenCol) X(TakenIpl) X(TakenDat) X(TakenIfp)           \
+  X(TakenRrr) X(TakenScm)                                                                                 \
   X(CheckIdeUnreadable) X(CheckIdeLate) X(CheckPools) X(CheckPool) X(CheckUncountedIde)                     \
   X(CheckUncountedPlayer) X(CheckByAdjuster) X(CheckAdjusterNotOnBuild) X(CheckAdjusterPatchOff)      \
   X(CheckAdjusterUnsure) X(CheckPoolExtraObjects) X(CheckPoolTxd) X(CheckPoolCol) X(CheckPoolIpl)         \

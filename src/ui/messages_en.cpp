@@ -117,6 +117,27 @@ constexpr TMessageText English[] = {
     {CheckGaps, "gaps: {1} KB"},
     {CheckSecondSizes, "second size fields: {1}"},
     {CheckNames, "names the game reads otherwise: {1}"},
+    {CheckNamesRead, "Names the game reads otherwise than they look: {1}"},
+    {CheckNameRead, "{1}, {2}: {3}"},
+    {NameNoDot, "it has no dot: the game reads no kind from it and skips it"},
+    {NameDotPast20, "more than 20 characters come before its first dot: the game reads no kind from it and skips it"},
+    {NameFills24Skipped, "its name fills all 24 bytes: the game reads only the first 23 ({1}) and skips it"},
+    {NameFills24As, "its name fills all 24 bytes: the game reads only the first 23 ({1}) as {2}"},
+    {NameOtherKind, "the game reads its kind from the three letters after its first dot, “{1}”, none of DFF TXD "
+                    "COL IPL DAT IFP RRR SCM, and skips it"},
+    {NameFirstDot, "the game reads its kind from the first dot: {1} is {2}"},
+    {NameKindPrefix, "the game reads only three letters after the dot: {1} is {2}"},
+    {NameDatNumber, "the game reads the number of path nodes from its sixth character on: {1} is {2}"},
+    {NameDatNoNumber, "no number follows its fifth character: the game's slot for these path nodes is undefined"},
+    {NameDatOutOfRange, "the game has path nodes 0 to 63: {1} is {2} and lands on another kind's slot"},
+    {TakenDff, "model {1}"},
+    {TakenTxd, "texture dictionary {1}"},
+    {TakenCol, "collision file {1}"},
+    {TakenIpl, "placement file {1}"},
+    {TakenDat, "path nodes {1}"},
+    {TakenIfp, "animation file {1}"},
+    {TakenRrr, "car recording {1}"},
+    {TakenScm, "script {1}"},
     {CheckLinksMean, "A broken link: the game reads a file together with the next one in a single read and hands "
                      "the next one other bytes (missing textures, broken models, crashes). A file held twice lies "
                      "between two linked files; the game reads a removed slot at the start of the archive. "

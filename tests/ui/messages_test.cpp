@@ -17,6 +17,8 @@
 #include "game/gamebuild.h"
 #include "game/limitadjuster.h"
 #include "game/gamecheck.h"
+#include "game/registration.h"
+#include "game/streamfaults.h"
 #include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
@@ -68,10 +70,10 @@ TEST(Catalogues, TheLanguagesDiffer) {
     const auto key = static_cast<TMsg>(k);
     if (Ru().Text(key) == En().Text(key)) same.insert(key);
   }
-  // Only the language-neutral ones read alike: "{1}: {2}", "; ", "{1}: {2} ({3})", "{1}. {2}: {3}" and
-  // "{1}: {2}, {3}, {4}".
+  // Only the language-neutral ones read alike: "{1}: {2}", "; ", "{1}: {2} ({3})", "{1}. {2}: {3}",
+  // "{1}: {2}, {3}, {4}" and "{1}, {2}: {3}".
   EXPECT_EQ(same, (std::set<TMsg>{TMsg::FileError, TMsg::ListSeparator, TMsg::PreviewKind, TMsg::CheckArchive,
-                                  TMsg::CheckPool, TMsg::CheckItem}));
+                                  TMsg::CheckPool, TMsg::CheckItem, TMsg::CheckNameRead}));
 }
 
 TEST(Catalogues, FormatFillsPlaceholdersInTurnAndKeepsOtherBraces) {
@@ -314,7 +316,8 @@ const TMessageCase MessageCases[] = {
        limit.Executables.push_back({"/g/gta-sa.exe", 5971456, TGameBuild::NewSteamR1});
        return m.BuildName(limit);
      },
-     "исполняемые файлы разных сборок: gta_sa.exe, gta-sa.exe", "executables of different builds: gta_sa.exe, gta-sa.exe"},
+     "исполняемые файлы разных сборок: gta_sa.exe, gta-sa.exe", "executables of different builds: "
+     "gta_sa.exe, gta-sa.exe"},
     {"BuildEncrypted", BuildEncrypted,
      [](const TMessages& m) { return m.BuildName(AdjusterLimit(TLimitSource::Game, TGameBuild::Encrypted)); },
      "gta_sa.exe, зашифрованный файл с диска: по нему сборку не узнать",
@@ -1010,7 +1013,8 @@ const TMessageCase MessageCases[] = {
     {"NoKindTickedCli", NoKindTickedCli,
      Describe([] { return std::make_exception_ptr(TRunError(K::NoKindTicked, "x.img")); }, TFrontEnd::CommandLine),
      "Не выбран ни один тип файлов, переносить в новый архив нечего. Укажите нужные типы файлов в --kinds",
-     "No kind of file is chosen, so there is nothing to move to the new archive. Name the kinds to move with --kinds"},
+     "No kind of file is chosen, so there is nothing to move to the new archive. Name the kinds to move "
+     "with --kinds"},
     {"MergeUnderWayCli", MergeUnderWayCli,
      Describe([] { return std::make_exception_ptr(TRunError(K::MergeUnderWay, "x.img")); }, TFrontEnd::CommandLine),
      "Возврат файлов из архива «x.img» был прерван и не завершён. Сначала завершите его: запустите brisvane-cli "
@@ -1026,7 +1030,8 @@ const TMessageCase MessageCases[] = {
      "as before. Run brisvane-cli merge again and it will finish. Reason: Could not write to “gta.dat”: not enough "
      "space on the disk"},
     {"NothingToMerge", NothingToMerge, Plain(NothingToMerge),
-     "Возвращать нечего: архива <1> нет (возврат файлов удаляет его). Архивы, которые загружает игра, перечисляет <2>",
+     "Возвращать нечего: архива <1> нет (возврат файлов удаляет его). Архивы, которые загружает игра, "
+     "перечисляет <2>",
      "Nothing to move back: there is no archive <1> (moving its files back removes it). <2> lists the archives the "
      "game loads"},
     {"SplitErrorOther", SplitErrorOther, SplitError(static_cast<K>(99)), "Ошибка разбиения архива: x.img",
@@ -1103,6 +1108,68 @@ const TMessageCase MessageCases[] = {
     {"CheckNames", CheckNames, Filled(CheckNames),
      "имён, которые игра читает иначе: <1>",
      "names the game reads otherwise: <1>"},
+    {"CheckNamesRead", CheckNamesRead, Filled(CheckNamesRead),
+     "Имена, которые игра читает иначе, чем они выглядят: <1>",
+     "Names the game reads otherwise than they look: <1>"},
+    {"CheckNameRead", CheckNameRead, Filled(CheckNameRead),
+     "<1>, <2>: <3>",
+     "<1>, <2>: <3>"},
+    {"NameNoDot", NameNoDot, Filled(NameNoDot),
+     "в имени нет точки: игра не находит в нём тип и пропускает файл",
+     "it has no dot: the game reads no kind from it and skips it"},
+    {"NameDotPast20", NameDotPast20, Filled(NameDotPast20),
+     "до первой точки больше 20 знаков: игра не находит в имени тип и пропускает файл",
+     "more than 20 characters come before its first dot: the game reads no kind from it and skips it"},
+    {"NameFills24Skipped", NameFills24Skipped, Filled(NameFills24Skipped),
+     "имя занимает все 24 байта: игра читает лишь первые 23 (<1>) и пропускает файл",
+     "its name fills all 24 bytes: the game reads only the first 23 (<1>) and skips it"},
+    {"NameFills24As", NameFills24As, Filled(NameFills24As),
+     "имя занимает все 24 байта: игра читает лишь первые 23 (<1>), как <2>",
+     "its name fills all 24 bytes: the game reads only the first 23 (<1>) as <2>"},
+    {"NameOtherKind", NameOtherKind, Filled(NameOtherKind),
+     "игра берёт тип из трёх букв после первой точки, «<1>», а это ни один из DFF TXD COL IPL DAT IFP RRR "
+     "SCM, и пропускает файл",
+     "the game reads its kind from the three letters after its first dot, “<1>”, none of DFF TXD COL IPL "
+     "DAT IFP RRR SCM, and skips it"},
+    {"NameFirstDot", NameFirstDot, Filled(NameFirstDot),
+     "игра берёт тип от первой точки: <1> для неё <2>",
+     "the game reads its kind from the first dot: <1> is <2>"},
+    {"NameKindPrefix", NameKindPrefix, Filled(NameKindPrefix),
+     "игра сравнивает лишь три буквы после точки: <1> для неё <2>",
+     "the game reads only three letters after the dot: <1> is <2>"},
+    {"NameDatNumber", NameDatNumber, Filled(NameDatNumber),
+     "номер файла путей игра читает с шестого знака: <1> для неё <2>",
+     "the game reads the number of path nodes from its sixth character on: <1> is <2>"},
+    {"NameDatNoNumber", NameDatNoNumber, Filled(NameDatNoNumber),
+     "после пятого знака нет номера: на какое место путей игра его положит, не определено",
+     "no number follows its fifth character: the game's slot for these path nodes is undefined"},
+    {"NameDatOutOfRange", NameDatOutOfRange, Filled(NameDatOutOfRange),
+     "у игры пути с номерами от 0 до 63: <1> для неё <2>, и он ложится на место файла другого типа",
+     "the game has path nodes 0 to 63: <1> is <2> and lands on another kind's slot"},
+    {"TakenDff", TakenDff, Filled(TakenDff),
+     "модель <1>",
+     "model <1>"},
+    {"TakenTxd", TakenTxd, Filled(TakenTxd),
+     "словарь текстур <1>",
+     "texture dictionary <1>"},
+    {"TakenCol", TakenCol, Filled(TakenCol),
+     "файл коллизий <1>",
+     "collision file <1>"},
+    {"TakenIpl", TakenIpl, Filled(TakenIpl),
+     "файл расстановки <1>",
+     "placement file <1>"},
+    {"TakenDat", TakenDat, Filled(TakenDat),
+     "пути <1>",
+     "path nodes <1>"},
+    {"TakenIfp", TakenIfp, Filled(TakenIfp),
+     "файл анимаций <1>",
+     "animation file <1>"},
+    {"TakenRrr", TakenRrr, Filled(TakenRrr),
+     "запись маршрута <1>",
+     "car recording <1>"},
+    {"TakenScm", TakenScm, Filled(TakenScm),
+     "скрипт <1>",
+     "script <1>"},
     {"CheckLinksMean", CheckLinksMean, Filled(CheckLinksMean),
      "Битая связь: игра читает файл вместе со следующим за одно чтение и отдаёт следующему чужие байты "
      "(пропавшие текстуры, сломанные модели, вылеты). Дубль лежит между двумя связанными файлами; "
@@ -1234,7 +1301,8 @@ const TMessageCase MessageCases[] = {
 
     // Anything else.
     {"Cancelled", Cancelled, Describe([] { return std::make_exception_ptr(TOperationCancelled()); }),
-     "Операция прервана. Все файлы игры остались прежними", "The operation was stopped. Every file of the game is as it was"},
+     "Операция прервана. Все файлы игры остались прежними", "The operation was stopped. Every file of the "
+     "game is as it was"},
     {"OutOfMemory", OutOfMemory, Describe([] { return std::make_exception_ptr(std::bad_alloc()); }),
      "Недостаточно памяти для выполнения операции", "Not enough memory to carry out the operation"},
     {"OtherError", OtherError, Describe([] { return std::make_exception_ptr(std::runtime_error("odd failure")); }),
@@ -1483,6 +1551,55 @@ TEST(Messages, TheCheckOfTheGameReadsAsTheWindowShowsIt) {
                 "Placement files (IPL): names of 18 characters or more, too long for the game's field: 1. The game "
                 "writes past it:\r    MODELS\\GTA3.IMG: c0.col\r\r"
                 "The game loads this folder otherwise than it looks (see above).");
+}
+
+// The names the game reads otherwise than they look, as the game's model
+// finds them, each with its reason in both languages.
+TEST(Messages, TheCheckOfTheGameNamesTheNamesReadOtherwiseWithWhy) {
+  TGameCheck game;
+  TGameArchive gta3;
+  gta3.Name = "MODELS\\GTA3.IMG";
+  gta3.Registers = true;
+  game.Archives = {gta3};
+  game.Directories.resize(1);
+  for (const char* name : {"abc.dff.bak", "hillhse_props_jetty9.dff", "abcde12.dat", "readme", "a.txt", "ok.txd"}) {
+    TDirEntry e;
+    e.Offset = static_cast<std::int32_t>(game.Directories[0].size()) + 1;
+    e.Size = 1;
+    e.Name = MakeEntryName(name);
+    game.Directories[0].push_back(e);
+  }
+  const std::vector<const std::vector<TDirEntry>*> directories = {&game.Directories[0]};
+  const TGameRegistration model(directories);
+  game.Checks.resize(1);
+  game.Checks[0].State = TArchiveState::Ok;
+  game.Checks[0].Live = 6;
+  game.Checks[0].Streaming = FindStreamFaults(model, 0, directories);
+  ASSERT_EQ(game.Checks[0].Streaming->Names.size(), 5u);
+  const auto section = [](const std::string& text, const std::string& heading) {
+    const std::size_t from = text.find(heading);
+    return from == std::string::npos ? std::string() : text.substr(from, text.find("\r\r", from) - from);
+  };
+  EXPECT_EQ(section(En().GameCheck(game), "Names the game"),
+            "Names the game reads otherwise than they look: 5\r"
+            "    MODELS\\GTA3.IMG, abc.dff.bak: the game reads its kind from the first dot: abc.dff.bak is model abc\r"
+            "    MODELS\\GTA3.IMG, hillhse_props_jetty9.dff: its name fills all 24 bytes: the game reads only the "
+            "first 23 (hillhse_props_jetty9.df) and skips it\r"
+            "    MODELS\\GTA3.IMG, abcde12.dat: the game reads the number of path nodes from its sixth character on: "
+            "abcde12.dat is path nodes 12\r"
+            "    MODELS\\GTA3.IMG, readme: it has no dot: the game reads no kind from it and skips it\r"
+            "    MODELS\\GTA3.IMG, a.txt: the game reads its kind from the three letters after its first dot, “txt”, "
+            "none of DFF TXD COL IPL DAT IFP RRR SCM, and skips it");
+  EXPECT_EQ(section(Ru().GameCheck(game), "Имена, которые"),
+            "Имена, которые игра читает иначе, чем они выглядят: 5\r"
+            "    MODELS\\GTA3.IMG, abc.dff.bak: игра берёт тип от первой точки: abc.dff.bak для неё модель abc\r"
+            "    MODELS\\GTA3.IMG, hillhse_props_jetty9.dff: имя занимает все 24 байта: игра читает лишь первые 23 "
+            "(hillhse_props_jetty9.df) и пропускает файл\r"
+            "    MODELS\\GTA3.IMG, abcde12.dat: номер файла путей игра читает с шестого знака: abcde12.dat для неё "
+            "пути 12\r"
+            "    MODELS\\GTA3.IMG, readme: в имени нет точки: игра не находит в нём тип и пропускает файл\r"
+            "    MODELS\\GTA3.IMG, a.txt: игра берёт тип из трёх букв после первой точки, «txt», а это ни один из DFF "
+            "TXD COL IPL DAT IFP RRR SCM, и пропускает файл");
 }
 
 TEST(Messages, SizesAreMebibytesRoundedToTheNearest) {
