@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as an IMG archive. Opening either refuses them with
 // a TIMGError and leaves the file as it was, or gives an archive whose
-// entries survive removals, direct copies to another archive and a rebuild
-// byte for byte.
+// entries survive removals, a copy into a new archive by the layout writer
+// and a rebuild byte for byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/imgcompaction.h"
+#include "archive/imglayoutwriter.h"
 #include "archive/imgwriter.h"
 #include "common/images.h"
 #include "fuzz_util.h"
@@ -43,17 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::pair<std::string, TBytes>> kept;
   try {
     TIMGWriter archive(path);
-    // Remove every third entry, then copy the rest into a new archive one
-    // by one, and rebuild the original.
+    // Remove every third entry, then copy the rest into a new archive, and
+    // rebuild the original.
     for (std::int32_t i = 0; i < archive.EntryCount(); i += 3) archive.RemoveEntry(i);
-    TIMGWriter copy((folder / "b.img").string(), TOpenMode::Create);
-    for (std::int32_t i = 0; i < archive.EntryCount(); ++i) {
-      TDirEntry entry;
-      archive.GetEntry(i, entry);
-      if (!IsRemoved(entry)) copy.AddFrom(archive, i, false);
-    }
-    copy.Close();
     TNullFeedback none;
+    TWrittenArchive copy = TLayoutWriter((folder / "b.img").string())
+                               .Write(TCompaction::LiveOrder(archive), none, TPhase::Moving, "b.img");
+    copy.CommitNew();
     TCompaction(archive).Rebuild(none);
     archive.Close();
   } catch (const TIMGError&) {
@@ -72,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.emplace_back(LowerAscii(before[i].Name), content);
   }
   Expect(Live(path) == expected, "the rebuild lost or changed an entry");
-  Expect(Live((folder / "b.img").string()) == expected, "a direct copy lost or changed an entry");
+  Expect(Live((folder / "b.img").string()) == expected, "the copy lost or changed an entry");
   for (const char* name : {"a.img", "b.img"}) {
     try {
       TIMGReader reopened((folder / name).string());

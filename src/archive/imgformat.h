@@ -110,9 +110,6 @@ std::int64_t SectorsFor(std::int64_t Length) noexcept;
 // A byte count in sectors, rounded up (0 for 0): the sectors a file of
 // Bytes covers.
 constexpr std::int64_t SectorsCovering(std::int64_t Bytes) noexcept { return (Bytes + SectorSize - 1) / SectorSize; }
-// The sectors an entry of Size takes where it is written, its data padded
-// to whole sectors: Size, one at least.
-constexpr std::int64_t StoredSectors(std::int32_t Size) noexcept { return Size > 1 ? Size : 1; }
 
 // The validity rules of an archive file, shared by every reader. Each raises
 // TIMGError (operation Validate) naming File when the rule is broken.

@@ -20,11 +20,10 @@ TOpenMode ModeOf(THold Hold) { return Hold == THold::Exclusive ? TOpenMode::Read
 TIMGReader::TIMGReader(const std::string& FileName, THold Hold) : TIMGReader(FileName, ModeOf(Hold)) {}
 
 TIMGReader::TIMGReader(const std::string& FileName, TOpenMode Mode) : FFileName(FileName), FMode(Mode) {
-  if (Mode != TOpenMode::Read && Mode != TOpenMode::ReadExclusive && Mode != TOpenMode::Open &&
-      Mode != TOpenMode::Create)
+  if (Mode != TOpenMode::Read && Mode != TOpenMode::ReadExclusive && Mode != TOpenMode::Open)
     throw std::invalid_argument("TIMGReader: unknown mode");
   FStream = std::make_unique<TAPIFileStream>(FFileName, Mode);
-  if (Mode != TOpenMode::Create) Load();
+  Load();
 }
 
 TIMGReader::~TIMGReader() = default;  // the stream closes quietly
@@ -47,11 +46,14 @@ void TIMGReader::GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept {
   Entry = FEntries[static_cast<std::size_t>(Index)];
 }
 
-std::int32_t TIMGReader::IndexOf(std::string_view Key) const {
+std::int32_t TIMGReader::IndexOf(std::string_view Key) const noexcept {
   // The last slot of a name wins; removed slots keep their names. No stored
   // name is longer than 24 bytes or holds a zero byte, so such a key never matches.
   if (Key.size() > static_cast<std::size_t>(NameSize) || Key.find('\0') != std::string_view::npos) return -1;
-  return FNameIndex.Find(Key);
+  for (std::size_t i = FEntries.size(); i-- > 0;) {
+    if (CompareNames(EntryNameView(FEntries[i]), Key) == 0) return static_cast<std::int32_t>(i);
+  }
+  return -1;
 }
 
 std::int64_t TIMGReader::SizeInBytes() { return Stream().GetSize(); }
@@ -90,7 +92,6 @@ void TIMGReader::Load() {
     for (std::size_t k = 0; k < n; ++k) entries[first + k] = DecodeEntry(buffer.data() + k * DirEntrySize);
   }
   FEntries = std::move(entries);
-  FNameIndex.Reset();
   CheckArchiveDirectory(FHeader, FEntries, length, FFileName);
 }
 
@@ -98,7 +99,6 @@ void TIMGReader::Reopen(std::vector<TDirEntry> Entries) {
   FStream.reset();
   FHeader = TIMGHeader{IMGMagic, static_cast<std::int32_t>(Entries.size())};
   FEntries = std::move(Entries);
-  FNameIndex.Reset();
   FStream = std::make_unique<TAPIFileStream>(FFileName, FMode);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // TIMGReader: one IMG archive of version 2 opened for reading, its header and
 // whole directory in memory. It never writes to the file. TIMGWriter
-// (archive/imgwriter.h) builds on it to change an archive; TLayoutWriter
-// (archive/imglayoutwriter.h) writes new archives from readers' entries.
+// (archive/imgwriter.h) builds on it to hold an archive a run replaces;
+// TLayoutWriter (archive/imglayoutwriter.h) writes new archives from
+// readers' entries.
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "archive/apifilestream.h"
 #include "archive/imgerror.h"
 #include "archive/imgformat.h"
-#include "archive/nameindex.h"
 
 namespace brisvane {
 
@@ -33,7 +33,7 @@ class TIMGReader {
   TIMGReader& operator=(const TIMGReader&) = delete;
 
   // Closes the file, reporting a failure. Later calls do nothing.
-  virtual void Close();
+  void Close();
   bool IsOpen() const noexcept { return FStream && FStream->IsOpen(); }
 
   const std::string& FileName() const noexcept { return FFileName; }
@@ -42,8 +42,9 @@ class TIMGReader {
   std::int32_t EntryCount() const noexcept { return FHeader.Count; }
   // Copies slot Index into Entry; an Index outside 0..Count-1 leaves Entry untouched.
   void GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept;
-  // The last slot whose name equals Key ignoring ASCII case; -1 when none.
-  std::int32_t IndexOf(std::string_view Key) const;
+  // The last slot whose name equals Key ignoring ASCII case; -1 when none
+  // (a search of the directory from its end).
+  std::int32_t IndexOf(std::string_view Key) const noexcept;
   // The archive file's length in bytes.
   std::int64_t SizeInBytes();
   // The archive file's length div 2048.
@@ -53,8 +54,7 @@ class TIMGReader {
   std::vector<char> ReadData(const TDirEntry& Entry);
 
  protected:
-  // Opens FileName in Mode (Read, ReadExclusive or Open) and loads it; with
-  // Create, creates or empties it and loads nothing (the writer fills it in).
+  // Opens FileName in Mode (Read, ReadExclusive or Open) and loads it.
   TIMGReader(const std::string& FileName, TOpenMode Mode);
 
   // The open stream; a closed archive is a caller's mistake (std::logic_error).
@@ -63,18 +63,16 @@ class TIMGReader {
   void CloseStream();
   // Opens the file that now has the archive's name, which holds Entries as
   // its directory (a copy put in the archive's place).
-  virtual void Reopen(std::vector<TDirEntry> Entries);
+  void Reopen(std::vector<TDirEntry> Entries);
 
   std::string FFileName;
   TOpenMode FMode;
   std::unique_ptr<TAPIFileStream> FStream;
   TIMGHeader FHeader;
   std::vector<TDirEntry> FEntries;  // slot i of the directory
-  TNameIndex FNameIndex{FEntries};
 
  private:
   friend class TLayoutWriter;
-  friend class TIMGWriter;
   friend class TCompaction;
   // Tests read the file through its own stream (tests/common/archiveaccess.h).
   friend struct TIMGArchiveTestAccess;

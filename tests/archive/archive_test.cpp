@@ -1,10 +1,11 @@
-// TIMGWriter: creating, opening and validating, entry access, lookup,
+// TIMGReader and TIMGWriter: opening and validating, entry access, lookup,
 // extraction, removal and exclusive access.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -22,28 +23,6 @@ class ArchiveTest : public ::testing::Test {
   TTempDir Dir;
   std::string Img = Dir.File("gta3.img");
 };
-
-TEST_F(ArchiveTest, CreateWritesTheEmptyArchiveOverAnyContent) {
-  WriteBytes(Img, Pattern(10000, 4));
-  {
-    TIMGWriter a(Img, TOpenMode::Create);
-    EXPECT_EQ(a.EntryCount(), 0);
-    EXPECT_EQ(a.SizeInSectors(), 1);
-  }
-  TBytes expected(2048, 0);
-  expected[0] = 'V';
-  expected[1] = 'E';
-  expected[2] = 'R';
-  expected[3] = '2';
-  EXPECT_EQ(ReadBytes(Img), expected);
-  TIMGWriter again(Img);  // a valid, empty archive
-  EXPECT_EQ(again.EntryCount(), 0);
-}
-
-TEST_F(ArchiveTest, UnknownModeIsRefused) {
-  EXPECT_THROW(TIMGWriter(Img, static_cast<TOpenMode>(7)), std::invalid_argument);
-  EXPECT_FALSE(FileExists(Img));
-}
 
 // Three entries in a file of 12 sectors, one of them placed out of order.
 TBytes SampleImage() {
@@ -109,24 +88,9 @@ TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
   EXPECT_EQ(a.IndexOf(""), -1);
 }
 
-TEST_F(ArchiveTest, IndexOfFollowsSlotsRewrittenUnderAnotherName) {
-  WriteBytes(Img, MakeImage({{1, 1, "dup.dff"}, {2, 1, "x.txd"}, {3, 1, "Dup.dff"}}, 4));
-  TIMGWriter a(Img);
-  TDirEntry renamed;
-  a.GetEntry(2, renamed);
-  renamed.Name = MakeEntryName("other.col");
-  TIMGArchiveTestAccess::WriteEntry(a, 2, renamed);
-  EXPECT_EQ(a.IndexOf("DUP.DFF"), 0);  // the earlier slot of the name is found again
-  EXPECT_EQ(a.IndexOf("other.col"), 2);
-  a.GetEntry(0, renamed);
-  renamed.Name = MakeEntryName("x.txd");
-  TIMGArchiveTestAccess::WriteEntry(a, 0, renamed);
-  EXPECT_EQ(a.IndexOf("dup.dff"), -1);
-  EXPECT_EQ(a.IndexOf("x.txd"), 1);  // the last slot of a name still wins
-}
-
 TEST_F(ArchiveTest, IndexOfInAnEmptyArchive) {
-  TIMGWriter a(Img, TOpenMode::Create);
+  WriteBytes(Img, MakeImage({}, 1));
+  TIMGWriter a(Img);
   EXPECT_EQ(a.IndexOf("a.txd"), -1);
 }
 
@@ -178,14 +142,6 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
   EXPECT_EQ(e.Size, 4);
 }
 
-TEST_F(ArchiveTest, FirstFileIndexComparesAllSlots) {
-  WriteBytes(Img, MakeImage({{5, 1, "a"}, {3, 1, "b"}, {3, 1, "c"}, {9, 1, "d"}}, 10));
-  TIMGWriter a(Img);
-  EXPECT_EQ(FirstFileIndex(a), 1);
-  a.RemoveEntry(2);
-  EXPECT_EQ(FirstFileIndex(a), 2);
-}
-
 TEST_F(ArchiveTest, SizeInSectorsDropsARemainder) {
   WriteBytes(Img, MakeImage({{1, 2, "a"}}, 3));
   {
@@ -201,9 +157,11 @@ TEST_F(ArchiveTest, AHeldArchiveIsNotOpenedTwiceNorEmptied) {
   const TBytes image = SampleImage();
   WriteBytes(Img, image);
   TIMGWriter a(Img);
-  for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
+  const std::function<void()> openers[] = {[&] { TIMGWriter b(Img); },
+                                           [&] { TAPIFileStream emptying(Img, TOpenMode::Create); }};
+  for (const auto& open : openers) {
     try {
-      TIMGWriter b(Img, mode);
+      open();
       FAIL() << "opened twice";
     } catch (const TIMGError& e) {
       EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
@@ -248,7 +206,7 @@ TEST_F(ArchiveTest, ReadersReadAndNeverWrite) {
   EXPECT_THROW(TIMGReader{Img}, TIMGError);  // validated all the same
 }
 
-TEST_F(ArchiveTest, CloseWritesTheHeaderOnceAndLaterCallsDoNothing) {
+TEST_F(ArchiveTest, CloseReleasesTheFileAndLaterCallsDoNothing) {
   WriteBytes(Img, SampleImage());
   TIMGWriter a(Img);
   a.Close();

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archive/imgcompaction.h"
+#include "archive/imglayout.h"
+#include "archive/imglayoutwriter.h"
 #include "archive/imgwriter.h"
 #include "archive/native_io.h"
 #include "archive_util.h"
@@ -55,119 +59,46 @@ class FaultTest : public ::testing::Test {
     return path;
   }
 
-  // An archive of Count small entries (f0 .. f{Count-1}) plus its contents.
-  void MakeArchive(int count) {
-    TIMGWriter a(Img, TOpenMode::Create);
-    for (int i = 0; i < count; ++i) {
-      a.AddFile(Input(Numbered("f", i), Pattern(100 + 2100 * static_cast<std::size_t>(i % 3), static_cast<std::uint32_t>(i))), "", true);
-    }
+  // The data of entry f{Index}: 100, 2200 or 4300 bytes and zeros to whole sectors.
+  static TBytes DataOfEntry(int index) {
+    return Padded(Pattern(100 + 2100 * static_cast<std::size_t>(index % 3), static_cast<std::uint32_t>(index)));
   }
 
-  // Reopens the archive and checks that it holds exactly entries f0 ..
-  // f{Count-1} with their data and a sound layout (allowing for a length that
-  // is not whole sectors unless wholeSectors).
-  void ExpectIntact(int count, bool wholeSectors = true) {
-    TBytes file = ReadBytes(Img);
-    if (!wholeSectors) file.resize(static_cast<std::size_t>(SectorsCovering(static_cast<std::int64_t>(file.size())) * SectorSize), 0);
-    EXPECT_TRUE(LayoutIsSound(file));
-    TIMGWriter a(Img);
-    ASSERT_EQ(a.EntryCount(), count);
-    const auto dir = DirectoryOf(file);
+  // An archive of Count small entries (f0 .. f{Count-1}), packed in directory order.
+  void MakeArchive(int count) {
+    std::vector<TRawEntry> slots;
+    std::int64_t next = DirectorySectors(count);
     for (int i = 0; i < count; ++i) {
-      const TDirEntry& e = dir[static_cast<std::size_t>(i)];
-      EXPECT_EQ(EntryName(e), "f" + std::to_string(i));
-      EXPECT_EQ(DataOf(file, e), Padded(Pattern(100 + 2100 * static_cast<std::size_t>(i % 3), static_cast<std::uint32_t>(i))));
+      const auto sectors = static_cast<std::int32_t>(DataOfEntry(i).size() / SectorSize);
+      slots.push_back({static_cast<std::int32_t>(next), sectors, "f" + std::to_string(i)});
+      next += sectors;
     }
+    TBytes image = MakeImage(slots, next);
+    for (int i = 0; i < count; ++i) {
+      const TBytes data = DataOfEntry(i);
+      std::copy(data.begin(), data.end(), image.begin() + std::int64_t{slots[static_cast<std::size_t>(i)].Offset} * SectorSize);
+    }
+    WriteBytes(Img, image);
   }
 };
 
-TEST_F(FaultTest, FullDiskWhileAddingIsReportedAndNothingIsLost) {
-  MakeArchive(5);
-  const std::string in = Input("new.txd", Pattern(5000, 9));
-  for (int skip = 0; skip < 4; ++skip) {  // the data, the padding, the slot, the header
-    {
-      TIMGWriter a(Img);
-      {
-        TFaultScope fault(FailOn(TIMGOperation::Write, Img, ENOSPC, skip));
-        try {
-          a.AddFile(in, "", true);
-          FAIL() << "no error at write " << skip;
-        } catch (const TIMGError& e) {
-          EXPECT_EQ(std::string(e.what()), "cannot write '" + Img + "': " + SystemReason(ENOSPC));
-          EXPECT_EQ(e.Kind(), TIMGErrorKind::System);
-          EXPECT_EQ(e.Operation(), TIMGOperation::Write);
-          EXPECT_EQ(e.SystemCode(), ENOSPC);
-        }
-      }
-      EXPECT_EQ(a.EntryCount(), 5);
-      a.Close();
-    }
-    // Whatever the failed add left at the end belongs to no entry.
-    ExpectIntact(5, false);
-  }
-  {
-    TIMGWriter a(Img);
-    a.AddFile(Input("f5", Pattern(4300, 5)), "", true);
-  }
-  ExpectIntact(6);
-}
-
-TEST_F(FaultTest, AFailedHeaderWriteRollsTheNewSlotBack) {
-  MakeArchive(3);
-  TIMGWriter a(Img);
-  {
-    TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO, 0, HeaderSize));
-    EXPECT_THROW(a.AddFile(Input("x", Pattern(10, 1)), "", true), TIMGError);
-  }
-  EXPECT_EQ(a.EntryCount(), 3);
-  EXPECT_EQ(a.IndexOf("x"), -1);
-  a.AddFile(Input("f3", Pattern(100, 3)), "", true);  // the next add takes the slot
-  a.Close();
-  const TBytes file = ReadBytes(Img);
-  EXPECT_EQ(HeaderOf(file).Count, 4);
-  EXPECT_TRUE(LayoutIsSound(file));
-  TIMGWriter again(Img);
-  TDirEntry e;
-  again.GetEntry(3, e);
-  EXPECT_EQ(DataOf(file, e), Padded(Pattern(100, 3)));
-}
-
-TEST_F(FaultTest, AFailedRelocationLeavesTheMovedEntryWhereItWas) {
-  MakeArchive(62);
-  TIMGWriter a(Img);
-  {
-    // The first entry (100 bytes, one sector) is moved when the 63rd slot is added.
-    TFaultScope fault(FailOn(TIMGOperation::Write, Img, ENOSPC, 0, 2048));
-    EXPECT_THROW(a.AddFile(Input("more", Pattern(5000, 1)), "", true), TIMGError);
-  }
-  EXPECT_EQ(a.EntryCount(), 62);
-  TDirEntry e;
-  a.GetEntry(0, e);
-  EXPECT_EQ(e.Offset, 1);
-  a.Close();
-  TIMGWriter again(Img);
-  EXPECT_EQ(again.EntryCount(), 62);
-  again.GetEntry(0, e);
-  EXPECT_EQ(e.Offset, 1);
-  EXPECT_EQ(DataOf(FileBytes(again), e), Padded(Pattern(100, 0)));
-}
-
+// A source archive that cannot be read: the failure names the source, not
+// the archive being written, and the new file is gone.
 TEST_F(FaultTest, AFailedSourceReadNamesTheSource) {
   MakeArchive(2);
-  const std::string in = Input("in.dff", Pattern(9000, 1));
-  TIMGWriter a(Img);
-  {
-    TFaultScope fault(FailOn(TIMGOperation::Read, in, EIO));
-    try {
-      a.AddFile(in, "", true);
-      FAIL();
-    } catch (const TIMGError& e) {
-      EXPECT_EQ(e.File(), in);
-      EXPECT_EQ(e.Operation(), TIMGOperation::Read);
-      EXPECT_EQ(std::string(e.what()), "cannot read '" + in + "': " + SystemReason(EIO));
-    }
+  TIMGReader source(Img);
+  const std::string target = Dir.File("new.img");
+  TFaultScope fault(FailOn(TIMGOperation::Read, Img, EIO));
+  try {
+    TNullFeedback none;
+    TLayoutWriter(target).Write(TCompaction::LiveOrder(source), none, TPhase::Moving, "new.img");
+    FAIL();
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.File(), Img);
+    EXPECT_EQ(e.Operation(), TIMGOperation::Read);
+    EXPECT_EQ(std::string(e.what()), "cannot read '" + Img + "': " + SystemReason(EIO));
   }
-  EXPECT_EQ(a.EntryCount(), 2);
+  EXPECT_EQ(FolderNames(Dir.Path()), std::set<std::string>{"gta3.img"});
 }
 
 TEST_F(FaultTest, AFailedExtractionLeavesNoHalfFile) {
@@ -184,10 +115,10 @@ TEST_F(FaultTest, AFailedExtractionLeavesNoHalfFile) {
     EXPECT_THROW(ExtractFile(a, 1, out), TIMGError);
   }
   ExtractFile(a, 1, out);
-  EXPECT_EQ(ReadBytes(out), Padded(Pattern(2200, 1)));
+  EXPECT_EQ(ReadBytes(out), DataOfEntry(1));
 }
 
-TEST_F(FaultTest, OpenAndCreateFailuresAreReported) {
+TEST_F(FaultTest, OpenFailuresAreReported) {
   MakeArchive(1);
   const TBytes before = ReadBytes(Img);
   {
@@ -204,16 +135,11 @@ TEST_F(FaultTest, OpenAndCreateFailuresAreReported) {
     EXPECT_THROW(TIMGWriter{Img}, TIMGError);
   }
   EXPECT_EQ(ReadBytes(Img), before);
-  const std::string fresh = Dir.File("new.img");
-  {
-    TFaultScope fault(FailOn(TIMGOperation::Write, fresh, ENOSPC));
-    EXPECT_THROW(TIMGWriter(fresh, TOpenMode::Create), TIMGError);
-  }
-  TIMGWriter created(fresh, TOpenMode::Create);  // not left held
-  EXPECT_EQ(created.SizeInSectors(), 1);
+  TIMGWriter a(Img);  // not left held
+  EXPECT_EQ(a.EntryCount(), 1);
 }
 
-TEST_F(FaultTest, CloseWritesNothingWhenTheHeaderIsUnchanged) {
+TEST_F(FaultTest, CloseWritesNothingAfterRemovals) {
   MakeArchive(2);
   const TBytes before = ReadBytes(Img);
   TIMGWriter a(Img);
@@ -221,19 +147,6 @@ TEST_F(FaultTest, CloseWritesNothingWhenTheHeaderIsUnchanged) {
   TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
   EXPECT_NO_THROW(a.Close());
   EXPECT_EQ(ReadBytes(Img), before);
-}
-
-TEST_F(FaultTest, CloseReportsAFailedHeaderWriteAndReleasesTheFile) {
-  MakeArchive(1);
-  TIMGWriter a(Img);
-  TIMGArchiveTestAccess::SetCount(a, 0);  // differs from the file's: Close writes it back
-  {
-    TFaultScope fault(FailOn(TIMGOperation::Write, Img, EIO));
-    EXPECT_THROW(a.Close(), TIMGError);
-  }
-  EXPECT_NO_THROW(a.Close());
-  TIMGWriter again(Img);
-  EXPECT_EQ(again.EntryCount(), 1);
 }
 
 TEST_F(FaultTest, RemoveFileReportsARefusal) {

@@ -76,13 +76,15 @@ class DirectoryAreaTest : public RebuildTest, public ::testing::WithParamInterfa
 TEST_P(DirectoryAreaTest, IsTheSmallestWholeNumberOfSectors) {
   const int n = GetParam().first;
   const int firstData = GetParam().second;
+  // n one-sector entries from sector 8 on, past any of these directories.
+  std::vector<TRawEntry> slots;
+  for (int i = 0; i < n; ++i) slots.push_back({8 + i, 1, "f" + std::to_string(i)});
+  TBytes image = MakeImage(slots, 8 + n);
+  std::vector<TBytes> data;
+  for (int i = 0; i < n; ++i) data.push_back(FillEntry(image, 8 + i, 1, static_cast<std::uint32_t>(i)));
+  WriteBytes(Img, image);
   {
-    TIMGWriter a(Img, TOpenMode::Create);
-    for (int i = 0; i < n; ++i) {
-      const std::string path = Dir.File("f" + std::to_string(i));
-      WriteBytes(path, Pattern(10, static_cast<std::uint32_t>(i)));
-      a.AddFile(path, "", true);
-    }
+    TIMGWriter a(Img);
     TNullFeedback none;
     TCompaction(a).Rebuild(none);
   }
@@ -92,7 +94,7 @@ TEST_P(DirectoryAreaTest, IsTheSmallestWholeNumberOfSectors) {
   EXPECT_EQ(file.size(), static_cast<std::size_t>(firstData + n) * 2048);
   for (int i = 0; i < n; ++i) {
     EXPECT_EQ(dir[static_cast<std::size_t>(i)].Offset, firstData + i);
-    EXPECT_EQ(DataOf(file, dir[static_cast<std::size_t>(i)]), Padded(Pattern(10, static_cast<std::uint32_t>(i))));
+    EXPECT_EQ(DataOf(file, dir[static_cast<std::size_t>(i)]), data[static_cast<std::size_t>(i)]);
   }
   // Nothing but zeros between the directory and the data.
   EXPECT_EQ(Slice(file, 8 + 32 * n, firstData * 2048 - 8 - 32 * n), TBytes(static_cast<std::size_t>(firstData * 2048 - 8 - 32 * n), 0));
@@ -118,9 +120,10 @@ TEST_F(RebuildTest, OnlyRemovedEntriesLeaveOneSector) {
 }
 
 TEST_F(RebuildTest, EmptyArchiveStaysOneSectorWithoutProgress) {
+  WriteBytes(Img, MakeImage({}, 1));
   TRecordingFeedback feedback;
   {
-    TIMGWriter a(Img, TOpenMode::Create);
+    TIMGWriter a(Img);
     TCompaction(a).Rebuild(feedback);
   }
   // No progress; the chance to stop before the copy takes the archive's place.
@@ -146,25 +149,24 @@ TEST_F(RebuildTest, SharedSectorsAndEmptyEntries) {
 }
 
 TEST_F(RebuildTest, DropsUnreferencedBytesAndStaysUsable) {
-  TIMGWriter a(Img, TOpenMode::Create);
-  const std::string path = Dir.File("x.txd");
-  WriteBytes(path, Pattern(5000, 1));
-  a.AddFile(path, "", true);
-  WriteBytes(path, Pattern(100, 2));
-  a.AddFile(path, "", true);  // the 5000 bytes become unreferenced
+  // Sectors 1, 2 and 4 belong to no entry (an entry replaced by another tool).
+  TBytes image = MakeImage({{3, 1, "x.txd"}}, 5);
+  FillEntry(image, 1, 2, 1);
+  const TBytes x = FillEntry(image, 3, 1, 2);
+  FillEntry(image, 4, 1, 3);
+  WriteBytes(Img, image);
+  TIMGWriter a(Img);
   EXPECT_EQ(a.SizeInSectors(), 5);
   TNullFeedback none;
   TCompaction(a).Rebuild(none);
   EXPECT_EQ(a.SizeInSectors(), 2);
-  WriteBytes(path, Pattern(3000, 3));
-  a.AddFile(path, "y.txd", true);
+  // Open on the new file: its entry reads from there.
+  ASSERT_EQ(a.EntryCount(), 1);
+  EXPECT_EQ(a.ReadData(a.Entries()[0]), std::vector<char>(x.begin(), x.end()));
   a.Close();
-  const TBytes file = ReadBytes(Img);
-  const auto dir = DirectoryOf(file);
-  ASSERT_EQ(dir.size(), 2u);
-  EXPECT_EQ(DataOf(file, dir[0]), Padded(Pattern(100, 2)));
-  EXPECT_EQ(DataOf(file, dir[1]), Padded(Pattern(3000, 3)));
-  EXPECT_TRUE(LayoutIsSound(file));
+  TBytes expected = MakeImage({{1, 1, "x.txd"}}, 2);
+  std::copy(x.begin(), x.end(), expected.begin() + 2048);
+  EXPECT_EQ(ReadBytes(Img), expected);
 }
 
 // The temporary file has a name of its own: a user's files beside the
@@ -353,6 +355,29 @@ TEST_F(RebuildTest, APathWithoutFolderUsesTheCurrentFolder) {
   std::filesystem::current_path(previous);
   EXPECT_EQ(ReadBytes(Img).size(), 2u * 2048);
   EXPECT_EQ(FolderNames(Dir.Path().string()), std::set<std::string>{"gta3.img"});
+}
+
+// Seventeen entries share the same 65,535 sectors: the compacted copy would
+// hold each, past 2 GiB. Refused before anything is written or reported.
+TEST_F(RebuildTest, ACompactionThatWouldReachTheLimitIsRefusedBeforeWriting) {
+  std::vector<TRawEntry> shared;
+  for (int i = 0; i < 17; ++i) shared.push_back({1, MaxEntrySectors, std::string("e").append(std::to_string(i))});
+  WriteBytes(Img, MakeImage(shared, 1));
+  std::filesystem::resize_file(Img, static_cast<std::uintmax_t>(1 + MaxEntrySectors) * 2048);  // sparse
+  const std::uintmax_t size = std::filesystem::file_size(Img);
+  TIMGWriter a(Img);
+  TRecordingFeedback feedback;
+  try {
+    TCompaction(a).Rebuild(feedback);
+    FAIL();
+  } catch (const TIMGError& e) {
+    EXPECT_EQ(e.Kind(), TIMGErrorKind::TooLarge);
+  }
+  EXPECT_TRUE(feedback.Calls.empty());
+  ExpectNoTemporaryFile(Dir.Path().string());
+  EXPECT_EQ(a.EntryCount(), 17);
+  a.Close();
+  EXPECT_EQ(std::filesystem::file_size(Img), size);
 }
 
 }  // namespace

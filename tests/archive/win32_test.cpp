@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "archive/iofaults.h"
 #include "archive/native_io.h"
 #include "common/archiveaccess.h"
+#include "common/images.h"
 #include "common/testutil.h"
 #include "game/folder.h"
 
@@ -84,7 +86,7 @@ TEST_F(Win32Test, AFileAnotherProgramHoldsIsReportedInUseAndLeftAlone) {
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   for (const TOpenMode mode : {TOpenMode::Open, TOpenMode::Create}) {
     try {
-      TIMGWriter archive(Utf8(path), mode);
+      TAPIFileStream stream(Utf8(path), mode);
       ADD_FAILURE() << "opened a file another program holds, mode " << static_cast<int>(mode);
     } catch (const TIMGError& e) {
       EXPECT_EQ(e.Kind(), TIMGErrorKind::InUse);
@@ -133,22 +135,23 @@ TEST_F(Win32Test, ReplaceFileOverAHeldFileFailsAndKeepsBoth) {
 }
 
 // A game installed under a folder name outside ASCII (a Russian user's "Игры"):
-// create, add, rebuild and reopen there, and find the files under their real
-// names with nothing written under a garbled one.
+// open, rebuild, reopen and extract there, and find the files under their
+// real names with nothing written under a garbled one.
 TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
   const fs::path folder = Dir.Path() / fs::path(u8"Игры") / "models";
   fs::create_directories(folder);
   const fs::path img = folder / "gta3.img";
-  const fs::path source = folder / fs::path(u8"Машина.dff");
-  WriteWide(source, Pattern(5000, 7));
+  TBytes car = Pattern(5000, 7);
+  car.resize(3 * SectorSize, 0);
+  TBytes image = MakeImage({{1, 3, "car.dff"}, {4, 1, "old.dff"}}, 5);
+  std::copy(car.begin(), car.end(), image.begin() + SectorSize);
+  WriteWide(img, image);
   EXPECT_TRUE(FolderExists(Utf8(folder)));
-  EXPECT_TRUE(FileExists(Utf8(source)));
+  EXPECT_TRUE(FileExists(Utf8(img)));
 
   TRecordingFeedback feedback;
   {
-    TIMGWriter archive(Utf8(img), TOpenMode::Create);
-    archive.AddFile(Utf8(source), "car.dff", true);
-    archive.AddFile(Utf8(source), "old.dff", true);
+    TIMGWriter archive(Utf8(img));
     archive.RemoveEntry(1);
     TCompaction(archive).Rebuild(feedback);
     EXPECT_EQ(archive.EntryCount(), 1);
@@ -160,9 +163,7 @@ TEST_F(Win32Test, ArchivesInAFolderNamedOutsideAsciiWork) {
   ASSERT_EQ(reopened.EntryCount(), 1);
   const fs::path extracted = folder / fs::path(u8"Извлечено.dff");
   test::ExtractFile(reopened, 0, Utf8(extracted));
-  TBytes expected = Pattern(5000, 7);
-  expected.resize(3 * SectorSize, 0);
-  EXPECT_EQ(ReadWide(extracted), expected);
+  EXPECT_EQ(ReadWide(extracted), car);
 
   std::vector<fs::path> top;
   for (const auto& entry : fs::directory_iterator(Dir.Path())) top.push_back(entry.path().filename());
