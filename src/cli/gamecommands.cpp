@@ -695,7 +695,8 @@ void PrintInfo(const TInfoReport& report, bool verbose) {
     std::string origin = "fixed";
     if (a.Line > 0) {
       origin = a.Origin + " line " + std::to_string(a.Line);
-      if (!a.Path) missing.push_back(origin + ": " + a.Name);
+      // An IMGLIST list the adjuster reads names no archive of its own.
+      if (!a.Path && a.State != TSlotState::List) missing.push_back(origin + ": " + a.Name);
     }
     const std::string state = ArchiveState(a, report.Limit.Slots);
     Print(stdout, "  %zu  %-22s %-18s %s\n", i + 1, a.Name.c_str(), origin.c_str(), state.c_str());
@@ -813,7 +814,7 @@ TJson InfoJson(const TInfoReport& report, const std::string& gamePath) {
                       .Set("bytes", a.Readable ? TJson(a.Bytes) : TJson())
                       .Set("error", a.Error.empty() ? TJson() : TJson(a.Error))
                       .Set("streaming", a.Streaming ? StreamFindingsJson(*a.Streaming) : TJson()));
-    if (a.Line > 0 && !a.Path) missing.Push(TJson::Object().Set("origin", a.Origin).Set("line", a.Line).Set("name", a.Name));
+    if (a.Line > 0 && !a.Path && a.State != TSlotState::List) missing.Push(TJson::Object().Set("origin", a.Origin).Set("line", a.Line).Set("name", a.Name));
   }
   json.Set("archives", std::move(archives));
   const TSlotLimit& limit = report.Limit;

@@ -874,6 +874,69 @@ INSTANTIATE_TEST_SUITE_P(
                        "game loads without it\n"}),
     TLabelName{});
 
+// An IMGLIST line as the game reads it (an IMG line whose path starts with
+// "IST": a slot for a file that is not there) and as the limit adjuster
+// reads it on 1.0 US (a list of archives Brisvane cannot count): info, the
+// split and the way back.
+TEST(CliInfo, AnImgListLineAsTheGameAndAsTheAdjusterReadIt) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}},
+                              "IMG MODELS\\M0.IMG\r\nIMGLIST DATA\\LIST.TXT\r\nIMG MODELS\\M1.IMG\r\nIDE DATA\\X.IDE\r\n");
+  for (const std::string name : {"m0", "m1", "gta_int", "player"})
+    WriteBytes(game.Models() + "/" + name + ".img", BuildImage({{name + ".txd", 1}}, 2));
+  WriteText(game.Path + "/data/list.txt", "MODELS\\L0.IMG\r\n");
+
+  // The game's own reading: the line takes slot 4, and the split the 7th of 8.
+  const TRun own = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(own.Exit, 0) << own.Err;
+  std::vector<std::string> lines = Lines(own.Out);
+  ASSERT_GE(lines.size(), 13u) << own.Out;
+  EXPECT_EQ(lines[5], "  4  IST DATA\\LIST.TXT      gta.dat line 2     missing (an IMGLIST line, which the game reads as "
+                      "an IMG line)");
+  EXPECT_EQ(lines[8], "archive slots: 6 of 8 used, 2 free");
+  EXPECT_EQ(lines[10], "player.img: slot 6, its own");
+  EXPECT_EQ(lines[11], "IMG lines naming missing archives:");
+  EXPECT_EQ(lines[12], "  gta.dat line 2: IST DATA\\LIST.TXT");
+  const TRun plan = Cli({"split", game.Path, "--dry-run"}, dir);
+  ASSERT_EQ(plan.Exit, 0) << plan.Err;
+  EXPECT_NE(plan.Out.find("\narchive slots: 7 of 8 used, 1 free\n"), std::string::npos) << plan.Out;
+  ASSERT_EQ(Cli({"split", game.Path}, dir).Exit, 0);
+
+  // The adjuster reads it: the list's archives take slots Brisvane cannot count.
+  WriteExecutable(game.Path + "/gta_sa.exe", TGameBuild::Us10Compact);
+  WriteText(game.Path + "/" + LimitPlugin, "MZ");
+  WriteText(game.Path + "/" + LimitIni,
+            "[IMG LIMITS]\r\nMax number of IMG archives = 12\r\nEnable handling of IMGLIST keyword = 1\r\n");
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  const TRun lists = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(lists.Exit, 0) << lists.Err;
+  lines = Lines(lists.Out);
+  ASSERT_GE(lines.size(), 13u) << lists.Out;
+  EXPECT_EQ(lines[6], "  5  DATA\\LIST.TXT          gta.dat line 3     an IMGLIST list fastman92's limit adjuster reads: "
+                      "Brisvane cannot read it, nor tell how many slots its archives take");
+  EXPECT_EQ(lines[7], "  6  MODELS\\M1.IMG          gta.dat line 4     1 entry, 0.0 MiB, " + game.Models() +
+                      "/m1.img (its slot is unknown: it comes after an IMGLIST list)");
+  EXPECT_EQ(lines[8], "  7  MODELS\\PLAYER.IMG      fixed              1 entry, 0.0 MiB, " + game.Models() +
+                      "/player.img (its slot is unknown: it comes after an IMGLIST list)");
+  EXPECT_EQ(lines[9], "archive slots: 4 of 12 used, and an IMGLIST list's archives that Brisvane cannot count");
+  EXPECT_EQ(lines[11], "player.img: its slot is unknown: it comes after an IMGLIST list");
+  // The list is no archive of its own, missing or not.
+  EXPECT_EQ(lines[12], "IMG lines naming missing archives: none");
+  const std::string refusal = "brisvane-cli: error: The IMGLIST line of " + game.GtaDat() +
+                              " names the list “DATA\\LIST.TXT”, whose archives fastman92's limit adjuster loads. "
+                              "Brisvane cannot read such a list, so it cannot tell which archives the game loads in "
+                              "which slot, and ";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"split", game.Path, "--name", "more.img"},
+                                               std::vector<std::string>{"split", game.Path, "--dry-run"},
+                                               std::vector<std::string>{"merge", game.Path}}) {
+    const TRun run = Cli(args, dir);
+    EXPECT_EQ(run.Exit, 1) << args[0];
+    EXPECT_EQ(run.Err, refusal + (args[0] == "merge" ? "nothing was moved back\n" : "the split was not started\n"));
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
+}
+
 // info's Mod Loader block: its folder, then Lines.
 void ExpectModLoaderBlock(const TTempDir& dir, const TGame& game, const std::string& lines) {
   const TRun info = Cli({"info", game.Path}, dir);

@@ -266,6 +266,48 @@ TEST(CliJson, InfoAsDocumentedAndAsTheTextSaysIt) {
   EXPECT_NE(text.find("a split into new.img was stopped before gta3.img was replaced"), std::string::npos);
 }
 
+// An IMGLIST line as the game reads it, then as the limit adjuster does:
+// the archives' slot states, the slot count and the missing archives say it.
+TEST(CliJson, InfoOfAnImgListLineAsTheGameAndAsTheAdjusterReadIt) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}},
+                              "IMGLIST DATA\\LIST.TXT\r\nIMG MODELS\\M0.IMG\r\nIDE DATA\\X.IDE\r\n");
+  WriteBytes(game.Models() + "/m0.img", BuildImage({{"m0.txd", 1}}, 2));
+  WriteText(game.Path + "/data/list.txt", "MODELS\\L0.IMG\r\n");
+  const auto archive = [](const TJsonValue& json, std::size_t i) -> const TJsonValue& { return json["archives"].Items().at(i); };
+
+  TJsonValue json = TJsonReader::Parse(JsonOf(dir, {"info", game.Path, "--json"})[0]);
+  EXPECT_EQ(archive(json, 2)["name"].Str(), "IST DATA\\LIST.TXT");
+  EXPECT_TRUE(archive(json, 2)["imglist_line"].Bool());
+  EXPECT_EQ(archive(json, 2)["slot_state"].Str(), "slot");
+  EXPECT_EQ(archive(json, 2)["game_slot"].Int(), 2);
+  EXPECT_EQ(archive(json, 3)["game_slot"].Int(), 3);
+  EXPECT_TRUE(json["slots"]["known"].Bool());
+  EXPECT_FALSE(json["slots"]["imglist_lists"].Bool());
+  EXPECT_EQ(json["slots"]["used"].Int(), 5);
+  EXPECT_EQ(json["missing_archives"].Items().at(0)["name"].Str(), "IST DATA\\LIST.TXT");
+
+  WriteExecutable(game.Path + "/gta_sa.exe", TGameBuild::Us10Hoodlum);
+  WriteText(game.Path + "/$fastman92limitAdjuster.asi", "MZ");
+  WriteText(game.Path + "/fastman92limitAdjuster_GTASA.ini",
+            "[IMG LIMITS]\r\nMax number of IMG archives = 12\r\nEnable handling of IMGLIST keyword = 1\r\n");
+  json = TJsonReader::Parse(JsonOf(dir, {"info", game.Path, "--json"})[0]);
+  EXPECT_EQ(archive(json, 2)["name"].Str(), "DATA\\LIST.TXT");
+  EXPECT_FALSE(archive(json, 2)["imglist_line"].Bool());
+  EXPECT_EQ(archive(json, 2)["slot_state"].Str(), "imglist");
+  EXPECT_TRUE(archive(json, 2)["game_slot"].IsNull());
+  EXPECT_FALSE(archive(json, 2)["loaded"].Bool());
+  EXPECT_EQ(archive(json, 3)["slot_state"].Str(), "unknown");
+  EXPECT_TRUE(archive(json, 3)["game_slot"].IsNull());
+  EXPECT_FALSE(json["slots"]["known"].Bool());
+  EXPECT_TRUE(json["slots"]["imglist_lists"].Bool());
+  EXPECT_TRUE(json["slots"]["player_img_slot"].IsNull());
+  EXPECT_EQ(json["slots"]["used"].Int(), 2);
+  EXPECT_EQ(json["slots"]["limit"].Int(), 12);
+  // The list names archives of its own; it is no missing archive.
+  EXPECT_TRUE(json["missing_archives"].Items().empty());
+}
+
 TEST(CliJson, ListAndCheckAsDocumentedAndAsTheTextSaysIt) {
   TTempDir dir;
   const TGame game = RichGame(dir);
