@@ -69,6 +69,89 @@ TJson GameJson(const TSlotLimit& limit) {
 
 namespace {
 
+// Why Brisvane cannot tell the build ("no game executable was found"); empty
+// where it can.
+std::string UnknownBuildText(const TSlotLimit& Limit) {
+  switch (Limit.OnBuild) {
+    case TAdjusterOnBuild::NotOurBuild:
+      return Limit.Executables.front().Path + " has the size of a 1.0 US executable, but not its bytes";
+    case TAdjusterOnBuild::StopsGame:
+      if (Limit.Build == TGameBuild::Encrypted) return Limit.Executables.front().Path + " is still encrypted";
+      return Limit.Executables.front().Path + " is of no build Brisvane knows";
+    case TAdjusterOnBuild::Unknown:
+      if (Limit.Executables.empty()) return "no game executable was found";
+      return "the executables " + Limit.Executables.front().Path + " and " + Limit.Executables.back().Path +
+             " are of different builds";
+    case TAdjusterOnBuild::Acts:
+    case TAdjusterOnBuild::KeepsSlots: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string LimitReasonText(const TSlotLimit& Limit) {
+  const std::string key = "'Max number of IMG archives' of [IMG LIMITS]";
+  const std::string plugin = "fastman92's limit adjuster (" + Limit.Plugin + ")";
+  const std::string build = GameBuildName(Limit.Build);
+  const std::string eight = "the game loads " + std::to_string(GameArchiveSlots) + " archives";
+  std::string others;
+  for (const std::string& other : Limit.OtherPlugins) others += (others.empty() ? "" : ", ") + other;
+  std::string text;
+  switch (Limit.Source) {
+    case TLimitSource::Game: text = "the game's own (no fastman92 limit adjuster)"; break;
+    case TLimitSource::IniOnly:
+      text = "the game's own: " + Limit.Ini + " is there without " + LimitAdjusterPlugin + ", so nothing reads it";
+      break;
+    case TLimitSource::Plugin:
+      text = "set by " + plugin + ": " + key + " in " + Limit.Ini;
+      if (!Limit.Redirect.empty()) text += " (named by 'Use a different INI = " + Limit.Redirect + "')";
+      break;
+    case TLimitSource::PluginKept: {
+      std::string why;
+      switch (Limit.Note) {
+        case TLimitNote::NoIni: why = "no " + std::string(LimitAdjusterIni) + " is beside it"; break;
+        case TLimitNote::RedirectMissing:
+          why = "the file that 'Use a different INI = " + Limit.Redirect + "' of " + Limit.Ini + " names is not there";
+          break;
+        case TLimitNote::RedirectLoop:
+          why = "'Use a different INI = " + Limit.Redirect + "' of " + Limit.Ini + " leads back to a file it came from";
+          break;
+        case TLimitNote::KeyInactive: why = key + " is commented out in " + Limit.Ini; break;
+        case TLimitNote::BadValue:
+          why = "the value of " + key + " in " + Limit.Ini + " is not a whole number above 0";
+          break;
+        case TLimitNote::KeyMissing:
+        case TLimitNote::None: why = Limit.Ini + " holds no active " + key; break;
+      }
+      text = "the game's own: " + plugin + " keeps it, as " + why;
+      break;
+    }
+    case TLimitSource::NotLoaded:
+      text = "the game's own: " + plugin + " lies in a folder the ASI loader's settings keep it from loading plugins from";
+      break;
+    case TLimitSource::BuildKeeps:
+      text = "the game's own: " + plugin + " is installed, but it does not raise the archive limit of the " + build +
+             " build: " + eight;
+      break;
+    case TLimitSource::BuildStops:
+      text = "the game's own: " + plugin + " is installed, but it does not let the " + build +
+             " build start (it knows only the 1.0 US and 1.01 EU No-CD executables); without it " + eight;
+      break;
+    case TLimitSource::BuildUnknown:
+      text = "the game's own: " + plugin + " is installed, but Brisvane cannot tell the game's build (" +
+             UnknownBuildText(Limit) + "), so it counts the " + std::to_string(GameArchiveSlots) + " archives the game loads without it";
+      break;
+    case TLimitSource::OtherPlugin:
+      return "the game's own: " + others + " is installed, but Brisvane cannot read its limit, so it counts the " +
+             std::to_string(GameArchiveSlots) + " archives the game loads without it";
+  }
+  if (!others.empty()) text += "; " + others + " is installed too, and Brisvane cannot read its limit";
+  return text;
+}
+
+namespace {
+
 // The entries of ticked kinds that stayed in gta3.img and why, and the
 // removed slots the compaction drops (no entries, though of a ticked kind
 // by name); with Names each of them. Would: worded for the dry run.

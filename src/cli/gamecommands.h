@@ -44,5 +44,8 @@ int RunInfoCommand(const std::string& GameDir, bool Verbose, bool Json);
 std::string GameText(const TSlotLimit& Limit);
 // The same for --json: the build's key, that text and the executables found.
 TJson GameJson(const TSlotLimit& Limit);
+// Where the archive slot limit comes from and why ("set by fastman92's limit
+// adjuster (...)", "the game's own: ..."), as info, the dry run and check say it.
+std::string LimitReasonText(const TSlotLimit& Limit);
 
 }  // namespace brisvane::cli

@@ -111,14 +111,6 @@ struct TSlotLimit {
 // The archive slots the game has in GamePath. Only reads.
 TSlotLimit ReadSlotLimit(const std::string& GamePath);
 
-// Where the limit comes from and why, in English words ("set by fastman92's
-// limit adjuster (...)", "the game's own: ..."), for the command line and
-// the English text of errors.
-std::string LimitReasonText(const TSlotLimit& Limit);
-// Why Brisvane cannot tell the build, in English words ("no game executable
-// was found"); empty where it can.
-std::string UnknownBuildText(const TSlotLimit& Limit);
-
 // An ini's text as the adjuster reads its [IMG LIMITS] keys: the value of
 // the first "Max number of IMG archives", or a note why there is none, and
 // whether "Enable handling of IMGLIST keyword" is on.

@@ -158,7 +158,7 @@ TEST_P(BuildLimitTest, CountsOnlyWhereTheAdjusterActsAndTheLoaderLoadsIt) {
   WriteFiles(game.Path, c.Files);
   const TSlotLimit limit = ReadSlotLimit(game.Path);
   EXPECT_EQ(limit.Slots, c.Slots);
-  EXPECT_EQ(limit.Source, c.Source) << LimitReasonText(limit);
+  EXPECT_EQ(limit.Source, c.Source) << "plugin " << limit.Plugin << ", ini " << limit.Ini;
   EXPECT_EQ(limit.ImgList, c.ImgList);
   EXPECT_EQ(limit.OtherPlugins.size(), c.OtherPlugins);
   if (!c.PluginRead.empty()) {

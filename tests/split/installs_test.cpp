@@ -96,7 +96,7 @@ TEST_P(BuildRuleTest, TheSplitTakesOnlySlotsTheGameHasAndTheMergeGivesThemBack) 
   if (c.Build) WriteExecutable(game.Path + "/gta_sa.exe", *c.Build);
   WriteFiles(game.Path, c.Files);
   const TSlotLimit limit = ReadSlotLimit(game.Path);
-  EXPECT_EQ(limit.Source, c.Source) << LimitReasonText(limit);
+  EXPECT_EQ(limit.Source, c.Source) << "plugin " << limit.Plugin << ", ini " << limit.Ini;
   AgeTree(game.Path);
   const auto state = TreeState(game.Path);
   const TGameLoad view = GameLoad(game.Path);
