@@ -349,6 +349,28 @@ std::string GameFolderFromArgument(const std::string& Argument) {
   return game.GamePath;
 }
 
+namespace {
+
+// A split stopped before that the run settled first, for the JSON.
+TJson SettledJson(TSettled Settled) {
+  switch (Settled) {
+    case TSettled::None: return TJson();
+    case TSettled::TookBack: return TJson("taken_back");
+    case TSettled::Finished: return TJson("finished");
+  }
+  return TJson();
+}
+
+// The same on stdout.
+void PrintSettled(TSettled Settled, const std::string& ArchiveName) {
+  if (Settled == TSettled::TookBack)
+    Print(stdout, "took back first a split into %s that was stopped earlier\n", ArchiveName.c_str());
+  if (Settled == TSettled::Finished)
+    Print(stdout, "finished first a split into %s that was stopped after it replaced gta3.img\n", ArchiveName.c_str());
+}
+
+}  // namespace
+
 int RunSplitCommand(const TSplitOptions& Options) {
   std::array<bool, FileKindCount> ticked{};
   for (const std::string& kind : Options.Kinds) {
@@ -379,6 +401,9 @@ int RunSplitCommand(const TSplitOptions& Options) {
   progress.Finish();
   if (result.StopCameTooLate)
     Write(stderr, "brisvane-cli: interrupted too late: gta3.img was being replaced, so the split was completed\n");
+  if (result.Unconfirmed)
+    Write(stderr, "brisvane-cli: warning: the split is complete, but the system could not confirm that it is on disk; "
+                  "run it again to check\n");
 
   switch (result.Outcome) {
     case TSplitOutcome::SourceMissing:
@@ -398,8 +423,10 @@ int RunSplitCommand(const TSplitOptions& Options) {
     json.Set("leftovers", LeftoversJson(result.Leftovers));
     json.Set("mod_loader_loose_files", result.ModLoaderFiles);
     json.Set("stop_came_too_late", result.StopCameTooLate);
+    json.Set("stopped_split", SettledJson(result.StoppedSplit)).Set("unconfirmed_on_disk", result.Unconfirmed);
     return PrintJson(json);
   }
+  PrintSettled(result.StoppedSplit, result.ArchiveName);
   PrintLeftovers(result.Leftovers, false);
   Print(stdout, "moved %s into %s\n", Count(result.Moved, "entry", "entries").c_str(), result.ArchiveName.c_str());
   PrintStayed(result.Stayed, Options.Verbose, false);
@@ -438,6 +465,12 @@ int PrintMergePlan(const TMergeRequest& request, bool asJson) {
     return Fail(MergeRefusal(e, request.GamePath));
   }
   if (plan.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));
+  if (plan.StoppedSplitFirst && !asJson) {
+    Print(stdout, "dry run: nothing is written\n");
+    Print(stdout, "would take back first a split into %s that was stopped before it was complete, and then merge "
+                  "it if gta.dat still names it\n", plan.ArchiveName.c_str());
+    return 0;
+  }
   std::vector<std::string> lines;
   for (const std::string& line : plan.Lines) lines.push_back(FromGameText(line));
   if (asJson) {
@@ -453,7 +486,7 @@ int PrintMergePlan(const TMergeRequest& request, bool asJson) {
     json.Set("gta_dat_lines", std::move(removedLines));
     TJson removed = TJson::Array();
     for (const std::string& file : plan.Removed) removed.Push(file);
-    json.Set("removed_files", std::move(removed));
+    json.Set("removed_files", std::move(removed)).Set("stopped_split_first", plan.StoppedSplitFirst);
     return PrintJson(json);
   }
   Print(stdout, "dry run: nothing is written\n");
@@ -494,6 +527,11 @@ int RunMergeCommand(const TMergeOptions& Options) {
   if (result.StopCameTooLate)
     Write(stderr, "brisvane-cli: interrupted too late: gta3.img had taken the entries, so the merge was completed\n");
   if (result.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));
+  if (result.OnlyStoppedSplit && !Options.Json) {
+    Print(stdout, "took back a split into %s that was stopped before it was complete: the game's files are as they "
+                  "were before it\n", result.ArchiveName.c_str());
+    return 0;
+  }
   if (Options.Json) {
     TJson json = TJson::Object();
     json.Set("dry_run", false)
@@ -505,9 +543,12 @@ int RunMergeCommand(const TMergeOptions& Options) {
         .Set("source", ArchiveJson(result.SourcePath, result.SourceSectors))
         .Set("leftovers", LeftoversJson(result.Leftovers))
         .Set("mod_loader_loose_files", result.ModLoaderFiles)
-        .Set("stop_came_too_late", result.StopCameTooLate);
+        .Set("stop_came_too_late", result.StopCameTooLate)
+        .Set("stopped_split", SettledJson(result.StoppedSplit))
+        .Set("only_stopped_split", result.OnlyStoppedSplit);
     return PrintJson(json);
   }
+  PrintSettled(result.StoppedSplit, result.ArchiveName);
   PrintLeftovers(result.Leftovers, false);
   if (result.Resumed) {
     Print(stdout, "finished a merge that an earlier run began: %s of %s %s in gta3.img already\n",

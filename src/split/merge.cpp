@@ -23,7 +23,9 @@
 #include "game/loader.h"
 #include "game/registration.h"
 #include "game/streamorder.h"
+#include "split/copies.h"
 #include "split/gtadatfile.h"
+#include "split/journal.h"
 #include "split/preamble.h"
 #include "split/records.h"
 #include "split/runerror.h"
@@ -107,9 +109,13 @@ TMergedLayout PlanMerged(const std::string& gamePath, const TGameSetup& setup, c
   std::vector<TOrigin> origins;
   std::vector<std::int32_t> groups;
   std::vector<TLayoutItem> items;
+  // An entry gta3.img holds already, the same name and bytes (a split killed
+  // before it replaced gta3.img left it so), is not appended again: the game
+  // then streams gta3.img's.
+  const TCopies copies = FindCopies(source.Entries(), {}, archive.Entries(), SameData(source, archive));
   for (const auto& [from, file] : {std::pair{&source, sourceFile}, std::pair{&archive, archiveFile}}) {
     for (std::size_t i = 0; i < from->Entries().size(); ++i) {
-      if (IsRemoved(from->Entries()[i])) continue;
+      if (IsRemoved(from->Entries()[i]) || (file == archiveFile && copies.CopyOf[i] >= 0)) continue;
       merged.push_back(from->Entries()[i]);
       origins.push_back({file, static_cast<std::int32_t>(i)});
       groups.push_back(file == sourceFile ? 0 : 1);
@@ -133,7 +139,14 @@ TMergedLayout PlanMerged(const std::string& gamePath, const TGameSetup& setup, c
   read.reserve(setup.Archives.size() + after.size());
   std::vector<TViewArchive> before;
   for (const TGameArchive& a : setup.Archives) {
-    before.push_back(AsFound(a.Name, directoryOf(a), a.Path ? files.Key(*a.Path) : 0));
+    const std::size_t file = a.Path ? files.Key(*a.Path) : 0;
+    before.push_back(AsFound(a.Name, directoryOf(a), file));
+    // A copy of an entry of gta3.img is that entry.
+    if (a.Path && file == archiveFile && before.back().Entries != nullptr) {
+      for (std::size_t j = 0; j < copies.CopyOf.size(); ++j) {
+        if (copies.CopyOf[j] >= 0) before.back().Origins[j] = {sourceFile, copies.CopyOf[j]};
+      }
+    }
   }
   std::vector<TViewArchive> planned;
   std::vector<const std::vector<TDirEntry>*> directories;
@@ -233,7 +246,9 @@ TMergeSteps PlanSteps(const TMergeSetup& merge, TIMGReader& src, TIMGReader& arc
 
 }  // namespace
 
-TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
+namespace {
+
+TMergeResult MergeBack(const TMergeRequest& Request, IFeedback& Feedback) {
   const std::string gamePath = Request.GamePath;
   TMergeResult result;
   result.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
@@ -318,9 +333,43 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   return result;
 }
 
+}  // namespace
+
+TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
+  // A split into the archive that was stopped is taken back first (or
+  // finished, when it replaced gta3.img already). When that leaves no
+  // archive that gta.dat names, the way back is done with it.
+  const TSettled settled = SettleStoppedSplit(Request.GamePath, Request.ArchiveName);
+  try {
+    TMergeResult result = MergeBack(Request, Feedback);
+    result.StoppedSplit = settled;
+    return result;
+  } catch (const TRunError& error) {
+    const bool nothingLeft =
+        error.Kind() == TRunErrorKind::ArchiveMissing || error.Kind() == TRunErrorKind::ArchiveNotRegistered;
+    if (settled != TSettled::TookBack || !nothingLeft) throw;
+  }
+  TMergeResult result;
+  result.Outcome = TMergeOutcome::Done;
+  result.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
+  result.SourcePath = FindSourceArchive(Request.GamePath).value_or("");
+  result.StoppedSplit = settled;
+  result.OnlyStoppedSplit = true;
+  result.Leftovers = RemoveLeftovers(Request.GamePath);
+  return result;
+}
+
 TMergePlan PlanMerge(const TMergeRequest& Request) {
   TMergePlan plan;
   plan.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
+  for (const TStoppedSplit& split : StoppedSplits(Request.GamePath)) {
+    if (split.Held || split.State != TSplitState::Unfinished || CompareNames(split.Archive, plan.ArchiveName) != 0)
+      continue;
+    plan.StoppedSplitFirst = true;
+    plan.SourcePath = FindSourceArchive(Request.GamePath).value_or("");
+    plan.Outcome = TMergeOutcome::Done;
+    return plan;
+  }
   const std::optional<TMergeSetup> opened = OpenMerge(Request);
   if (!opened) return plan;
   const TMergeSetup& merge = *opened;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "archive/feedback.h"
+#include "split/journal.h"
 #include "split/leftovers.h"
 
 namespace brisvane {
@@ -56,6 +57,11 @@ struct TMergeResult {
   // A stop was asked for once gta3.img was being replaced: too late, the
   // merge was completed.
   bool StopCameTooLate = false;
+  // A split into the archive that was stopped, settled first: taken back
+  // (when that left no archive gta.dat names, nothing else was done), or
+  // finished.
+  TSettled StoppedSplit = TSettled::None;
+  bool OnlyStoppedSplit = false;  // taking it back was all there was to do
 };
 
 // Raises TRunError for a refusal (a folder of another edition or game, no
@@ -85,6 +91,10 @@ struct TMergePlan {
   bool AlreadyBack = false;
   std::vector<std::string> Lines;    // the IMG lines that leave gta.dat, as written (Windows-1251)
   std::vector<std::string> Removed;  // the files removed: the archive, an earlier merge's record
+  // A split into the archive was stopped before it replaced gta3.img: the
+  // way back takes it back first, and goes on only when gta.dat still names
+  // the archive then. Nothing else is planned.
+  bool StoppedSplitFirst = false;
 };
 
 TMergePlan PlanMerge(const TMergeRequest& Request);

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "archive/fileops.h"
@@ -21,6 +20,7 @@
 #include "game/loader.h"
 #include "game/registration.h"
 #include "game/streamorder.h"
+#include "split/copies.h"
 #include "split/gtadatfile.h"
 #include "split/journal.h"
 #include "split/leftovers.h"
@@ -152,19 +152,6 @@ bool AnyTicked(const std::function<bool(TFileKind)>& kindTicked) {
   return false;
 }
 
-// Whether slot TargetSlot of the target holds what entry SourceIndex of
-// gta3.img holds: the same name, size and bytes.
-using TSameData = std::function<bool(std::int32_t SourceIndex, std::int32_t TargetSlot)>;
-
-TSameData SameData(TIMGReader& source, TIMGReader& target) {
-  return [&source, &target](std::int32_t sourceIndex, std::int32_t targetSlot) {
-    const TDirEntry& from = source.Entries()[static_cast<std::size_t>(sourceIndex)];
-    const TDirEntry& to = target.Entries()[static_cast<std::size_t>(targetSlot)];
-    return CompareNames(EntryNameView(from), EntryNameView(to)) == 0 && from.Size == to.Size &&
-           source.ReadData(from) == target.ReadData(to);
-  };
-}
-
 // An entry of an archive the split writes: where its data comes from (a
 // slot of gta3.img, or of the target as it is), and the directory entry it
 // gets there, laid out.
@@ -235,27 +222,10 @@ TSplitLayout PlanLayout(const TGameSetup& setup, const TTargetSlot& slot, const 
 
   // A moved entry the target holds already, name and bytes (a killed run
   // copied it there): that copy is the moved entry, not one of the target's own.
-  std::vector<std::int32_t> copyOf(own.size(), -1);
-  std::vector<std::int32_t> copyIn(source.size(), -1);
-  std::unordered_multimap<std::string_view, std::size_t, TNameHash, TNameEqual> ownByName;
-  for (std::size_t j = 0; j < own.size(); ++j) {
-    if (!IsRemoved(own[j])) ownByName.emplace(EntryNameView(own[j]), j);
-  }
-  for (std::size_t i = 0; i < source.size() && same; ++i) {
-    if (!layout.Decision.Moves[i]) continue;
-    auto [first, last] = ownByName.equal_range(EntryNameView(source[i]));
-    // The target's slots of that name in their order: the first copy not yet taken.
-    std::vector<std::size_t> slots;
-    for (; first != last; ++first) slots.push_back(first->second);
-    std::sort(slots.begin(), slots.end());
-    for (const std::size_t j : slots) {
-      if (copyOf[j] < 0 && same(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j))) {
-        copyOf[j] = static_cast<std::int32_t>(i);
-        copyIn[i] = static_cast<std::int32_t>(j);
-        break;
-      }
-    }
-  }
+  const TCopies copies =
+      FindCopies(source, [&layout](std::size_t i) { return bool(layout.Decision.Moves[i]); }, own, same);
+  const std::vector<std::int32_t>& copyOf = copies.CopyOf;
+  const std::vector<std::int32_t>& copyIn = copies.CopyIn;
   std::vector<TGameKey> movedKeys;
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (!layout.Decision.Moves[i]) continue;

@@ -279,6 +279,8 @@ std::string TMessages::SizeOfBytes(std::int64_t Bytes) const {
 
 std::string TMessages::SplitDone(const TSplitResult& Result) const {
   std::string text = Result.StopCameTooLate ? Text(TMsg::SplitStopTooLate) + "\r\r" : std::string();
+  if (Result.Unconfirmed) text += Text(TMsg::SplitUnconfirmed) + "\r\r";
+  text += StoppedSplitLine(Result.StoppedSplit, Result.ArchiveName);
   text += Format(TMsg::SplitDone, {Result.SourcePath, Size(Result.SourceSectors), Result.TargetPath,
                                    Size(Result.TargetSectors)});
   const std::string moved = std::to_string(Result.Moved);
@@ -625,6 +627,8 @@ std::string TMessages::GameCheck(const TGameCheck& Check) const {
 
 std::string TMessages::MergeQuestion(const TMergePlan& Plan) const {
   const std::string br = "\r";
+  if (Plan.StoppedSplitFirst)
+    return Format(TMsg::MergeAskStoppedSplit, {Plan.ArchiveName}) + br + br + Text(TMsg::MergeAskGoOn);
   std::string text = Format(TMsg::MergeAskWhat, {Plan.ArchiveName}) + br + br;
   text += Plan.AlreadyBack ? Text(TMsg::MergeAskAlreadyBack)
                            : Format(TMsg::MergeAskEntries, {std::to_string(Plan.Entries)});
@@ -638,8 +642,17 @@ std::string TMessages::MergeQuestion(const TMergePlan& Plan) const {
   return text + br + br + Text(TMsg::MergeAskGoOn);
 }
 
+std::string TMessages::StoppedSplitLine(TSettled Settled, const std::string& ArchiveName) const {
+  if (Settled == TSettled::None) return {};
+  return Format(Settled == TSettled::TookBack ? TMsg::StoppedSplitTakenBack : TMsg::StoppedSplitFinished,
+                {ArchiveName}) +
+         "\r\r";
+}
+
 std::string TMessages::MergeDone(const TMergeResult& Result) const {
+  if (Result.OnlyStoppedSplit) return Format(TMsg::StoppedSplitOnlyTakenBack, {Result.ArchiveName});
   std::string text = Result.StopCameTooLate ? Text(TMsg::MergeStopTooLate) + "\r\r" : std::string();
+  text += StoppedSplitLine(Result.StoppedSplit, Result.ArchiveName);
   text += Format(Result.Resumed ? TMsg::MergeResumed : TMsg::MergeDone,
                  {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors), std::to_string(Result.Moved)});
   if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);

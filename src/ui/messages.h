@@ -25,6 +25,7 @@ struct TMergeResult;
 struct TSplitPlan;
 struct TSplitResult;
 struct TStayedEntry;
+enum class TSettled;
 struct TSlotLimit;
 // The check of a game folder (game/gamecheck.h).
 class TGameCheck;
@@ -108,6 +109,9 @@ class TGameCheck;
   X(SplitStopped) X(MergeStopped) X(MergeResumed) X(LeftoversLine)                                        \
   /* A stop that came once the run could no longer stop: the first line of its final message. */         \
   X(SplitStopTooLate) X(MergeStopTooLate)                                                                 \
+  /* A split stopped before, settled first; a split complete but not confirmed on disk. */               \
+  X(StoppedSplitTakenBack) X(StoppedSplitFinished) X(StoppedSplitOnlyTakenBack) X(SplitUnconfirmed)       \
+  X(MergeAskStoppedSplit)                                                                                 \
   /* Anything else. */                                                                                    \
   X(Cancelled) X(OutOfMemory) X(OtherError)
 
@@ -186,6 +190,9 @@ class TMessages {
   std::string StayedLine(const std::vector<TStayedEntry>& Stayed) const;
   // How many removed slots the compaction dropped; empty when none.
   std::string DroppedLine(const std::vector<TStayedEntry>& Stayed) const;
+  // What became of a split into ArchiveName stopped before, which a run
+  // settled first, and a paragraph break; empty when there was none.
+  std::string StoppedSplitLine(TSettled Settled, const std::string& ArchiveName) const;
   // Which temporary files of killed runs were removed first: their number
   // and size; empty when none were.
   std::string LeftoversLine(const std::vector<TLeftover>& Leftovers) const;

@@ -365,6 +365,16 @@ constexpr TMessageText English[] = {
     {SplitStopped, "The split was stopped. Every file of the game is as it was."},
     {SplitStopTooLate, "The stop came too late: gta3.img was being replaced, so the split was completed."},
     {MergeStopTooLate, "The stop came too late: gta3.img had taken the files back, so the merge was completed."},
+    {StoppedSplitTakenBack, "A split into {1} that was stopped earlier was taken back first."},
+    {StoppedSplitFinished, "A split into {1} that was stopped earlier had replaced gta3.img already: it was finished "
+                           "first."},
+    {StoppedSplitOnlyTakenBack, "A split into {1} had been stopped before it was complete. It was taken back: the "
+                                "game's files are as they were before that split."},
+    {MergeAskStoppedSplit, "A split into {1} was stopped before it was complete. It is taken back first: the game's "
+                           "files go back to how they were before it. Then, if gta.dat still names {1}, its files "
+                           "move back into gta3.img."},
+    {SplitUnconfirmed, "The split is complete, but the system could not confirm that it is on disk. Run it again to "
+                       "check."},
     {MergeStopped, "Moving the files back was stopped. Every file of the game is as it was."},
     {SplitErrorOther, "Could not split the archive: {1}"},
     {GtaDatChanged, "Another program kept changing {1} while Brisvane was writing it. The file was left as that "

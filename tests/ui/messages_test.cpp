@@ -455,6 +455,60 @@ const TMessageCase MessageCases[] = {
      "Entries moved: 3. gta.dat gained the line IMG MODELS\\GTA3_2.IMG at its top.\r"
      "Removed the temporary files an interrupted run left: 2 (3.1 MB)\r"
      "Game: no game executable found"},
+    // A split stopped before, settled first; a split complete but unconfirmed on disk.
+    {"StoppedSplitTakenBack", StoppedSplitTakenBack,
+     [](const TMessages& m) {
+       TSplitResult result = Split(2048, 1024, 3, true);
+       result.StoppedSplit = TSettled::TookBack;
+       const std::string text = m.SplitDone(result);
+       return text.substr(0, text.find("\r\r"));
+     },
+     "Разбиение в gta3_2.img, прерванное ранее, сначала отменено.",
+     "A split into gta3_2.img that was stopped earlier was taken back first."},
+    {"StoppedSplitFinished", StoppedSplitFinished,
+     [](const TMessages& m) {
+       TMergeResult result = MergeOf12();
+       result.StoppedSplit = TSettled::Finished;
+       return m.MergeDone(result);
+     },
+     "Разбиение в gta3_2.img, прерванное ранее, уже успело заменить gta3.img: сначала оно завершено.\r\r"
+     "Файлы из архива gta3_2.img возвращены в gta3.img:\r\r/g/models/gta3.img - 60 Mb\r\r"
+     "Возвращено файлов: 12. Архив gta3_2.img удалён, строка IMG убрана из gta.dat.",
+     "A split into gta3_2.img that was stopped earlier had replaced gta3.img already: it was finished first.\r\r"
+     "The files of gta3_2.img are back in gta3.img:\r\r/g/models/gta3.img - 60 MB\r\r"
+     "Files moved back: 12. gta3_2.img was removed, and its IMG line left gta.dat."},
+    {"StoppedSplitOnlyTakenBack", StoppedSplitOnlyTakenBack,
+     [](const TMessages& m) {
+       TMergeResult result;
+       result.ArchiveName = "gta3_2.img";
+       result.StoppedSplit = TSettled::TookBack;
+       result.OnlyStoppedSplit = true;
+       return m.MergeDone(result);
+     },
+     "Разбиение в gta3_2.img было прервано, не завершившись. Оно отменено: файлы игры такие же, как до него.",
+     "A split into gta3_2.img had been stopped before it was complete. It was taken back: the game's files are as "
+     "they were before that split."},
+    {"SplitUnconfirmed", SplitUnconfirmed,
+     [](const TMessages& m) {
+       TSplitResult result = Split(2048, 1024, 3, true);
+       result.Unconfirmed = true;
+       const std::string text = m.SplitDone(result);
+       return text.substr(0, text.find("\r\r"));
+     },
+     "Разбиение завершено, но система не смогла подтвердить, что оно записано на диск. Запустите его ещё раз, "
+     "чтобы проверить.",
+     "The split is complete, but the system could not confirm that it is on disk. Run it again to check."},
+    {"MergeAskStoppedSplit", MergeAskStoppedSplit,
+     [](const TMessages& m) {
+       TMergePlan plan = MergePlan(false, {"IMG MODELS\\GTA3_2.IMG"});
+       plan.StoppedSplitFirst = true;
+       const std::string text = m.MergeQuestion(plan);
+       return text.substr(0, text.find("\r\r"));
+     },
+     "Разбиение в gta3_2.img было прервано, не завершившись. Сначала оно будет отменено: файлы игры станут "
+     "такими, как до него. Затем, если gta.dat всё ещё называет gta3_2.img, его файлы вернутся в gta3.img.",
+     "A split into gta3_2.img was stopped before it was complete. It is taken back first: the game's files go back "
+     "to how they were before it. Then, if gta.dat still names gta3_2.img, its files move back into gta3.img."},
     {"MergeResumed", MergeResumed,
      [](const TMessages& m) {
        TMergeResult result = MergeOf12();
