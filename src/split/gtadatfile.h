@@ -17,7 +17,7 @@ namespace brisvane {
 std::string ReadGtaDat(const std::string& GtaDatPath, bool ForWriting = true);
 
 // An edit of gta.dat's text: the new text for a text.
-using TGtaDatEdit = std::function<std::string(std::string_view content)>;
+using TGtaDatEdit = std::function<std::string(std::string_view Content)>;
 
 // Puts Edit(Read) in gta.dat's place, where Read is the text the caller read
 // and based its decisions on: written to a temporary file of a unique name

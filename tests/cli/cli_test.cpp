@@ -832,6 +832,24 @@ INSTANTIATE_TEST_SUITE_P(
                            ") is installed, but it does not let the 1.0 EU build start (it knows only the 1.0 US and "
                            "1.01 EU No-CD executables); without it the game loads 8 archives",
                        "it does not let the 1.0 EU build start; without it the game loads 8 archives\n"},
+        TBuildInfoCase{"Us101", TGameBuild::Us101, "", "1.01 US, {game}/gta_sa.exe (14950400 bytes)",
+                       "8, the game's own: " + Adjuster + LimitPlugin +
+                           ") is installed, but it does not let the 1.01 US build start (it knows only the 1.0 US and "
+                           "1.01 EU No-CD executables); without it the game loads 8 archives",
+                       "it does not let the 1.01 US build start; without it the game loads 8 archives\n"},
+        TBuildInfoCase{"NewSteamR1", TGameBuild::NewSteamR1, "plugins",
+                       "Steam (newsteam r1), {game}/gta_sa.exe (5971456 bytes)",
+                       "8, the game's own: fastman92's limit adjuster ({game}/plugins/" + LimitPlugin +
+                           ") is installed, but it does not let the Steam (newsteam r1) build start (it knows only the "
+                           "1.0 US and 1.01 EU No-CD executables); without it the game loads 8 archives",
+                       "it does not let the Steam (newsteam r1) build start; without it the game loads 8 archives\n"},
+        TBuildInfoCase{"NewSteamR2Lv", TGameBuild::NewSteamR2Lv, "",
+                       "Steam (newsteam r2 LV), {game}/gta_sa.exe (5974528 bytes)",
+                       "8, the game's own: " + Adjuster + LimitPlugin +
+                           ") is installed, but it does not let the Steam (newsteam r2 LV) build start (it knows only "
+                           "the 1.0 US and 1.01 EU No-CD executables); without it the game loads 8 archives",
+                       "it does not let the Steam (newsteam r2 LV) build start; without it the game loads 8 "
+                       "archives\n"},
         TBuildInfoCase{"Steam30", TGameBuild::Steam30, "", "Steam 3.0, {game}/gta_sa.exe (6823936 bytes)",
                        "8, the game's own: " + Adjuster + LimitPlugin +
                            ") is installed, but it does not let the Steam 3.0 build start (it knows only the 1.0 US and "
