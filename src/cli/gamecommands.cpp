@@ -420,6 +420,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
     json.Set("source", ArchiveJson(result.SourcePath, result.SourceSectors));
     json.Set("target", ArchiveJson(result.TargetPath, result.TargetSectors));
     json.Set("gta_dat", TJson::Object().Set("line", LineOf(result.ArchiveName)).Set("added", result.LineAdded));
+    json.Set("game", GameJson(result.Limit));
     json.Set("leftovers", LeftoversJson(result.Leftovers));
     json.Set("mod_loader_loose_files", result.ModLoaderFiles);
     json.Set("stop_came_too_late", result.StopCameTooLate);
@@ -440,6 +441,7 @@ int RunSplitCommand(const TSplitOptions& Options) {
   // Where the limit comes from when it is not simply the game's own.
   if (result.Limit.Source != TLimitSource::Game)
     Print(stdout, "archive slot limit: %zu, %s\n", result.Limit.Slots, LimitReasonText(result.Limit).c_str());
+  Print(stdout, "game: %s\n", GameText(result.Limit).c_str());
   PrintModLoaderNote(result.ModLoaderFiles);
   return 0;
 }

@@ -68,13 +68,15 @@ TEST(CliSplit, DefaultMovesTextureDictionariesAndReportsBothArchives) {
   EXPECT_EQ(FirstLine(game.GtaDat()), "IMG MODELS\\GTA3_2.IMG");
 
   const auto lines = Lines(run.Out);
-  ASSERT_EQ(lines.size(), 4u) << run.Out;
+  ASSERT_EQ(lines.size(), 5u) << run.Out;
   EXPECT_EQ(lines[0], "moved 3 entries into gta3_2.img");
   EXPECT_EQ(lines[1], "gta.dat: added IMG MODELS\\GTA3_2.IMG at the top");
   const auto sourceBytes = std::filesystem::file_size(game.Source());
   const auto targetBytes = std::filesystem::file_size(game.Target());
   EXPECT_EQ(lines[2], "source: " + game.Source() + "  " + std::to_string(sourceBytes) + " bytes  0.0 MiB");
   EXPECT_EQ(lines[3], "target: " + game.Target() + "  " + std::to_string(targetBytes) + " bytes  0.0 MiB");
+  // With no executable the game's own rules count, and the result says so.
+  EXPECT_EQ(lines[4], "game: no game executable found: Brisvane applies the game's own rules");
 
   // Once more: the game loads the archive already, and says so.
   const TRun again = Cli({"split", game.Path, "--kinds", "dff"}, dir);

@@ -505,6 +505,10 @@ TEST(CliJson, SplitPlanAndRunAsDocumentedAndAsTheTextSaysThem) {
             "target: " + twin.Target() + "  " + std::to_string(result["target"]["bytes"].Int()) + " bytes  " +
                 LineStarting(textRun.Out, "target: ").substr(LineStarting(textRun.Out, "target: ").rfind("  ") + 2));
   EXPECT_EQ(LineStarting(textRun.Out, "gta.dat: "), "gta.dat: added " + result["gta_dat"]["line"].Str() + " at the top");
+  EXPECT_EQ(result["game"]["build"].Str(), "1.0_us_compact");
+  EXPECT_EQ(result["game"]["build_text"].Str(), plan["game"]["build_text"].Str());
+  EXPECT_EQ(result["game"]["build_text"].Str(), "1.0 US (Compact), " + game.Path + "/gta_sa.exe (5189632 bytes)");
+  EXPECT_EQ(LineStarting(textRun.Out, "game: "), "game: 1.0 US (Compact), " + twin.Path + "/gta_sa.exe (5189632 bytes)");
 }
 
 TEST(CliJson, MergePlanAndRunAsDocumentedAndAsTheTextSaysThem) {
