@@ -9,7 +9,6 @@
 #include "archive/imgformat.h"
 #include "archive/ownfiles.h"
 #include "archive/paths.h"
-#include "game/archivenames.h"
 #include "game/folder.h"
 #include "game/gtadatedit.h"
 #include "split/gtadatfile.h"
@@ -276,28 +275,6 @@ std::vector<TStoppedSplit> StoppedSplits(const std::string& GamePath) {
   }
   std::sort(splits.begin(), splits.end(), [](const auto& a, const auto& b) { return a.Archive < b.Archive; });
   return splits;
-}
-
-TSettled SettleStoppedSplit(const std::string& GamePath, const std::string& ArchiveName) {
-  const std::optional<std::string> models = FindGameFolder(GamePath, "models");
-  if (!models) return TSettled::None;
-  const std::string name = ArchiveNameOrDefault(ArchiveName);
-  const std::optional<std::string> path = FindGameFile(*models, name + SplitJournalSuffix);
-  if (!path) return TSettled::None;
-  const TFoundJournal found = ReadJournal(*path, name);
-  const std::optional<std::string> source = FindSourceArchive(GamePath);
-  if (found.State != TJournalFile::Journal || found.Held || !source) return TSettled::None;
-  const std::optional<std::string> target = FindGameFile(*models, name);
-  const TSplitFiles files{target.value_or(*models + PathSeparator() + name), *source,
-                          FindGtaDat(GamePath).value_or(GtaDatPath(GamePath))};
-  const TSettled settled = StateOf(found.Journal, files) == TSplitState::Complete ? TSettled::Finished : TSettled::TookBack;
-  if (settled == TSettled::Finished) {
-    Finish(found.Journal, files);
-  } else {
-    TakeBack(found.Journal, files);
-  }
-  RemoveFile(*path);
-  return settled;
 }
 
 TSplitJournal::TSplitJournal(const std::string& Target, const std::string& ArchiveName, const std::string& OwnerFrom)

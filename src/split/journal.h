@@ -112,20 +112,6 @@ struct TStoppedSplit {
 // journal's name that is none is left out), in name order. Only reads.
 std::vector<TStoppedSplit> StoppedSplits(const std::string& GamePath);
 
-// What became of a stopped split into an archive before a run of it.
-enum class TSettled {
-  None,      // there was none
-  TookBack,  // it had not replaced gta3.img: taken back
-  Finished,  // it had: its kept old archive removed
-};
-// Settles the stopped split into ArchiveName (UTF-8; empty: the default
-// name) that a journal in the game's models folder tells of: taken back, or
-// finished when gta3.img was replaced already; then the journal goes. A
-// split running now (its journal held) is left alone. Raises TIMGError (or
-// TRunError UndoFailed) where a file cannot be changed; the journal then
-// stays for the next run.
-TSettled SettleStoppedSplit(const std::string& GamePath, const std::string& ArchiveName);
-
 // The journal of the split now under way, held locked from its creation to
 // its removal so that another run sees it is no stopped one's.
 class TSplitJournal {

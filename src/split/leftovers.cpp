@@ -9,9 +9,12 @@
 #include "archive/imgformat.h"
 #include "archive/ownfiles.h"
 #include "archive/tempnames.h"
+#include "archive/paths.h"
+#include "game/archivenames.h"
 #include "game/datlines.h"
 #include "game/folder.h"
 #include "game/loader.h"
+#include "split/gtadatfile.h"
 #include "split/journal.h"
 #include "split/records.h"
 
@@ -213,6 +216,30 @@ std::vector<TLeftover> RemoveLeftovers(const std::string& GamePath) {
     removed.push_back({std::move(candidate.Path), candidate.State.Bytes, false});
   }
   return removed;
+}
+
+TSettledSplit SettleStoppedSplit(const std::string& GamePath, const std::string& ArchiveName) {
+  const std::optional<std::string> models = FindGameFolder(GamePath, "models");
+  if (!models) return {};
+  const std::string name = ArchiveNameOrDefault(ArchiveName);
+  const std::optional<std::string> path = FindGameFile(*models, name + SplitJournalSuffix);
+  if (!path) return {};
+  const TFoundJournal found = ReadJournal(*path, name);
+  const std::optional<std::string> source = FindSourceArchive(GamePath);
+  if (found.State != TJournalFile::Journal || found.Held || !source) return {};
+  const std::optional<std::string> target = FindGameFile(*models, name);
+  const TSplitFiles files{target.value_or(*models + PathSeparator() + name), *source,
+                          FindGtaDat(GamePath).value_or(GtaDatPath(GamePath))};
+  const TSettled settled = StateOf(found.Journal, files) == TSplitState::Complete ? TSettled::Finished : TSettled::TookBack;
+  if (settled == TSettled::Finished) {
+    Finish(found.Journal, files);
+  } else {
+    TakeBack(found.Journal, files);
+  }
+  // The copies the split was writing go while the journal still tells of it.
+  TSettledSplit result{settled, RemoveLeftovers(GamePath)};
+  RemoveFile(*path);
+  return result;
 }
 
 }  // namespace brisvane

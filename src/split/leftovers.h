@@ -42,4 +42,23 @@ std::vector<TLeftover> FindLeftovers(const std::string& GamePath);
 // gives them. Raises TIMGError when one cannot be opened or removed.
 std::vector<TLeftover> RemoveLeftovers(const std::string& GamePath);
 
+// What became of a stopped split into an archive before a run of it.
+enum class TSettled {
+  None,      // there was none
+  TookBack,  // it had not replaced gta3.img: taken back
+  Finished,  // it had: its kept old archive removed
+};
+struct TSettledSplit {
+  TSettled State = TSettled::None;
+  std::vector<TLeftover> Leftovers;  // the temporary files killed runs left, removed with it
+};
+// Settles the stopped split into ArchiveName (UTF-8; empty: the default
+// name) that a journal in the game's models folder tells of: taken back, or
+// finished when gta3.img was replaced already; then the temporary files of
+// killed runs are removed (split/leftovers.h), and last the journal. A split
+// running now (its journal held) is left alone. Raises TIMGError (or
+// TRunError UndoFailed) where a file cannot be changed; the journal then
+// stays for the next run, which settles it again.
+TSettledSplit SettleStoppedSplit(const std::string& GamePath, const std::string& ArchiveName);
+
 }  // namespace brisvane

@@ -298,10 +298,11 @@ TMergeResult MergeBack(const TMergeRequest& Request, IFeedback& Feedback) {
   // Opened for writing and held exclusively, as the files the run replaces and removes.
   TIMGWriter src(source);
   TIMGWriter arc(archivePath);
+  // The temporary files of killed runs go first, as in the split (also when the plan then refuses).
+  result.Leftovers = RemoveLeftovers(gamePath);
   const TMergeSteps steps = PlanSteps(merge, src, arc);
   result.Resumed = steps.Resumed;
   result.Moved = steps.Entries;
-  result.Leftovers = RemoveLeftovers(gamePath);
   if (result.Resumed) {
     result.SourceSectors = src.SizeInSectors();
     src.Close();
@@ -339,23 +340,24 @@ TMergeResult RunMerge(const TMergeRequest& Request, IFeedback& Feedback) {
   // A split into the archive that was stopped is taken back first (or
   // finished, when it replaced gta3.img already). When that leaves no
   // archive that gta.dat names, the way back is done with it.
-  const TSettled settled = SettleStoppedSplit(Request.GamePath, Request.ArchiveName);
+  TSettledSplit settled = SettleStoppedSplit(Request.GamePath, Request.ArchiveName);
   try {
     TMergeResult result = MergeBack(Request, Feedback);
-    result.StoppedSplit = settled;
+    result.StoppedSplit = settled.State;
+    result.Leftovers.insert(result.Leftovers.begin(), settled.Leftovers.begin(), settled.Leftovers.end());
     return result;
   } catch (const TRunError& error) {
     const bool nothingLeft =
         error.Kind() == TRunErrorKind::ArchiveMissing || error.Kind() == TRunErrorKind::ArchiveNotRegistered;
-    if (settled != TSettled::TookBack || !nothingLeft) throw;
+    if (settled.State != TSettled::TookBack || !nothingLeft) throw;
   }
   TMergeResult result;
   result.Outcome = TMergeOutcome::Done;
   result.ArchiveName = ArchiveNameOrDefault(Request.ArchiveName);
   result.SourcePath = FindSourceArchive(Request.GamePath).value_or("");
-  result.StoppedSplit = settled;
+  result.StoppedSplit = settled.State;
   result.OnlyStoppedSplit = true;
-  result.Leftovers = RemoveLeftovers(Request.GamePath);
+  result.Leftovers = std::move(settled.Leftovers);
   return result;
 }
 

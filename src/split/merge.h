@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "archive/feedback.h"
-#include "split/journal.h"
 #include "split/leftovers.h"
 
 namespace brisvane {

@@ -418,7 +418,8 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   // A split into this archive that was stopped is taken back first (or
   // finished, when it replaced gta3.img already): the run then starts from
   // what its journal says the folder was.
-  result.StoppedSplit = SettleStoppedSplit(gamePath, Request.ArchiveName);
+  TSettledSplit settled = SettleStoppedSplit(gamePath, Request.ArchiveName);
+  result.StoppedSplit = settled.State;
   // Everything that can be seen up front is checked before anything is
   // written, the whole split played through on the directories.
   std::optional<TGameSetup> opened = OpenGame(gamePath, Request.ArchiveName, TSetupPurpose::Split);
@@ -434,7 +435,8 @@ TSplitResult RunSplit(const TSplitRequest& Request, IFeedback& Feedback) {
   result.Limit = setup.Limit;
   // The temporary files of killed runs go first (an old target's file a
   // finished run could not remove among them), then the run is planned.
-  result.Leftovers = RemoveLeftovers(gamePath);
+  result.Leftovers = std::move(settled.Leftovers);
+  for (TLeftover& leftover : RemoveLeftovers(gamePath)) result.Leftovers.push_back(std::move(leftover));
   OpenSession(session, kindTicked);
   if (!session.Layout) {
     session.Source->Close();

@@ -17,7 +17,6 @@
 #include "archive/feedback.h"
 #include "game/filekinds.h"
 #include "game/loader.h"
-#include "split/journal.h"
 #include "split/leftovers.h"
 #include "split/splitrule.h"
 

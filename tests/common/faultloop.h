@@ -51,6 +51,35 @@ struct TFaultedRun {
   std::string FirstFailedFile;
 };
 
+#ifndef _WIN32
+// Runs Run in a child process that ends as a kill would at the first system
+// call At takes (At sees every call in turn, and may keep state); true when
+// that call came.
+inline bool KilledWhere(const std::function<bool(TSystemCall, const std::string&)>& At,
+                        const std::function<void()>& Run) {
+  constexpr int Killed = 86;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::function<bool(TSystemCall, const std::string&)> at = At;
+    SetSystemCallHook([&at](TSystemCall Call, TIMGOperation, const std::string& File, std::int64_t) {
+      if (at(Call, File)) _exit(Killed);
+      return 0;
+    });
+    try {
+      Run();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+  return WIFEXITED(status) && WEXITSTATUS(status) == Killed;
+}
+#endif
+
 // Runs Run with system call N failing with Code as Mode says (Kill: in a
 // child process that ends with _exit at call N). Run may throw
 // (std::exception) only when a call failed, and may not go on to a normal
@@ -61,26 +90,8 @@ inline TFaultedRun RunFailingAt(int N, TFaultMode Mode, int Code, const std::fun
 #ifdef _WIN32
     ADD_FAILURE() << "no kill without fork";
 #else
-    constexpr int Killed = 86;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int seen = 0;
-      SetSystemCallHook([&](TSystemCall, TIMGOperation, const std::string&, std::int64_t) {
-        if (++seen == N) _exit(Killed);
-        return 0;
-      });
-      try {
-        Run();
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    EXPECT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
-    result.Reached = WIFEXITED(status) && WEXITSTATUS(status) == Killed;
+    int seen = 0;
+    result.Reached = KilledWhere([&seen, N](TSystemCall, const std::string&) { return ++seen == N; }, Run);
 #endif
     return result;
   }

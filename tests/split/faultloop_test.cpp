@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "game/loader.h"
 #include "split/merge.h"
 #include "split/preamble.h"
+#include "split/killpoints.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
 
@@ -178,12 +180,29 @@ TGame AdjustedSplitGame(const TTempDir& dir, const std::string& name) {
   return game;
 }
 
+using TMake = std::function<TGame(const TTempDir&, const std::string&)>;
+
 struct TLoopCase {
   const char* Label;
-  std::function<TGame(const TTempDir&, const std::string&)> Make;
+  TMake Make;
   std::function<void(const TGame&)> Run;
   bool Merge = false;
+  // The folder a killed split began from, when Make leaves one a split
+  // killed right after registering the new archive left: the run takes that
+  // split back first.
+  TMake Unkilled = {};
 };
+
+#ifndef _WIN32
+// Make's folder after a split killed right after it registered the new archive.
+TMake Killed(const TMake& make) {
+  return [make](const TTempDir& dir, const std::string& name) {
+    const TGame game = make(dir, name);
+    EXPECT_TRUE(KilledWhere(RightAfterRegistering(), [&game] { Split(game); })) << "the kill never came";
+    return game;
+  };
+}
+#endif
 
 const std::vector<TLoopCase> LoopCases = {
     {"SplitIntoANewArchive", NewArchiveGame, Split},
@@ -192,6 +211,12 @@ const std::vector<TLoopCase> LoopCases = {
     {"MergeBack", SplitGame, Merge, true},
     {"SplitPastTheEighthSlot", AdjustedLimitGame, Split},
     {"MergeBackPastTheEighthSlot", AdjustedSplitGame, Merge, true},
+#ifndef _WIN32
+    // The takeback of a killed split: by the way back, and by a rerun.
+    {"TakeBackOfAKilledSplit", Killed(NewArchiveGame), Merge, true, NewArchiveGame},
+    {"TakeBackOfAKilledSplitOverAnExistingArchive", Killed(ExistingArchiveGame), Merge, true, ExistingArchiveGame},
+    {"SplitAgainAfterAKilledSplit", Killed(NewArchiveGame), Split, false, NewArchiveGame},
+#endif
 };
 
 // ---------------------------------------------------------------------------
@@ -204,6 +229,7 @@ struct TReference {
   TFiles Before;
   TFiles After;
   std::string AfterPath;  // the folder a clean run left
+  TFiles Original;        // the folder a killed split began from (Unkilled)
 };
 
 TReference ReferenceOf(const TLoopCase& c, const TTempDir& dir) {
@@ -213,10 +239,18 @@ TReference ReferenceOf(const TLoopCase& c, const TTempDir& dir) {
   ref.Data = LiveContents(c.Merge ? std::vector<std::string>{game.Source(), game.Target()}
                                   : std::vector<std::string>{game.Source()});
   ref.Before = FilesOf(game.Path);
+  if (c.Unkilled) {
+    // What the game loaded, and from what data, before the killed split.
+    const TGame original = c.Unkilled(dir, "original");
+    ref.View = GameLoad(original.Path);
+    ref.Data = LiveContents(LoadedArchives(original));
+    ref.Original = FilesOf(original.Path);
+  }
   c.Run(game);
   ref.After = FilesOf(game.Path);
   ref.AfterPath = game.Path;
-  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge, false);
+  // The killed split left COL entries loaded twice, which its takeback loads once.
+  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge, bool(c.Unkilled));
   return ref;
 }
 
@@ -281,7 +315,8 @@ void ExpectNoBrokenLinkWritten(const TGame& game, const TGameLoad& now, const TR
 
 // The one check after a run that failed at some call.
 void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, TFaultMode mode) {
-  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge);
+  // (A killed split shows the entries of an existing archive it registered, until it is taken back.)
+  ExpectViewKept(GameLoad(game.Path), ref.View, c.Merge && !c.Unkilled);
   ExpectNoBrokenLinkWritten(game, GameLoad(game.Path), ref);
   EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(game)), ref.Data)) << "an entry's data is in no archive the game loads";
   const TFiles files = FilesOf(game.Path);
@@ -293,7 +328,13 @@ void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, 
     const TFiles kept = WithoutTemporaryFiles(files);
     const bool asBefore = kept == ref.Before;
     const bool asAfter = kept == ref.After;
-    EXPECT_TRUE(asBefore || asAfter || (c.Merge && IsHalfMerged(kept, ref)))
+    // A killed split is taken back as far as it went (its journal stays
+    // while it is not taken back whole), or was, and the split began anew
+    // and took itself back.
+    const bool stopped =
+        std::any_of(files.begin(), files.end(), [](const auto& f) { return f.first.ends_with(SplitJournalSuffix); });
+    const bool killedSplit = c.Unkilled && (stopped || kept == ref.Original);
+    EXPECT_TRUE(asBefore || asAfter || killedSplit || (c.Merge && IsHalfMerged(kept, ref)))
         << "the files are neither as before nor as after the run";
   }
 

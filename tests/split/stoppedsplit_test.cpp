@@ -4,15 +4,8 @@
 // way back never appends an entry gta3.img holds already with the same
 // bytes, journal or none.
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,11 +20,13 @@
 #include "archive/iofaults.h"
 #include "archive/ownfiles.h"
 #include "archive/tempnames.h"
+#include "common/faultloop.h"
 #include "common/gamereference.h"
 #include "common/gameview.h"
 #include "split/journal.h"
 #include "split/merge.h"
 #include "split/split.h"
+#include "split/killpoints.h"
 #include "split/split_testutil.h"
 
 namespace brisvane::test {
@@ -59,34 +54,6 @@ TGame ExistingArchiveGame(const TTempDir& dir, const std::string& name) {
   const TGame game = MakeGame(dir, name, Entries);
   WriteBytes(game.Target(), BuildImage({{"own.dff", 1}, {"car.txd", 3}}, 300));
   return game;
-}
-
-bool Named(const std::string& file, const char* part) { return file.find(part) != std::string::npos; }
-
-// Where the kill comes: the first system call At takes (it sees every call in turn).
-using TAt = std::function<bool(TSystemCall, const std::string&)>;
-
-TAt WhileCopying() {
-  return [](TSystemCall call, const std::string& file) {
-    return call == TSystemCall::Write && Named(file, NewArchiveTemporaryPrefix);
-  };
-}
-// The new archive has its name, gta.dat is not edited yet.
-TAt BeforeRegistering() {
-  return [](TSystemCall, const std::string& file) { return Named(file, GtaDatTemporaryPrefix); };
-}
-// gta.dat names the new archive; gta3.img is not replaced yet.
-TAt RightAfterRegistering() {
-  return [edited = false](TSystemCall, const std::string& file) mutable {
-    edited = edited || Named(file, GtaDatTemporaryPrefix);
-    return edited && Named(file, RebuildTemporaryPrefix);
-  };
-}
-// gta3.img is replaced; the journal is still there.
-TAt RightAfterGta3WasReplaced() {
-  return [](TSystemCall call, const std::string& file) {
-    return call == TSystemCall::Unlink && file.ends_with(SplitJournalSuffix);
-  };
 }
 
 struct TKillCase {
@@ -120,24 +87,7 @@ class StoppedSplitTest : public ::testing::TestWithParam<TKillCase> {
     (void)game;
     GTEST_SKIP() << "a kill needs fork";
 #else
-    const TAt at = GetParam().At();
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      SetSystemCallHook([at](TSystemCall call, TIMGOperation, const std::string& file, std::int64_t) mutable {
-        if (at(call, file)) _exit(86);
-        return 0;
-      });
-      try {
-        Split(game);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 86) << "the kill never came";
+    ASSERT_TRUE(KilledWhere(GetParam().At(), [&game] { Split(game); })) << "the kill never came";
 #endif
   }
 };
