@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -175,6 +176,27 @@ TEST(StopTooLateDeathTest, TheSplitCompletesExitsZeroAndSaysSo) {
         std::exit(RunSplitCommand(options));
       },
       ::testing::ExitedWithCode(0), "interrupted too late: gta3.img was being replaced, so the split was completed");
+}
+
+// The folder's flush after gta3.img's replacement fails: the split is
+// complete, exits 0 and says that the system could not confirm it.
+TEST(UnconfirmedDeathTest, TheSplitCompletesExitsZeroAndSaysItIsUnconfirmed) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  test::TTempDir dir;
+  const test::TGame game = test::MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}});
+  TSplitOptions options;
+  options.GameDir = game.Path;
+  options.Kinds = {"txd"};
+  EXPECT_EXIT(
+      {
+        bool replaced = false;
+        SetSystemCallHook([&](TSystemCall call, TIMGOperation, const std::string& file, std::int64_t) {
+          if (call == TSystemCall::Rename && file.find(RebuildTemporaryPrefix) != std::string::npos) replaced = true;
+          return replaced && call == TSystemCall::FlushFolder ? EIO : 0;
+        });
+        std::exit(RunSplitCommand(options));
+      },
+      ::testing::ExitedWithCode(0), "the split is complete, but the system could not confirm that it is on disk");
 }
 
 }  // namespace

@@ -147,6 +147,35 @@ TEST(FolderFlush, AFailureRightAfterTheRenameLeavesNoFileBehind) {
   EXPECT_EQ(FolderNames(merge.Models()), splitFiles);
   EXPECT_EQ(RunSplit(Request(merge, {TFileKind::Dff}), quiet).Outcome, TSplitOutcome::Done);
 }
+
+// Once gta3.img is replaced the split is complete: a failure then (the
+// folder's flush after the rename, EIO, and every flush after it) is no
+// failed split. The run says it is done but unconfirmed on disk, and a rerun
+// finds it complete.
+TEST(FolderFlush, AFailureAfterGta3ImgsReplacementIsADoneSplitNotYetDurable) {
+  TFaultHookGuard guard;
+  TTempDir dir;
+  TNullFeedback quiet;
+  const TGame clean = MakeGame(dir, "clean", FaultFixture);
+  RunSplit(Request(clean), quiet);
+  const TGame game = MakeGame(dir, "game", FaultFixture);
+  bool replaced = false;
+  SetSystemCallHook([&](TSystemCall call, TIMGOperation, const std::string& file, std::int64_t) {
+    if (call == TSystemCall::Rename && file.find(RebuildTemporaryPrefix) != std::string::npos) replaced = true;
+    return replaced && call == TSystemCall::FlushFolder ? EIO : 0;
+  });
+  const TSplitResult result = RunSplit(Request(game), quiet);
+  SetSystemCallHook(nullptr);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(result.Outcome, TSplitOutcome::Done);
+  EXPECT_TRUE(result.Unconfirmed);
+  EXPECT_EQ(ReadBytes(game.Source()), ReadBytes(clean.Source()));
+  EXPECT_EQ(ReadBytes(game.Target()), ReadBytes(clean.Target()));
+  EXPECT_EQ(ReadBytes(game.GtaDat()), ReadBytes(clean.GtaDat()));
+  // Nothing is left to move: the rerun refuses, and leaves no file of its own.
+  EXPECT_EQ(RunErrorOf([&] { RunSplit(Request(game), quiet); }), RunErrorOf(TRunErrorKind::NothingToMove, ""));
+  EXPECT_EQ(FolderNames(game.Models()), FolderNames(clean.Models()));
+}
 #endif
 
 // A name matched ignoring letter case is looked up in the folder's listing.
