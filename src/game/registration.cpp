@@ -151,8 +151,34 @@ std::vector<TNameNote> NameNotes(const TNameReading& Reading) {
   return notes;
 }
 
+std::size_t HashKey(TGameKind Kind, std::string_view Name) noexcept {
+  return std::hash<std::string_view>()(Name) * 31 + static_cast<std::size_t>(Kind);
+}
+
+std::size_t TGameRegistration::TKeyHash::operator()(std::int32_t Id) const noexcept {
+  const TStreamId& id = (*Ids)[static_cast<std::size_t>(Id)];
+  return HashKey(id.Kind, id.Key);
+}
+std::size_t TGameRegistration::TKeyHash::operator()(const TGameKey& Key) const noexcept {
+  return HashKey(Key.Kind, Key.Name);
+}
+bool TGameRegistration::TKeyEqual::operator()(std::int32_t A, std::int32_t B) const noexcept {
+  const TStreamId& a = (*Ids)[static_cast<std::size_t>(A)];
+  const TStreamId& b = (*Ids)[static_cast<std::size_t>(B)];
+  return a.Kind == b.Kind && a.Key == b.Key;
+}
+bool TGameRegistration::TKeyEqual::operator()(const TGameKey& A, std::int32_t B) const noexcept {
+  const TStreamId& b = (*Ids)[static_cast<std::size_t>(B)];
+  return A.Kind == b.Kind && A.Name == b.Key;
+}
+bool TGameRegistration::TKeyEqual::operator()(std::int32_t A, const TGameKey& B) const noexcept { return (*this)(B, A); }
+
 TGameRegistration::TGameRegistration(const std::vector<const std::vector<TDirEntry>*>& Directories)
     : FDirectories(Directories), FFates(Directories.size()) {
+  std::size_t total = 0;
+  for (const std::vector<TDirEntry>* entries : Directories) total += entries ? entries->size() : 0;
+  FIds->reserve(total);
+  FKeyed.reserve(total);
   for (std::size_t a = 0; a < Directories.size(); ++a) {
     const std::vector<TDirEntry>* entries = Directories[a];
     if (entries == nullptr) continue;
@@ -175,18 +201,18 @@ TGameRegistration::TGameRegistration(const std::vector<const std::vector<TDirEnt
       const std::optional<TGameKey> key = KeyOf(reading);
       if (key) {
         const auto found = FKeyed.find(*key);
-        if (found != FKeyed.end()) id = found->second;
+        if (found != FKeyed.end()) id = *found;
       }
       if (id < 0) {
-        id = static_cast<std::int32_t>(FIds.size());
+        id = static_cast<std::int32_t>(FIds->size());
         TStreamId added;
         added.Kind = reading.Kind;
         added.Key = key ? key->Name : UpperAscii(reading.Stem);
-        FIds.push_back(std::move(added));
-        if (key) FKeyed.emplace(*key, id);
+        FIds->push_back(std::move(added));
+        if (key) FKeyed.insert(id);
       }
       fate.Id = id;
-      TStreamId& info = FIds[static_cast<std::size_t>(id)];
+      TStreamId& info = (*FIds)[static_cast<std::size_t>(id)];
       if (info.At && info.Sectors != 0) {
         fate.Fate = TFate::HeldAlready;  // the chain runs past it
         continue;
@@ -196,7 +222,7 @@ TGameRegistration::TGameRegistration(const std::vector<const std::vector<TDirEnt
       info.At = {static_cast<std::int32_t>(a), static_cast<std::int32_t>(i)};
       info.Offset = entry.Offset;
       info.Sectors = fate.Sectors;
-      if (previous >= 0) FIds[static_cast<std::size_t>(previous)].Next = id;
+      if (previous >= 0) (*FIds)[static_cast<std::size_t>(previous)].Next = id;
       previous = id;
     }
   }
@@ -208,13 +234,13 @@ const TEntryFate& TGameRegistration::Fate(TEntryRef Entry) const {
 
 std::int32_t TGameRegistration::IdOf(const TGameKey& Key) const {
   const auto found = FKeyed.find(Key);
-  return found == FKeyed.end() ? -1 : found->second;
+  return found == FKeyed.end() ? -1 : *found;
 }
 
 std::optional<TEntryRef> TGameRegistration::Holder(const TGameKey& Key) const {
   const std::int32_t id = IdOf(Key);
   if (id < 0) return std::nullopt;
-  const TStreamId& info = FIds[static_cast<std::size_t>(id)];
+  const TStreamId& info = (*FIds)[static_cast<std::size_t>(id)];
   if (!info.At || info.Sectors == 0) return std::nullopt;
   return info.At;
 }
@@ -222,16 +248,16 @@ std::optional<TEntryRef> TGameRegistration::Holder(const TGameKey& Key) const {
 std::optional<TEntryRef> TGameRegistration::HeldBy(TEntryRef Entry) const {
   const TEntryFate& fate = Fate(Entry);
   if (fate.Id < 0) return std::nullopt;
-  const TStreamId& info = FIds[static_cast<std::size_t>(fate.Id)];
+  const TStreamId& info = (*FIds)[static_cast<std::size_t>(fate.Id)];
   if (info.At == Entry) return std::nullopt;
   return info.At;
 }
 
 std::vector<TLink> TGameRegistration::Links(std::size_t A) const {
   std::vector<TLink> links;
-  for (const TStreamId& info : FIds) {
+  for (const TStreamId& info : *FIds) {
     if (info.Next < 0 || info.At.Archive != static_cast<std::int32_t>(A)) continue;
-    const TStreamId& next = FIds[static_cast<std::size_t>(info.Next)];
+    const TStreamId& next = (*FIds)[static_cast<std::size_t>(info.Next)];
     // A batch never takes the model it began with again: a link to itself reads nothing.
     if (&next == &info) continue;
     TLink link{info.At, next.At, TLinkFault::None, {}};

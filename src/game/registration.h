@@ -33,9 +33,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/imgformat.h"
@@ -91,6 +93,11 @@ struct TGameKey {
   auto operator<=>(const TGameKey&) const = default;
 };
 std::optional<TGameKey> KeyOf(const TNameReading& Reading);
+// A hash of a key that agrees with its equality, for hashed containers of keys.
+std::size_t HashKey(TGameKind Kind, std::string_view Name) noexcept;
+struct TGameKeyHash {
+  std::size_t operator()(const TGameKey& Key) const noexcept { return HashKey(Key.Kind, Key.Name); }
+};
 
 // Ways the game reads a name otherwise than it looks.
 enum class TNameNote : std::uint8_t {
@@ -128,12 +135,12 @@ struct TEntryFate {
 
 // One id of the game's streaming: the key it stands for, where it ends up.
 struct TStreamId {
-  TGameKind Kind = TGameKind::Dff;
   std::string Key;   // TGameKey's Name; COL, RRR, SCM: the stem in capitals
   TEntryRef At;      // the entry whose place it holds: the last one registered under it
   std::int32_t Offset = 0;
   std::int32_t Sectors = 0;
   std::int32_t Next = -1;  // the id the game reads after it in one batch; -1: none
+  TGameKind Kind = TGameKind::Dff;  // last with the flag: an id takes 56 bytes, not 64
   bool Superseded = false;  // an entry of size 0 registered it first, a later entry again
 };
 
@@ -164,7 +171,7 @@ class TGameRegistration {
   // Archive A's entries, slot i at i (empty for a null directory).
   const std::vector<TEntryFate>& Fates(std::size_t A) const { return FFates.at(A); }
   const TEntryFate& Fate(TEntryRef Entry) const;
-  const std::vector<TStreamId>& Ids() const noexcept { return FIds; }
+  const std::vector<TStreamId>& Ids() const noexcept { return *FIds; }
   // The id registered under Key; -1 when none.
   std::int32_t IdOf(const TGameKey& Key) const;
   // The entry whose bytes the game streams for Key: the one holding it (with
@@ -181,10 +188,28 @@ class TGameRegistration {
   std::int32_t BufferSectors() const noexcept { return FBufferSectors; }
 
  private:
+  // The ids of the keys, hashed by the key each id holds: a set of numbers
+  // rather than a map of copies of the keys (a modded archive registers
+  // tens of thousands). The ids live on the heap, so that the set's view of
+  // them survives a move of the model.
+  struct TKeyHash {
+    const std::vector<TStreamId>* Ids;
+    using is_transparent = void;
+    std::size_t operator()(std::int32_t Id) const noexcept;
+    std::size_t operator()(const TGameKey& Key) const noexcept;
+  };
+  struct TKeyEqual {
+    const std::vector<TStreamId>* Ids;
+    using is_transparent = void;
+    bool operator()(std::int32_t A, std::int32_t B) const noexcept;
+    bool operator()(const TGameKey& A, std::int32_t B) const noexcept;
+    bool operator()(std::int32_t A, const TGameKey& B) const noexcept;
+  };
+
   std::vector<const std::vector<TDirEntry>*> FDirectories;
   std::vector<std::vector<TEntryFate>> FFates;
-  std::vector<TStreamId> FIds;
-  std::map<TGameKey, std::int32_t> FKeyed;
+  std::unique_ptr<std::vector<TStreamId>> FIds = std::make_unique<std::vector<TStreamId>>();
+  std::unordered_set<std::int32_t, TKeyHash, TKeyEqual> FKeyed{0, TKeyHash{FIds.get()}, TKeyEqual{FIds.get()}};
   std::int32_t FBufferSectors = 0;
 };
 

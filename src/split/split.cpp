@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -100,7 +101,8 @@ TTargetSlot FindTargetSlot(const TGameSetup& setup) {
 // holds, the others read (shared with other readers). None for an archive
 // the game does not read (no file, past its slots, player.img).
 struct TGameDirectories {
-  std::vector<std::optional<std::vector<TDirEntry>>> Read;
+  std::vector<const std::vector<TDirEntry>*> Read;
+  std::deque<std::vector<TDirEntry>> Others;  // the directories Read points to but gta3.img's and the target's
   std::vector<bool> IsSource;
   std::vector<bool> IsTarget;
 };
@@ -113,19 +115,19 @@ TGameDirectories ReadDirectories(const TGameSetup& setup, const std::vector<TDir
     const bool isTarget = setup.TargetExists && IsFile(archive, setup.TargetPath);
     dirs.IsSource.push_back(isSource);
     dirs.IsTarget.push_back(isTarget);
-    std::optional<std::vector<TDirEntry>> read;
+    const std::vector<TDirEntry>* read = nullptr;
     if (archive.Loaded && archive.Registers && archive.Path) {
       if (isSource) {
-        read = source;
+        read = &source;
       } else if (isTarget) {
-        read = *target;
+        read = target;
       } else {
         TIMGReader other(*archive.Path);
-        read = other.Entries();
+        read = &dirs.Others.emplace_back(other.Entries());
         other.Close();
       }
     }
-    dirs.Read.push_back(std::move(read));
+    dirs.Read.push_back(read);
   }
   return dirs;
 }
@@ -226,23 +228,25 @@ TSplitLayout PlanLayout(const TGameSetup& setup, const TTargetSlot& slot, const 
       FindCopies(source, [&layout](std::size_t i) { return bool(layout.Decision.Moves[i]); }, own, same);
   const std::vector<std::int32_t>& copyOf = copies.CopyOf;
   const std::vector<std::int32_t>& copyIn = copies.CopyIn;
-  std::vector<TGameKey> movedKeys;
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    if (!layout.Decision.Moves[i]) continue;
-    if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(source[i]))) movedKeys.push_back(*key);
-  }
-  std::sort(movedKeys.begin(), movedKeys.end());
-  const auto displaced = [&](const TDirEntry& e) {
-    const std::optional<TGameKey> key = KeyOf(ReadEntryName(e));
-    return key && std::binary_search(movedKeys.begin(), movedKeys.end(), *key);
-  };
-
   std::vector<std::int32_t> groups;
-  for (std::size_t j = 0; j < own.size(); ++j) {
-    // A removed slot of the target holds no entry and goes too.
-    if (copyOf[j] >= 0 || IsRemoved(own[j])) continue;
-    layout.Target.push_back({true, static_cast<std::int32_t>(j), own[j], {targetFile, static_cast<std::int32_t>(j)}});
-    groups.push_back(displaced(own[j]) ? DisplacedGroup : OwnGroup);
+  {
+    // The moved entries' keys, held only while the target's own entries are grouped.
+    std::vector<TGameKey> movedKeys;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      if (!layout.Decision.Moves[i]) continue;
+      if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(source[i]))) movedKeys.push_back(*key);
+    }
+    std::sort(movedKeys.begin(), movedKeys.end());
+    const auto displaced = [&](const TDirEntry& e) {
+      const std::optional<TGameKey> key = KeyOf(ReadEntryName(e));
+      return key && std::binary_search(movedKeys.begin(), movedKeys.end(), *key);
+    };
+    for (std::size_t j = 0; j < own.size(); ++j) {
+      // A removed slot of the target holds no entry and goes too.
+      if (copyOf[j] >= 0 || IsRemoved(own[j])) continue;
+      layout.Target.push_back({true, static_cast<std::int32_t>(j), own[j], {targetFile, static_cast<std::int32_t>(j)}});
+      groups.push_back(displaced(own[j]) ? DisplacedGroup : OwnGroup);
+    }
   }
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (!layout.Decision.Moves[i]) {
@@ -294,7 +298,7 @@ TSplitLayout PlanLayout(const TGameSetup& setup, const TTargetSlot& slot, const 
   std::size_t sourceAt = SIZE_MAX;
   std::size_t targetAt = SIZE_MAX;
   for (std::size_t i = 0; i < setup.Archives.size(); ++i) {
-    const std::vector<TDirEntry>* read = dirs.Read[i] ? &*dirs.Read[i] : nullptr;
+    const std::vector<TDirEntry>* read = dirs.Read[i];
     before.push_back(AsFound(setup.Archives[i].Name, read, setup.Archives[i].Path ? files.Key(*setup.Archives[i].Path) : 0));
     // A copy of a moved entry a killed run left in the target is that entry.
     if (read != nullptr && dirs.IsTarget[i]) {

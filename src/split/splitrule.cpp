@@ -1,6 +1,7 @@
 #include "split/splitrule.h"
 
 #include <optional>
+#include <unordered_map>
 
 namespace brisvane {
 
@@ -24,7 +25,8 @@ TMoveDecision DecideMoves(const std::vector<TDirEntry>& Source, const TEarlierKe
   TMoveDecision decision;
   decision.Moves.assign(Source.size(), false);
   // Whether each key's entries have a size, to know whether an earlier archive shadows them.
-  std::map<TGameKey, bool> sized;
+  std::unordered_map<TGameKey, bool, TGameKeyHash> sized;
+  sized.reserve(Source.size());
   for (const TDirEntry& entry : Source) {
     if (IsRemoved(entry)) continue;
     if (const std::optional<TGameKey> key = KeyOf(ReadEntryName(entry))) sized[*key] = sized[*key] || StreamedSectors(entry) != 0;
@@ -33,7 +35,8 @@ TMoveDecision DecideMoves(const std::vector<TDirEntry>& Source, const TEarlierKe
     bool Moves = false;
     const std::string* ShadowedBy = nullptr;
   };
-  std::map<TGameKey, TGroup> groups;  // decided at each key's first live entry
+  std::unordered_map<TGameKey, TGroup, TGameKeyHash> groups;  // decided at each key's first live entry
+  groups.reserve(sized.size());
   for (std::size_t i = 0; i < Source.size(); ++i) {
     const TDirEntry& entry = Source[i];
     const TNameReading reading = ReadEntryName(entry);
