@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -95,6 +96,33 @@ TEST(Generator, ScaleKeepsTheFirstEntriesPackedAnew) {
   EXPECT_EQ(entries[1].Offset, 4);
   EXPECT_EQ(image.size(), 5u * SectorSize);
   EXPECT_TRUE(LayoutIsSound(image));
+}
+
+// What brisvane-links prints of a game folder.
+std::string Links(const std::string& game) {
+  const std::string command = std::string("'") + BRISVANE_LINKS_PATH + "' '" + game + "' 2>&1";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+// The table's layout links b.dff to a.txd, which lies before it, and a.txd to
+// c.col, a sector after its end; packed anew, b.dff and a.txd follow each other.
+TEST(LinkCounter, CountsTheBrokenLinksOfTheArchivesTheGameLoads) {
+  TTempDir dir;
+  WriteBytes(dir.File("layout.tsv"), AsBytes(Table));
+  ASSERT_EQ(Gen(dir, dir.File("table")), 0);
+  ASSERT_EQ(Gen(dir, dir.File("packed"), "--scale 0.5"), 0);
+  EXPECT_EQ(Links(dir.File("table")),
+            dir.File("table") + "/models/gta3.img: 2 broken links (0 of them through an entry of size 0 registered "
+                                "again)\n");
+  EXPECT_EQ(Links(dir.File("packed")),
+            dir.File("packed") + "/models/gta3.img: 0 broken links (0 of them through an entry of size 0 registered "
+                                 "again)\n");
 }
 
 TEST(Generator, RefusesATableWhoseDataOverlaps) {
