@@ -28,6 +28,7 @@
 #include "game/loader.h"
 #include "split/merge.h"
 #include "split/preamble.h"
+#include "split/journal.h"
 #include "split/killpoints.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
@@ -286,7 +287,8 @@ bool IsTemporaryFile(const std::string& path) {
   const std::string name = FileNamePart(path);
   if (name.ends_with(SplitJournalSuffix)) return true;
   for (const char* prefix : {RebuildTemporaryPrefix, NewArchiveTemporaryPrefix, GtaDatTemporaryPrefix,
-                             MergeRecordTemporaryPrefix, ProbeTemporaryPrefix, BackupTemporaryPrefix}) {
+                             MergeRecordTemporaryPrefix, ProbeTemporaryPrefix, BackupTemporaryPrefix,
+                             SplitJournalTemporaryPrefix}) {
     if (IsTemporaryName(name, prefix)) return true;
   }
   return false;
@@ -367,6 +369,36 @@ void CheckPromise(const TLoopCase& c, const TGame& game, const TReference& ref, 
   }
 }
 
+// What a split killed at some call left, as info and the way back find it
+// (on a copy of the folder): info lists a stopped split exactly when its
+// journal is there, and the way back takes it back (or finishes it and
+// merges) or is refused with nothing changed; then the game loads what it
+// loaded before the split, from the same data, and no journal is left.
+void CheckWayBackAfterAKill(const TGame& game, const TReference& ref) {
+  const TFiles killed = FilesOf(game.Path);
+  const bool journal =
+      std::any_of(killed.begin(), killed.end(), [](const auto& f) { return f.first.ends_with(SplitJournalSuffix); });
+  const std::vector<TStoppedSplit> stopped = StoppedSplits(game.Path);
+  ASSERT_EQ(stopped.size(), journal ? 1u : 0u);
+  if (journal) {
+    EXPECT_FALSE(stopped[0].Held);
+  }
+  const TGame back{game.Path + "-back"};
+  fs::copy(fs::path(game.Path), fs::path(back.Path), fs::copy_options::recursive);
+  try {
+    Merge(back);
+  } catch (const TRunError&) {
+    // Nothing to take back, and nothing to merge: only leftovers may have gone.
+    EXPECT_FALSE(journal) << "a stopped split not taken back";
+    EXPECT_EQ(WithoutTemporaryFiles(FilesOf(back.Path)), WithoutTemporaryFiles(killed));
+  }
+  EXPECT_TRUE(StoppedSplits(back.Path).empty());
+  // (An existing archive the split registered shows its own entries: the way back keeps them.)
+  EXPECT_EQ(LoadDifference(ref.View, GameLoad(back.Path), TLoadLeeway{true, true}), "");
+  EXPECT_TRUE(Keeps(LiveContents(LoadedArchives(back)), ref.Data)) << "the way back lost an entry's data";
+  fs::remove_all(fs::path(back.Path));
+}
+
 // ---------------------------------------------------------------------------
 // The loops.
 
@@ -417,6 +449,8 @@ TEST_P(FaultLoopTest, EveryCallFailsInTurnAndThePromiseHolds) {
       EXPECT_EQ(FilesOf(game.Path), ref.After);
       break;
     }
+    // info and the way back after a split killed at call N.
+    if (mode == TFaultMode::Kill && !c.Merge && !c.Unkilled) CheckWayBackAfterAKill(game, ref);
     CheckPromise(c, game, ref, mode);
     fs::remove_all(fs::path(game.Path));
     if (HasFailure()) break;  // one broken call is enough to read

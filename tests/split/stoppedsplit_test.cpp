@@ -135,6 +135,20 @@ TEST_P(StoppedSplitTest, IsKnownAndTakenBackByTheWayBackAndByARerun) {
     EXPECT_EQ(FilesOf(merged.Path), before);
   }
 
+  // A rerun with another kind, on a copy: the stopped split's copies do not
+  // stay beside their entries in gta3.img.
+  if (!c.Complete) {
+    const TGame other{(dir.Path() / "other").string()};
+    fs::copy(killed.Path, other.Path, fs::copy_options::recursive);
+    const TSplitResult result = RunSplit(Request(other, {TFileKind::Dff}), quiet);
+    EXPECT_EQ(result.StoppedSplit, TSettled::TookBack);
+    EXPECT_EQ(LoadDifference(viewBefore, GameLoad(other.Path), TLoadLeeway{false, true}), "");
+    const auto source = LiveContents({other.Source()});
+    for (const auto& entry : LiveContents({other.Target()})) {
+      EXPECT_EQ(source.count(entry), 0u) << entry.first << " is held by both archives";
+    }
+  }
+
   // A rerun of the split: as the clean one leaves the folder.
   try {
     Split(killed);

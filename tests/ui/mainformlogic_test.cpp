@@ -702,6 +702,28 @@ TEST_F(MainFormLogicTest, TheStatusLineSaysASplitWasStopped) {
   EXPECT_EQ(View.Status, "Game files found...");
 }
 
+// A split killed once its new archive had its name: the way back asks to
+// take it back first, does, and says that this was all.
+TEST_F(MainFormLogicTest, TheWayBackTakesBackAStoppedSplitAndSaysSo) {
+  ChooseGame();
+  const auto before = TreeState(Game.Path);
+  WriteBytes(Game.Target(), BuildImage({{"a.txd", 1}}, 900));
+  const std::optional<TArchiveIdentity> identity = IdentityOf(Game.Target());
+  ASSERT_TRUE(identity);
+  WriteBytes(Game.Target() + SplitJournalSuffix,
+             AsBytes(JournalText({DefaultArchiveName, {{TStepKind::TargetNew, *identity, {}, {}}}})));
+  View.YesNo.push_back(true);
+  Logic.Merge();
+  const TMessages& texts = TMessages::Of(TLanguage::Russian);
+  ASSERT_EQ(View.Questions.size(), 1u);
+  EXPECT_EQ(View.Questions[0].rfind(texts.Format(TMsg::MergeAskStoppedSplit, {DefaultArchiveName}), 0), 0u)
+      << View.Questions[0];
+  ASSERT_EQ(View.Boxes.size(), 1u);
+  EXPECT_EQ(View.Boxes[0], texts.Format(TMsg::StoppedSplitOnlyTakenBack, {DefaultArchiveName}));
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_EQ(TreeState(Game.Path), before);
+}
+
 // The status line names the game's build, in the language of the moment;
 // without an executable it reads as it always did.
 TEST_F(MainFormLogicTest, TheStatusLineNamesTheBuild) {
