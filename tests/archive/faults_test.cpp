@@ -70,7 +70,7 @@ class FaultTest : public ::testing::Test {
     std::int64_t next = DirectorySectors(count);
     for (int i = 0; i < count; ++i) {
       const auto sectors = static_cast<std::int32_t>(DataOfEntry(i).size() / SectorSize);
-      slots.push_back({static_cast<std::int32_t>(next), sectors, "f" + std::to_string(i)});
+      slots.push_back({static_cast<std::int32_t>(next), sectors, Numbered("f", i)});
       next += sectors;
     }
     TBytes image = MakeImage(slots, next);
