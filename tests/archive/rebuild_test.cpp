@@ -78,7 +78,7 @@ TEST_P(DirectoryAreaTest, IsTheSmallestWholeNumberOfSectors) {
   const int firstData = GetParam().second;
   // n one-sector entries from sector 8 on, past any of these directories.
   std::vector<TRawEntry> slots;
-  for (int i = 0; i < n; ++i) slots.push_back({8 + i, 1, "f" + std::to_string(i)});
+  for (int i = 0; i < n; ++i) slots.push_back({8 + i, 1, Numbered("f", i)});
   TBytes image = MakeImage(slots, 8 + n);
   std::vector<TBytes> data;
   for (int i = 0; i < n; ++i) data.push_back(FillEntry(image, 8 + i, 1, static_cast<std::uint32_t>(i)));
