@@ -52,6 +52,8 @@ bool SameFile(const std::string& A, const std::string& B) { return native::SameF
 
 std::int64_t FileSize(const std::string& Path) { return native::FileSize(Path); }
 
+std::int64_t FreeSpace(const std::string& Folder) { return native::FreeSpace(Folder); }
+
 TReadOnlyFiles::TReadOnlyFiles(const std::vector<std::string>& Paths) {
   for (const std::string& path : Paths) {
     if (!native::IsReadOnly(path)) continue;

@@ -48,6 +48,10 @@ std::vector<std::string> FolderEntries(const std::string& Folder);
 bool SameFile(const std::string& A, const std::string& B);
 // A file's length in bytes; -1 when it does not exist.
 std::int64_t FileSize(const std::string& Path);
+// The bytes this user may still write on the file system of Folder (for
+// the room a run needs before it writes); raises TIMGError (Space) when the
+// system cannot tell.
+std::int64_t FreeSpace(const std::string& Folder);
 
 // Creates a file of its own in Folder exclusively and removes it again: a
 // run that may not create files there learns it before it writes anything.

@@ -101,6 +101,7 @@ const char* OperationVerb(TIMGOperation Operation) noexcept {
     case TIMGOperation::Rebuild: return "rebuild";
     case TIMGOperation::Attributes: return "change the attributes of";
     case TIMGOperation::Link: return "give a second name to";
+    case TIMGOperation::Space: return "find out the free space on the disk of";
   }
   return "access";
 }

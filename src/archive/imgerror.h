@@ -25,7 +25,7 @@ enum class TIMGErrorKind {
 };
 
 enum class TIMGOperation {
-  Open, Create, Read, Write, Seek, Size, Sync, Close, Delete, Rename, Validate, Add, Rebuild, Attributes, Link,
+  Open, Create, Read, Write, Seek, Size, Sync, Close, Delete, Rename, Validate, Add, Rebuild, Attributes, Link, Space,
 };
 
 class TIMGError : public std::runtime_error {

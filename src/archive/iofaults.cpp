@@ -34,6 +34,7 @@ const char* SystemCallName(TSystemCall Call) noexcept {
     case TSystemCall::Unlink: return "unlink";
     case TSystemCall::Status: return "status";
     case TSystemCall::ReadFolder: return "read folder";
+    case TSystemCall::FreeSpace: return "free space";
     case TSystemCall::Chmod: return "chmod";
     case TSystemCall::Chown: return "chown";
     case TSystemCall::SetAttributes: return "set attributes";

@@ -33,6 +33,7 @@ enum class TSystemCall {
   Unlink,          // unlink(2) / DeleteFileW
   Status,          // stat(2), lstat(2), readlink(2) of a path / GetFileAttributes(Ex)W
   ReadFolder,      // opendir(3) / FindFirstFileExW
+  FreeSpace,       // statvfs(3) / GetDiskFreeSpaceExW
   Chmod,           // fchmod(2)
   Chown,           // fchown(2)
   SetAttributes,   // SetFileAttributesW

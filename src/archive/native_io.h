@@ -68,6 +68,8 @@ bool HardLink(const std::string& Existing, const std::string& NewName);
 // The names in a folder (files and folders, without "." and ".."); empty when
 // there is no such folder.
 std::vector<std::string> FolderEntries(const std::string& Folder);
+// The bytes this user may still write on the file system of Folder.
+std::int64_t FreeSpace(const std::string& Folder);
 // Whether both paths name one file; false when either does not exist.
 bool SameFile(const std::string& A, const std::string& B);
 // A file's length in bytes; -1 when it does not exist.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -358,6 +359,13 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   ::closedir(dir);
   if (code != 0) Fail(TIMGOperation::Read, folder, code);  // a listing cut short is no listing
   return names;
+}
+
+std::int64_t FreeSpace(const std::string& folder) {
+  struct statvfs fs {};
+  if (Faulted(TSystemCall::FreeSpace, TIMGOperation::Space, folder) || ::statvfs(folder.c_str(), &fs) != 0)
+    Fail(TIMGOperation::Space, folder, errno);
+  return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -346,6 +346,14 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
+std::int64_t FreeSpace(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (Faulted(TSystemCall::FreeSpace, TIMGOperation::Space, folder) ||
+      !::GetDiskFreeSpaceExW(SystemPath(folder).c_str(), &available, nullptr, nullptr))
+    FailLastError(TIMGOperation::Space, folder);
+  return static_cast<std::int64_t>(available.QuadPart);
+}
+
 namespace {
 
 // The identity of the file or folder at a path; false when nothing is there.

@@ -82,6 +82,7 @@ TMsg OperationKey(TIMGOperation operation) {
     case TIMGOperation::Rebuild: return TMsg::OpRebuild;
     case TIMGOperation::Attributes: return TMsg::OpAttributes;
     case TIMGOperation::Link: return TMsg::OpLink;
+    case TIMGOperation::Space: return TMsg::OpSpace;
   }
   return TMsg::OpOther;
 }

@@ -73,7 +73,7 @@ class TGameCheck;
   X(MergeAskRemoved) X(MergeAskGoOn)                                                                      \
   /* Errors of the archive library: "{operation on a quoted file}: {reason}". */                          \
   X(Quoted) X(FileError) X(OpOpen) X(OpCreate) X(OpRead) X(OpWrite) X(OpSeek) X(OpSize) X(OpSync)      \
-  X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpAttributes) X(OpLink)       \
+  X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpAttributes) X(OpLink) X(OpSpace)       \
   X(OpOther)                                                                                             \
   X(ReasonInUse) X(ReasonShortRead) X(ReasonTooLarge) X(ReasonEntryTooLarge) X(ReasonBadMagic)           \
   X(ReasonBadCount) X(ReasonDirectoryPastEnd) X(ReasonDataPastEnd) X(ReasonDirectoryOverlapsData)        \

@@ -213,6 +213,7 @@ constexpr TMessageText English[] = {
     {OpRebuild, "Could not rebuild the archive {1}"},
     {OpAttributes, "Could not make {1} writable"},
     {OpLink, "Could not give {1} a second name"},
+    {OpSpace, "Could not find out how much room is left on the disk of {1}"},
     {OpOther, "Could not work with {1}"},
     {ReasonInUse, "another program has it open, or it is in use already"},
     {ReasonShortRead, "the file is shorter than it should be: it is damaged or cut off"},

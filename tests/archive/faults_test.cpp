@@ -351,6 +351,7 @@ std::vector<TCallCase> CallCases() {
       {C::Unlink, [](const std::string& f) { RemoveFile(In(f, "a")); }, "a", O::Delete},
       {C::Status, [](const std::string& f) { FileExists(In(f, "a")); }, "a", O::Open},
       {C::ReadFolder, [](const std::string& f) { FolderEntries(f); }, "", O::Read},
+      {C::FreeSpace, [](const std::string& f) { FreeSpace(f); }, "", O::Space},
   };
 #ifdef _WIN32
   cases.push_back({C::Link, [](const std::string& f) { HardLink(In(f, "a"), In(f, "b")); }, "a", O::Link});

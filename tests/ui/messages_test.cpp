@@ -704,6 +704,8 @@ const TMessageCase MessageCases[] = {
     {"OpRebuild", OpRebuild, Plain(OpRebuild), "Не удалось перестроить архив <1>", "Could not rebuild the archive <1>"},
     {"OpAttributes", OpAttributes, Plain(OpAttributes), "Не удалось снять с файла <1> атрибут «только чтение»",
      "Could not make <1> writable"},
+    {"OpSpace", OpSpace, Plain(OpSpace), "Не удалось узнать, сколько места осталось на диске с <1>",
+     "Could not find out how much room is left on the disk of <1>"},
     {"OpLink", OpLink, Plain(OpLink), "Не удалось дать файлу <1> второе имя",
      "Could not give <1> a second name"},
     {"OpOther", OpOther, Plain(OpOther), "Ошибка при работе с файлом <1>", "Could not work with <1>"},
