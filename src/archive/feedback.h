@@ -16,6 +16,7 @@ enum class TPhase {
   Moving,      // entries move from the source archive into the new one; Subject: the new archive's name
   Compacting,  // an archive is rebuilt without its removed entries; Subject: its file name
   Merging,     // gta3.img is rebuilt with a second archive's entries after its own; Subject: that archive's file name
+  Tidying,     // an archive is laid out afresh as the game streams it; Subject: its file name
 };
 
 class IFeedback {

@@ -58,4 +58,17 @@ int FaultBefore(TSystemCall Call, TIMGOperation Operation, const std::string& Fi
   return hook ? hook(Call, Operation, File, Bytes) : 0;
 }
 
+namespace {
+TFreeSpaceHook& SpaceHook() {
+  static TFreeSpaceHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetFreeSpaceHook(TFreeSpaceHook Hook) { SpaceHook() = std::move(Hook); }
+
+std::optional<std::int64_t> FreeSpaceOverride(const std::string& Folder) {
+  return SpaceHook() ? SpaceHook()(Folder) : std::nullopt;
+}
+
 }  // namespace brisvane

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "archive/imgerror.h"
@@ -58,5 +59,11 @@ void SetIOFaultHook(TIOFaultHook Hook);
 // What the hook answers for a call about to be made (0 when there is no
 // hook): for the backends.
 int FaultBefore(TSystemCall Call, TIMGOperation Operation, const std::string& File, std::int64_t Bytes = 0);
+
+// For tests of a disk that is nearly full: where set, FreeSpace answers what
+// it returns for a folder instead of asking the system (nothing: it asks).
+using TFreeSpaceHook = std::function<std::optional<std::int64_t>(const std::string& Folder)>;
+void SetFreeSpaceHook(TFreeSpaceHook Hook);
+std::optional<std::int64_t> FreeSpaceOverride(const std::string& Folder);
 
 }  // namespace brisvane

@@ -365,6 +365,7 @@ std::int64_t FreeSpace(const std::string& folder) {
   struct statvfs fs {};
   if (Faulted(TSystemCall::FreeSpace, TIMGOperation::Space, folder) || ::statvfs(folder.c_str(), &fs) != 0)
     Fail(TIMGOperation::Space, folder, errno);
+  if (const std::optional<std::int64_t> given = FreeSpaceOverride(folder)) return *given;
   return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
 

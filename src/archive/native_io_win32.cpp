@@ -351,6 +351,7 @@ std::int64_t FreeSpace(const std::string& folder) {
   if (Faulted(TSystemCall::FreeSpace, TIMGOperation::Space, folder) ||
       !::GetDiskFreeSpaceExW(SystemPath(folder).c_str(), &available, nullptr, nullptr))
     FailLastError(TIMGOperation::Space, folder);
+  if (const std::optional<std::int64_t> given = FreeSpaceOverride(folder)) return *given;
   return static_cast<std::int64_t>(available.QuadPart);
 }
 

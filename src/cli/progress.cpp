@@ -34,6 +34,7 @@ const char* PhaseText(TPhase phase) {
     case TPhase::Moving: return "moving entries";
     case TPhase::Compacting: return "compacting";
     case TPhase::Merging: return "merging";
+    case TPhase::Tidying: return "tidying";
   }
   return "";
 }

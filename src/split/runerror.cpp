@@ -12,7 +12,7 @@ namespace {
 std::string Diagnostic(TRunErrorKind kind, const std::string& subject, TRunAction action, const std::string& detail) {
   std::string text = "run error ";
   text.append(std::to_string(static_cast<int>(kind)))
-      .append(action == TRunAction::Merge ? " of a merge: '" : " of a split: '")
+      .append(action == TRunAction::Merge ? " of a merge: '" : action == TRunAction::Tidy ? " of a tidy: '" : " of a split: '")
       .append(subject)
       .append("'");
   if (!detail.empty()) text.append(" (").append(detail).append(")");

@@ -60,11 +60,15 @@ enum class TRunErrorKind {
   ModLoaderReplaces,    // Mod Loader's archive takes the place of one the run writes (Subject: its file;
                         // Detail: the archive's file name)
   RecordPlaceTaken,     // a file that is no merge record stands where the merge keeps its record (Subject: it)
+  NoSuchArchive,        // the game loads no archive of the name a tidy was asked for (Subject: the name)
+  NoRoomOnDisk,         // a disk has less room than the new copies take (Subject: the folder; Detail: the bytes)
+  TidyWouldChange,      // a new layout would change what the game streams for a name (Subject: the entry;
+                        // Detail: its archive) -- a safeguard, never expected
 };
 
 // Whether the run was a split (or its preview) or a merge: the same refusal
 // is worded for what the user asked for.
-enum class TRunAction { Split, Merge };
+enum class TRunAction { Split, Merge, Tidy };
 
 class TRunError : public std::runtime_error {
  public:

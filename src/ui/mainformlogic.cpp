@@ -495,6 +495,7 @@ void TMainFormLogic::BeginPhase(TPhase Phase, const std::string& Subject, std::i
     case TPhase::Moving: SetStatus(TMsg::StatusCreating, Subject); break;
     case TPhase::Compacting: SetStatus(TMsg::StatusRebuilding, Subject); break;
     case TPhase::Merging: SetStatus(TMsg::StatusMerging, Subject); break;
+    case TPhase::Tidying: SetStatus(TMsg::StatusTidying, Subject); break;
   }
 }
 

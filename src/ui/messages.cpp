@@ -189,6 +189,9 @@ TRefusal RefusalOf(const TRunError& error, TFrontEnd frontEnd) {
       return {TMsg::NameIsOwnArchive, true};
     case K::NameIsOwnFile: return {TMsg::NameIsOwnFile, true};
     case K::RecordPlaceTaken: return {TMsg::MergeRecordPlaceTaken, false};
+    case K::NoSuchArchive: return {TMsg::NoSuchArchive, false};
+    case K::NoRoomOnDisk: return {TMsg::NoRoomOnDisk, false};
+    case K::TidyWouldChange: return {TMsg::TidyWouldChange, false};
     case K::ModelsFolderMissing: return {TMsg::ModelsFolderMissing, false};
     case K::GtaDatMissing: return {merge ? TMsg::MergeGtaDatMissing : TMsg::GtaDatMissing, false};
     case K::GtaDatEmpty: return {merge ? TMsg::MergeGtaDatEmpty : TMsg::GtaDatEmpty, false};
@@ -205,7 +208,7 @@ TRefusal RefusalOf(const TRunError& error, TFrontEnd frontEnd) {
     case K::MergeWouldShow: return {TMsg::MergeWouldShow, false};
     case K::MergeUnderWay: return {cli ? TMsg::MergeUnderWayCli : TMsg::MergeUnderWay, false};
     case K::MergeUnfinished: return {cli ? TMsg::MergeUnfinishedCli : TMsg::MergeUnfinished, false};
-    case K::UndoFailed: return {TMsg::UndoFailed, false};
+    case K::UndoFailed: return {error.Action() == TRunAction::Tidy ? TMsg::TidyUndoFailed : TMsg::UndoFailed, false};
     case K::FolderProtected: return {merge ? TMsg::MergeFolderProtected : TMsg::FolderProtected, false};
     case K::DefinitiveEdition: return {TMsg::DefinitiveEdition, false};
     case K::ViceCityFolder: return {TMsg::ViceCityFolder, false};

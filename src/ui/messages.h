@@ -34,7 +34,7 @@ class TGameCheck;
 #define BRISVANE_MESSAGE_KEYS(X)                                                                          \
   /* The status line, the folder prompt and the window's own boxes. */                                    \
   X(StatusFound) X(StatusNotFound) X(StatusSourceEmpty) X(StatusCreating) X(StatusRebuilding)            \
-  X(StatusMerging) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
+  X(StatusMerging) X(StatusTidying) X(StatusDone) X(BrowsePrompt) X(SourceMissing) X(SourceEmpty) X(UnknownError)         \
   X(StatusDefinitiveEdition) X(StatusViceCity) X(StatusGta3) X(StatusFoundAbove)                         \
   X(StatusSplitStopped) X(StatusSplitUntidy)                                                              \
   /* The whole reason of a status line, shown where the pointer rests on it. */                          \
@@ -90,7 +90,7 @@ class TGameCheck;
   X(ModelsFolderMissing) X(GtaDatMissing) X(GtaDatEmpty) X(GtaDatHasZeroByte) X(NoFreeSlot)             \
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
   X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
-  X(MergeUnderWay) X(UndoFailed) X(FolderProtected) X(MergeFolderProtected)                               \
+  X(MergeUnderWay) X(UndoFailed) X(TidyUndoFailed) X(NoSuchArchive) X(NoRoomOnDisk) X(TidyWouldChange) X(FolderProtected) X(MergeFolderProtected)                               \
   X(DefinitiveEdition) X(ViceCityFolder) X(Gta3Folder) X(ModLoaderReplaces) X(ImgListUnknown)            \
   X(IplOrderChanges) X(ColOrderChanges)                                                                   \
   X(NameIsCutscenes) X(NameIsOwnArchive) X(NameIsOwnFile)                                                 \

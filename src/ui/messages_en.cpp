@@ -16,6 +16,7 @@ constexpr TMessageText English[] = {
     {StatusCreating, "Creating archive... {1}"},
     {StatusRebuilding, "Rebuilding archive... {1}"},
     {StatusMerging, "Merging archive... {1}"},
+    {StatusTidying, "Tidying archive... {1}"},
     {StatusDone, "Done..."},
     {BrowsePrompt, "Choose the folder where GTA San Andreas is installed"},
     {SourceMissing, "GTA3.IMG file not found"},
@@ -301,6 +302,13 @@ constexpr TMessageText English[] = {
                     "back into gta3.img” again. The split was not started"},
     {UndoFailed, "The split failed, and what it had done to {1} could not be undone. The game loads its files as "
                  "before. Start the split again and it will finish"},
+    {TidyUndoFailed, "Tidying the archives failed, and {1} could not be put back. The game loads its files as "
+                     "before. Tidy the archives again and it will finish"},
+    {NoSuchArchive, "The game loads no archive {1}: there is nothing to tidy. Nothing was changed"},
+    {NoRoomOnDisk, "The disk of {1} has not enough room for the archives' new copies: they take {2} bytes. Nothing "
+                   "was changed"},
+    {TidyWouldChange, "A new layout would change what the game reads for {1} (archive {2}), so the archives were not "
+                      "tidied. Nothing was changed"},
     {FolderProtected, "The game folder is protected: this user may not create files in {1}."
                       " The split was not started, and nothing was changed"},
     {MergeFolderProtected, "The game folder is protected: this user may not create files in {1}."

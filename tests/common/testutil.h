@@ -75,6 +75,7 @@ inline const char* PhaseName(TPhase phase) {
     case TPhase::Moving: return "Moving";
     case TPhase::Compacting: return "Compacting";
     case TPhase::Merging: return "Merging";
+    case TPhase::Tidying: return "Tidying";
   }
   return "?";
 }
