@@ -15,11 +15,6 @@
 
 namespace brisvane::cli {
 
-namespace {
-
-// How many of a list the text names without --verbose.
-constexpr std::size_t NamedWithoutVerbose = 10;
-
 const char* StateKey(TArchiveState state) {
   switch (state) {
     case TArchiveState::Ok: return "ok";
@@ -58,6 +53,11 @@ std::string StateText(const TArchiveCheck& check, const TSlotLimit& limit) {
   }
   return {};
 }
+
+namespace {
+
+// How many of a list the text names without --verbose.
+constexpr std::size_t NamedWithoutVerbose = 10;
 
 const char* OriginKey(TArchiveOrigin origin) {
   switch (origin) {

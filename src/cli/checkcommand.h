@@ -7,7 +7,14 @@
 
 #include <string>
 
+#include "game/gamecheck.h"
+
 namespace brisvane::cli {
+
+// An archive's state as --json keys it ("ok", "enhanced", ...), and in words
+// where it is not Ok (why the game, or Brisvane, does not read it).
+const char* StateKey(TArchiveState State);
+std::string StateText(const TArchiveCheck& Check, const TSlotLimit& Limit);
 
 int RunCheckGameCommand(const std::string& GameDir, bool Verbose, bool Json);
 

@@ -67,6 +67,40 @@ TJson GameJson(const TSlotLimit& limit) {
       .Set("executables", std::move(executables));
 }
 
+std::optional<int> RunWithProgress(const std::function<void(IFeedback&)>& Run, const char* Interrupted,
+                                   const std::function<std::string(const std::exception&)>& Words) {
+  InstallInterruptHandler();
+  TTerminalProgress progress(StderrIsTerminal());
+  try {
+    Run(progress);
+  } catch (const TOperationCancelled&) {
+    progress.Finish();
+    Write(stderr, std::string("brisvane-cli: interrupted; ") + Interrupted + "\n");
+    return ExitInterrupted;
+  } catch (const std::exception& e) {
+    progress.Finish();
+    return Fail(Words(e));
+  }
+  progress.Finish();
+  return std::nullopt;
+}
+
+// The temporary files of killed runs that a run removed (or would remove).
+void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
+  for (const TLeftover& leftover : leftovers) {
+    Print(stdout, "%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
+          leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
+  }
+}
+
+TJson LeftoversJson(const std::vector<TLeftover>& leftovers) {
+  TJson json = TJson::Array();
+  for (const TLeftover& leftover : leftovers) {
+    json.Push(TJson::Object().Set("path", leftover.Path).Set("bytes", leftover.Bytes).Set("held", leftover.Held));
+  }
+  return json;
+}
+
 namespace {
 
 // Why Brisvane cannot tell the build ("no game executable was found"); empty
@@ -190,14 +224,6 @@ void PrintStayed(const std::vector<TStayedEntry>& stayed, bool names, bool would
   }
 }
 
-// The temporary files of killed runs that a run removed (or would remove).
-void PrintLeftovers(const std::vector<TLeftover>& leftovers, bool would) {
-  for (const TLeftover& leftover : leftovers) {
-    Print(stdout, "%s a temporary file an interrupted run left: %s (%s)\n", would ? "would remove" : "removed",
-          leftover.Path.c_str(), Mib(leftover.Bytes).c_str());
-  }
-}
-
 // That Mod Loader's loose files override archive entries, when it holds any.
 void PrintModLoaderNote(std::int64_t files) {
   if (files == 0) return;
@@ -229,14 +255,6 @@ void SetStayed(TJson& json, const std::vector<TStayedEntry>& stayed) {
   json.Set("kept_shadowed", counts[0]).Set("kept_empty", 0).Set("removed_slots_dropped", counts[2]);
   json.Set("kept_skipped", counts[1]);
   json.Set("stayed", std::move(entries));
-}
-
-TJson LeftoversJson(const std::vector<TLeftover>& leftovers) {
-  TJson json = TJson::Array();
-  for (const TLeftover& leftover : leftovers) {
-    json.Push(TJson::Object().Set("path", leftover.Path).Set("bytes", leftover.Bytes).Set("held", leftover.Held));
-  }
-  return json;
 }
 
 // An archive file's path and size in bytes (Sectors when it cannot be measured).
@@ -385,20 +403,10 @@ int RunSplitCommand(const TSplitOptions& Options) {
   request.KindTicked = [ticked](TFileKind kind) { return ticked[static_cast<std::size_t>(kind)]; };
   if (Options.DryRun) return PrintPlan(request, Options.Json);
 
-  cli::InstallInterruptHandler();
-  cli::TTerminalProgress progress(StderrIsTerminal());
   TSplitResult result;
-  try {
-    result = RunSplit(request, progress);
-  } catch (const TOperationCancelled&) {
-    progress.Finish();
-    Write(stderr, "brisvane-cli: interrupted; nothing was changed\n");
-    return ExitInterrupted;
-  } catch (const std::exception& e) {
-    progress.Finish();
-    return Fail(Describe(e));
-  }
-  progress.Finish();
+  if (const std::optional<int> exit = RunWithProgress([&](IFeedback& progress) { result = RunSplit(request, progress); },
+                                                      "nothing was changed", Describe))
+    return *exit;
   if (result.StopCameTooLate)
     Write(stderr, "brisvane-cli: interrupted too late: gta3.img was being replaced, so the split was completed\n");
   if (result.Unconfirmed)
@@ -512,20 +520,11 @@ int RunMergeCommand(const TMergeOptions& Options) {
   request.GamePath = GameFolderFromArgument(Options.GameDir);
   request.ArchiveName = Options.Name;
   if (Options.DryRun) return PrintMergePlan(request, Options.Json);
-  InstallInterruptHandler();
-  TTerminalProgress progress(StderrIsTerminal());
   TMergeResult result;
-  try {
-    result = RunMerge(request, progress);
-  } catch (const TOperationCancelled&) {
-    progress.Finish();
-    Write(stderr, "brisvane-cli: interrupted; nothing was changed\n");
-    return ExitInterrupted;
-  } catch (const std::exception& e) {
-    progress.Finish();
-    return Fail(MergeRefusal(e, request.GamePath));
-  }
-  progress.Finish();
+  if (const std::optional<int> exit = RunWithProgress(
+          [&](IFeedback& progress) { result = RunMerge(request, progress); }, "nothing was changed",
+          [&](const std::exception& e) { return MergeRefusal(e, request.GamePath); }))
+    return *exit;
   if (result.StopCameTooLate)
     Write(stderr, "brisvane-cli: interrupted too late: gta3.img had taken the entries, so the merge was completed\n");
   if (result.Outcome == TMergeOutcome::SourceMissing) return Fail(NoGame(request.GamePath));

@@ -4,13 +4,18 @@
 // exit code. With Json the facts the text gives go to stdout as one JSON
 // object instead (docs/json.md); errors stay text on stderr.
 
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/json.h"
 
 namespace brisvane {
+class IFeedback;
 struct TSlotLimit;
+struct TLeftover;
 }
 
 namespace brisvane::cli {
@@ -38,6 +43,17 @@ struct TMergeOptions {
 int RunSplitCommand(const TSplitOptions& Options);
 int RunMergeCommand(const TMergeOptions& Options);
 int RunInfoCommand(const std::string& GameDir, bool Verbose, bool Json);
+
+// Runs a run with the terminal's progress line on stderr, Ctrl+C stopping
+// it. A stop says "interrupted; " and Interrupted on stderr, a failure its
+// Words; each gives its exit code. Nothing when the run ended.
+std::optional<int> RunWithProgress(const std::function<void(IFeedback&)>& Run, const char* Interrupted,
+                                   const std::function<std::string(const std::exception&)>& Words);
+
+// The temporary files of killed runs that a run removed (Would: would remove),
+// one line each on stdout; and as --json gives them.
+void PrintLeftovers(const std::vector<TLeftover>& Leftovers, bool Would);
+TJson LeftoversJson(const std::vector<TLeftover>& Leftovers);
 
 // The game's build as info and check name it ("1.0 US (HOODLUM), …/gta_sa.exe
 // (14383616 bytes)"), or why Brisvane applies the game's own rules.

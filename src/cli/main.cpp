@@ -17,6 +17,7 @@
 #include "cli/checkcommand.h"
 #include "cli/gamecommands.h"
 #include "cli/help.h"
+#include "cli/tidycommand.h"
 #include "cli/output.h"
 #include "archive/fileops.h"
 #include "game/archivenames.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
              "  brisvane-cli list ~/games/gta-sa/models/gta3.img\n"
              "  brisvane-cli check ~/games/gta-sa/models/gta3_2.img\n"
              "  brisvane-cli check ~/games/gta-sa\n"
+             "  brisvane-cli tidy ~/games/gta-sa --dry-run\n"
              "Run 'brisvane-cli help SUBCOMMAND' (or 'brisvane-cli SUBCOMMAND --help') for the options of each.");
 
   TSplitOptions splitOptions;
@@ -201,6 +203,25 @@ int main(int argc, char** argv) {
   check->add_flag("--verbose,-v", verbose, verboseHelp);
   check->add_flag("--json", json, jsonHelp);
 
+  TTidyOptions tidyOptions;
+  CLI::App* tidy = app.add_subcommand(
+      "tidy", "Lay out afresh every archive the game loads that has a broken link, an entry held twice between "
+              "linked entries, a gap or removed slots, as the game streams it: every entry keeps its bytes and the "
+              "game finds for every name what it finds today, through links that hold. Archives of fastman92's "
+              "enhanced format or of version 1 are left as they are and named. Refused before it writes when it "
+              "cannot finish; taken back when it fails or is stopped; run again after a kill, it finishes the job.");
+  tidy->footer("Examples:\n"
+               "  brisvane-cli tidy ~/games/gta-sa --dry-run\n"
+               "  brisvane-cli tidy ~/games/gta-sa --archive gta3.img");
+  tidy->add_option("GAME_DIR", tidyOptions.GameDir, "The game folder")->required();
+  tidy->add_option("--archive", tidyOptions.Archive,
+                   "Only this archive: its file name (gta3.img) or its path as gta.dat names it (models\\gta3.img)")
+      ->option_text("NAME");
+  tidy->add_flag("--dry-run", tidyOptions.DryRun,
+                 "Print what the tidy would do (each archive, what it mends, its size before and after) and write "
+                 "nothing");
+  tidy->add_flag("--json", tidyOptions.Json, jsonHelp);
+
   std::string helpFor;
   CLI::App* help = app.add_subcommand("help", "Show the help of brisvane-cli, or of one of its subcommands.");
   help->footer("Example:\n  brisvane-cli help split");
@@ -244,6 +265,7 @@ int main(int argc, char** argv) {
   }
   if (split->parsed()) return RunSplitCommand(splitOptions);
   if (merge->parsed()) return RunMergeCommand(mergeOptions);
+  if (tidy->parsed()) return RunTidyCommand(tidyOptions);
   if (info->parsed()) return RunInfoCommand(gameDir, verbose, json);
   if (list->parsed()) return RunListCommand(archive, filter, json);
   if (FolderExists(archive)) return RunCheckGameCommand(archive, verbose, json);

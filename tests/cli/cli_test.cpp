@@ -364,10 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliErrorTest,
     ::testing::Values(
         TCliError{"NoCommand", {}, 2,
-                  "brisvane-cli: error: a subcommand is required: split, merge, info, list, check or help\n" + HelpLine},
+                  "brisvane-cli: error: a subcommand is required: split, merge, info, list, check, tidy or help\n" + HelpLine},
         TCliError{"UnknownCommand", {"join", "<game>"}, 2,
                   "brisvane-cli: error: unknown subcommand 'join'; the subcommands are split, merge, info, list, "
-                  "check or help\n" + HelpLine},
+                  "check, tidy or help\n" + HelpLine},
         TCliError{"MistypedCommand", {"lst", "<img>"}, 2,
                   "brisvane-cli: error: unknown subcommand 'lst'; did you mean 'list'?\n" + HelpLine},
         TCliError{"CommandCut", {"inf", "<game>"}, 2,

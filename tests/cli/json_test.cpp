@@ -550,5 +550,49 @@ TEST(CliJson, TheTestsReaderIsStrict) {
   EXPECT_TRUE(value["b"].IsObject());
 }
 
+TEST(CliJson, TidyPlanAndRunAsDocumentedAndAsTheTextSaysThem) {
+  TTempDir dir;
+  const TGame game = RichGame(dir);
+  const std::string text = Cli({"tidy", game.Path, "--dry-run"}, dir).Out;
+  const std::vector<std::string> plans = JsonOf(dir, {"tidy", game.Path, "--dry-run", "--json"});
+  CheckAgainstDocs("tidy --dry-run", plans);
+  const TJsonValue plan = TJsonReader::Parse(plans[0]);
+  EXPECT_EQ(plan["game_folder"].Str(), game.Path);
+  std::int64_t written = 0, rewritten = 0;
+  for (const TJsonValue& a : plan["archives"].Items()) {
+    const std::string row = LineStarting(text, "  " + std::to_string(a["slot"].Int()) + "  " + a["name"].Str() + ": ");
+    if (a["rewritten"].Bool()) {
+      ++rewritten;
+      written += a["bytes_after"].Int();
+      EXPECT_NE(row.find(": would lay out afresh ("), std::string::npos) << row;
+      if (a["broken_links"].Int() > 0) {
+        EXPECT_NE(row.find(std::to_string(a["broken_links"].Int()) + " broken link"), std::string::npos) << row;
+      }
+      if (a["removed_slots"].Int() > 0) {
+        EXPECT_NE(row.find(std::to_string(a["removed_slots"].Int()) + " removed slot"), std::string::npos) << row;
+      }
+    } else if (a["state"].Str() != "ok") {
+      EXPECT_NE(row.find("left as it is: " + a["state_text"].Str()), std::string::npos) << row;
+      EXPECT_TRUE(a["bytes_before"].IsNull());
+    }
+  }
+  EXPECT_GT(rewritten, 0);
+  EXPECT_EQ(plan["rewritten"].Int(), rewritten);
+  EXPECT_EQ(plan["bytes_written"].Int(), written);
+  EXPECT_EQ(plan["leftovers"].Items().at(0)["path"].Str(), game.Models() + "/IMGRebuild-00000000000000aa.tmp");
+
+  const std::vector<std::string> runs = JsonOf(dir, {"tidy", game.Path, "--json"});
+  CheckAgainstDocs("tidy", runs);
+  const TJsonValue result = TJsonReader::Parse(runs[0]);
+  EXPECT_EQ(result["rewritten"].Int(), rewritten);
+  EXPECT_EQ(result["bytes_given_back"].Int(), plan["bytes_given_back"].Int());
+  for (const TJsonValue& a : result["archives"].Items()) {
+    if (a["rewritten"].Bool()) {
+      EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(a["path"].Str())), a["bytes_after"].Int());
+    }
+  }
+  EXPECT_FALSE(result["stop_came_too_late"].Bool());
+}
+
 }  // namespace
 }  // namespace brisvane::test

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/imgerror.h"
 #include "archive/imgreader.h"
 #include "archive/iofaults.h"
 #include "common/damaged.h"
@@ -194,6 +195,37 @@ TEST(Tidy, RefusesBeforeItWrites) {
     EXPECT_EQ(ErrorOf([&] { Tidy(t.Game); }).find("gta_int.img") != std::string::npos, true);
   }
   EXPECT_EQ(TreeState(t.Game.Path), before);
+}
+
+TEST(Tidy, RefusesAnArchiveItsNewLayoutWouldTakeTo2GiB) {
+  // Seventeen entries of 65,535 sectors that an editor left over the same
+  // sectors: laid out one after another they would take 2 GiB and more.
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {}, "");
+  std::vector<TRawEntry> entries;
+  for (int i = 0; i < 17; ++i) {
+    std::string name = "e";
+    name.append(std::to_string(i)).append(".txd");
+    entries.push_back({1, MaxEntrySectors, name});
+  }
+  WriteBytes(game.Source(), MakeImage(entries, 1));
+  fs::resize_file(game.Source(), static_cast<std::uintmax_t>(MaxEntrySectors + 1) * SectorSize);  // sparse
+  AgeTree(game.Path);
+  const auto before = TreeState(game.Path);
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun);
+    try {
+      if (dryRun) {
+        PlanTidy(TTidyRequest{game.Path, {}});
+      } else {
+        Tidy(game);
+      }
+      ADD_FAILURE() << "not refused";
+    } catch (const TIMGError& e) {
+      EXPECT_EQ(e.Kind(), TIMGErrorKind::TooLarge);
+    }
+  }
+  EXPECT_EQ(TreeState(game.Path), before);
 }
 
 // A feedback that stops the run at its Nth pump.
