@@ -114,6 +114,7 @@ TMainForm::TMainForm(brisvane::ISettingsStore& Settings, QWidget* Parent)
   connect(N11, &QAction::triggered, this, &TMainForm::N11Click);
   connect(N12, &QAction::triggered, this, &TMainForm::N12Click);
   connect(N13, &QAction::triggered, this, &TMainForm::N13Click);
+  connect(N14, &QAction::triggered, this, &TMainForm::N14Click);
   for (QCheckBox* Box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
     connect(Box, &QCheckBox::clicked, this, &TMainForm::CheckBoxClick);
   setAcceptDrops(true);
@@ -195,6 +196,7 @@ void TMainForm::N10Click() { FLogic.ChooseLanguage(brisvane::TLanguage::English)
 void TMainForm::N11Click() { FLogic.Preview(); }
 void TMainForm::N12Click() { FLogic.ShowGameFolder(); }
 void TMainForm::N13Click() { FLogic.CheckGame(); }
+void TMainForm::N14Click() { FLogic.Tidy(); }
 void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 std::string TMainForm::GameFolderText() const { return LabeledEdit1->text().toStdString(); }
@@ -223,6 +225,7 @@ void TMainForm::SetRunControlsEnabled(bool Enabled) {
   N7->setEnabled(Enabled);
   N11->setEnabled(Enabled);
   N13->setEnabled(Enabled);
+  N14->setEnabled(Enabled);
 }
 
 void TMainForm::SetStatus(const std::string& Text, const std::string& Tip) {

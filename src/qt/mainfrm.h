@@ -60,6 +60,7 @@ class TMainForm : public QMainWindow, public brisvane::IMainView, private Ui::TM
   void N11Click();      // Preview
   void N12Click();      // Open the game folder
   void N13Click();      // Check the game
+  void N14Click();      // Tidy the archives
   void CheckBoxClick();  // a kind ticked or cleared
 
   // IMainView

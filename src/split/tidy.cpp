@@ -74,6 +74,7 @@ TSession Prepare(const TTidyRequest& request, std::vector<TLeftover> leftovers) 
     entry.Name = archive.Name;
     entry.Path = archive.Path.value_or("");
     entry.State = check.State;
+    entry.Error = check.Error;
     entry.Rewritten = NeedsTidy(check);
     if (check.Streaming) {
       entry.BrokenLinks = static_cast<std::int64_t>(check.Streaming->Broken.size());

@@ -46,6 +46,7 @@ struct TTidyArchive {
   std::string Name;      // the game's path (Windows-1251)
   std::string Path;      // its file, when there is one
   TArchiveState State = TArchiveState::Missing;
+  std::string Error;  // Enhanced, Version1, Invalid: why it is left as it is (the library's message)
   // Rewritten: it has something to mend and is (or was) laid out afresh.
   bool Rewritten = false;
   // What it held that the game streams otherwise, and what the rewrite gives back.

@@ -24,6 +24,7 @@
 #include "split/preamble.h"
 #include "split/runerror.h"
 #include "split/split.h"
+#include "split/tidy.h"
 
 namespace brisvane {
 
@@ -429,6 +430,37 @@ void TMainFormLogic::MergeArchive() {
       FView.ShowMessageBox(Messages().MergeDone(result));
       break;
   }
+  EndIfExitCameTooLate();
+}
+
+void TMainFormLogic::Tidy() {
+  Handle([this] { TidyArchives(); });
+}
+
+void TMainFormLogic::TidyArchives() {
+  if (FRunning) return;  // one run at a time
+  if (!FindGameSource(FGamePath, TRunAction::Tidy)) {
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
+    return;
+  }
+  const TTidyRequest request{FGamePath, {}};
+  // A refusal is thrown here, before any question.
+  const TTidyPlan plan = PlanTidy(request);
+  if (plan.Rewritten() == 0) {
+    FView.ShowMessageBox(Messages().Text(TMsg::TidyNothing));
+    return;
+  }
+  if (!FView.AskYesNo(Messages().TidyQuestion(plan))) return;
+  TTidyResult result;
+  TRunFeedback feedback(*this);
+  if (!RunGuarded([&] { result = RunTidy(request, feedback); }, TMsg::TidyStopped)) return;
+  if (result.Outcome == TTidyOutcome::SourceMissing) {
+    FView.ShowMessageBox(Messages().Text(TMsg::SourceMissing));
+    return;
+  }
+  SetProgress(0);
+  SetStatus(TMsg::StatusDone);
+  FView.ShowMessageBox(Messages().TidyDone(result));
   EndIfExitCameTooLate();
 }
 

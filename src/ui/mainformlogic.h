@@ -68,6 +68,10 @@ class TMainFormLogic final {
   // archive, the IDE files, the pools and what does not fit) in the report
   // window; only reads. Not during a run.
   void CheckGame();
+  // File -> Tidy the archives: lays out afresh every archive the game loads
+  // that it streams otherwise than it looks (split/tidy.h), after a question
+  // that lists what it rewrites, what it leaves and what it gives back.
+  void Tidy();
   // File -> Open the game folder: shows its models folder in the file manager.
   void ShowGameFolder();
   // Splits gta3.img: moves the entries of the ticked kinds into the named archive.
@@ -118,6 +122,7 @@ class TMainFormLogic final {
   void ShowSourceRefusal(TSplitOutcome Outcome);
   void SplitArchive();
   void MergeArchive();
+  void TidyArchives();
   // The name in the archive-name field, which gets the default name when empty.
   std::string ArchiveName();
   // The split's request with what the window shows now.

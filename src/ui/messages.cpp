@@ -22,6 +22,7 @@
 #include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
+#include "split/tidy.h"
 
 namespace brisvane {
 
@@ -442,6 +443,22 @@ std::string OriginName(TArchiveOrigin origin) {
 
 }  // namespace
 
+std::string TMessages::ArchiveStateText(TArchiveState State, const std::string& Why, std::size_t Slots) const {
+  switch (State) {
+    case TArchiveState::Ok: break;
+    case TArchiveState::Missing: return Text(TMsg::CheckMissing);
+    case TArchiveState::NotLoaded: return Format(TMsg::CheckNotLoaded, {std::to_string(Slots)});
+    case TArchiveState::AfterIpl: return Text(TMsg::CheckAfterIpl);
+    case TArchiveState::List: return Text(TMsg::CheckList);
+    case TArchiveState::NoSlot: return Text(TMsg::CheckNoSlot);
+    case TArchiveState::Enhanced: return Text(TMsg::CheckEnhanced);
+    case TArchiveState::Version1: return Text(TMsg::CheckVersion1);
+    case TArchiveState::Invalid: return Format(TMsg::CheckInvalid, {Why});
+    case TArchiveState::Unreadable: return Format(TMsg::CheckUnreadable, {Why});
+  }
+  return {};
+}
+
 std::string TMessages::GameCheck(const TGameCheck& Check) const {
   const std::string br = "\r";
   const auto entryName = [&](TEntryRef at) {
@@ -486,15 +503,7 @@ std::string TMessages::GameCheck(const TGameCheck& Check) const {
         for (const std::string& fault : faults) state += Text(TMsg::ListSeparator) + fault;
         break;
       }
-      case TArchiveState::Missing: state = Text(TMsg::CheckMissing); break;
-      case TArchiveState::NotLoaded: state = Format(TMsg::CheckNotLoaded, {std::to_string(Check.Limit.Slots)}); break;
-      case TArchiveState::AfterIpl: state = Text(TMsg::CheckAfterIpl); break;
-      case TArchiveState::List: state = Text(TMsg::CheckList); break;
-      case TArchiveState::NoSlot: state = Text(TMsg::CheckNoSlot); break;
-      case TArchiveState::Enhanced: state = Text(TMsg::CheckEnhanced); break;
-      case TArchiveState::Version1: state = Text(TMsg::CheckVersion1); break;
-      case TArchiveState::Invalid: state = Format(TMsg::CheckInvalid, {why(c.Failure, c.Error)}); break;
-      case TArchiveState::Unreadable: state = Format(TMsg::CheckUnreadable, {why(c.Failure, c.Error)}); break;
+      default: state = ArchiveStateText(c.State, why(c.Failure, c.Error), Check.Limit.Slots); break;
     }
     text += br + Indent + Format(TMsg::CheckArchive, {std::to_string(a + 1), archiveName(static_cast<std::int32_t>(a)), state});
   }
@@ -661,6 +670,47 @@ std::string TMessages::MergeDone(const TMergeResult& Result) const {
                  {Result.ArchiveName, Result.SourcePath, Size(Result.SourceSectors), std::to_string(Result.Moved)});
   if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
   if (Result.ModLoaderFiles > 0) text += "\r\r" + ModLoaderLine(Result.ModLoaderFiles);
+  return text;
+}
+
+std::string TMessages::TidyQuestion(const TTidyPlan& Plan) const {
+  const std::string br = "\r";
+  std::string text = Text(TMsg::TidyAskWhat);
+  std::string left;
+  std::int64_t givenBack = 0;
+  for (const TTidyArchive& a : Plan.Archives) {
+    const std::string slot = std::to_string(a.Slot + 1);
+    const std::string name = Cp1251ToUtf8(a.Name);
+    if (a.Rewritten) {
+      std::string mends;
+      const auto add = [&](TMsg key, std::string n) {
+        mends += (mends.empty() ? "" : Text(TMsg::ListSeparator)) + Format(key, {std::move(n)});
+      };
+      if (a.BrokenLinks > 0) add(TMsg::CheckBroken, std::to_string(a.BrokenLinks));
+      if (a.HeldBetween > 0) add(TMsg::CheckHeldBetween, std::to_string(a.HeldBetween));
+      if (a.RemovedSlots > 0) add(TMsg::CheckRemoved, std::to_string(a.RemovedSlots));
+      if (a.GapBytes > 0) add(TMsg::CheckGaps, std::to_string(a.GapBytes / 1024));
+      mends += Text(TMsg::ListSeparator) +
+               Format(TMsg::TidyAskSizes, {SizeOfBytes(a.BytesBefore), SizeOfBytes(a.BytesAfter)});
+      text += br + Indent + Format(TMsg::CheckArchive, {slot, name, mends});
+      givenBack += a.BytesBefore - a.BytesAfter;
+    } else if (a.State != TArchiveState::Ok && a.State != TArchiveState::Missing) {  // a file the tidy leaves
+      left += br + Indent + Format(TMsg::CheckArchive, {slot, name, ArchiveStateText(a.State, a.Error, 0)});
+    }
+  }
+  if (!left.empty()) text += br + br + Text(TMsg::TidyAskLeft) + left;
+  text += br + br + Format(TMsg::TidyAskRoom, {SizeOfBytes(givenBack), SizeOfBytes(Plan.BytesWritten)});
+  return text + br + br + Text(TMsg::TidyAskGoOn);
+}
+
+std::string TMessages::TidyDone(const TTidyResult& Result) const {
+  std::string text = Result.StopCameTooLate ? Text(TMsg::TidyStopTooLate) + "\r\r" : std::string();
+  std::int64_t givenBack = 0;
+  for (const TTidyArchive& a : Result.Archives) {
+    if (a.Rewritten) givenBack += a.BytesBefore - a.BytesAfter;
+  }
+  text += Format(TMsg::TidyDone, {std::to_string(Result.Rewritten()), SizeOfBytes(givenBack)});
+  if (!Result.Leftovers.empty()) text += "\r\r" + LeftoversLine(Result.Leftovers);
   return text;
 }
 

@@ -27,8 +27,11 @@ struct TSplitResult;
 struct TStayedEntry;
 enum class TSettled;
 struct TSlotLimit;
+struct TTidyPlan;
+struct TTidyResult;
 // The check of a game folder (game/gamecheck.h).
 class TGameCheck;
+enum class TArchiveState : std::uint8_t;
 
 // Every key of the catalogues.
 #define BRISVANE_MESSAGE_KEYS(X)                                                                          \
@@ -71,6 +74,8 @@ class TGameCheck;
   /* The way back's question. */                                                                          \
   X(MergeAskWhat) X(MergeAskEntries) X(MergeAskAlreadyBack) X(MergeAskLines) X(MergeAskNoLines)           \
   X(MergeAskRemoved) X(MergeAskGoOn)                                                                      \
+  /* The question before a tidy (File -> Tidy the archives), and its final messages. */                 \
+  X(TidyAskWhat) X(TidyAskSizes) X(TidyAskLeft) X(TidyAskRoom) X(TidyAskGoOn) X(TidyNothing) X(TidyDone)  \
   /* Errors of the archive library: "{operation on a quoted file}: {reason}". */                          \
   X(Quoted) X(FileError) X(OpOpen) X(OpCreate) X(OpRead) X(OpWrite) X(OpSeek) X(OpSize) X(OpSync)      \
   X(OpClose) X(OpDelete) X(OpRename) X(OpValidate) X(OpAdd) X(OpRebuild) X(OpAttributes) X(OpLink) X(OpSpace)       \
@@ -106,9 +111,9 @@ class TGameCheck;
   /* A failure that left a run unfinished, and why: "{1}. {reason}". */                                   \
   X(WithCause)                                                                                            \
   /* A run that Exit stopped, the final messages' further lines. */                                      \
-  X(SplitStopped) X(MergeStopped) X(MergeResumed) X(LeftoversLine)                                        \
+  X(SplitStopped) X(MergeStopped) X(TidyStopped) X(MergeResumed) X(LeftoversLine)                                        \
   /* A stop that came once the run could no longer stop: the first line of its final message. */         \
-  X(SplitStopTooLate) X(MergeStopTooLate)                                                                 \
+  X(SplitStopTooLate) X(MergeStopTooLate) X(TidyStopTooLate)                                             \
   /* A split stopped before, settled first; a split complete but not confirmed on disk. */               \
   X(StoppedSplitTakenBack) X(StoppedSplitFinished) X(StoppedSplitOnlyTakenBack) X(SplitUnconfirmed)       \
   X(MergeAskStoppedSplit)                                                                                 \
@@ -171,6 +176,16 @@ class TMessages {
   std::string MergeQuestion(const TMergePlan& Plan) const;
   // The final message of the way back.
   std::string MergeDone(const TMergeResult& Result) const;
+  // What a tidy will do (each archive it lays out afresh, what that mends,
+  // its size before and after; those it leaves as they are, and why; what
+  // it gives back and the room its copies take), and the question whether
+  // to go on.
+  std::string TidyQuestion(const TTidyPlan& Plan) const;
+  // The final message of a tidy.
+  std::string TidyDone(const TTidyResult& Result) const;
+  // Why the game does not read an archive, or Brisvane leaves it as it is
+  // (any state but Ok); Why: the reason of Invalid and Unreadable.
+  std::string ArchiveStateText(TArchiveState State, const std::string& Why, std::size_t Slots) const;
   // The game's build as the status line, the preview and the final message name it.
   std::string BuildName(const TSlotLimit& Limit) const;
   // The build as short as the status line names it: its name, or that it is unknown.

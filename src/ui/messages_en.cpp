@@ -373,6 +373,17 @@ constexpr TMessageText English[] = {
     {WithCause, "{1}. Reason: {2}"},
     {SplitStopped, "The split was stopped. Every file of the game is as it was."},
     {SplitStopTooLate, "The stop came too late: gta3.img was being replaced, so the split was completed."},
+    {TidyAskWhat, "Tidying the archives the game loads: each of these is laid out afresh as the game streams it. Every "
+                    "file keeps its bytes, and the game finds every name as before, through links that hold:"},
+    {TidyAskSizes, "{1} → {2}"},
+    {TidyAskLeft, "Left as they are:"},
+    {TidyAskRoom, "The archives give back {1}. Their new copies take {2} on the disk until all are done."},
+    {TidyAskGoOn, "Go on?"},
+    {TidyNothing, "The game reads every archive it loads as the archive looks: there is nothing to tidy."},
+    {TidyDone, "The archives are tidied. Archives laid out afresh: {1}, space given back: {2}. The game finds every "
+                 "name as before, and no link is broken."},
+    {TidyStopped, "Tidying the archives was stopped. Every archive is as it was."},
+    {TidyStopTooLate, "The stop came too late: every archive was tidied already, so the tidy was completed."},
     {MergeStopTooLate, "The stop came too late: gta3.img had taken the files back, so the merge was completed."},
     {StoppedSplitTakenBack, "A split into {1} that was stopped earlier was taken back first."},
     {StoppedSplitFinished, "A split into {1} that was stopped earlier had replaced gta3.img already: it was finished "

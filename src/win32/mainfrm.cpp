@@ -42,6 +42,7 @@ constexpr std::array Commands = {
     TCommand{IDM_N5, &TMainForm::N5Click, true},
     TCommand{IDM_N11, &TMainForm::N11Click, true},
     TCommand{IDM_N13, &TMainForm::N13Click, true},
+    TCommand{IDM_N14, &TMainForm::N14Click, true},
     TCommand{IDM_N7, &TMainForm::N7Click, true},
     TCommand{IDM_N12, &TMainForm::N12Click, false},
     TCommand{IDM_N4, &TMainForm::N4Click, false},
@@ -198,6 +199,7 @@ void TMainForm::N10Click() { FLogic.ChooseLanguage(TLanguage::English); }
 void TMainForm::N11Click() { FLogic.Preview(); }
 void TMainForm::N12Click() { FLogic.ShowGameFolder(); }
 void TMainForm::N13Click() { FLogic.CheckGame(); }
+void TMainForm::N14Click() { FLogic.Tidy(); }
 void TMainForm::CheckBoxClick() { FLogic.KindClicked(); }
 
 TMainForm::~TMainForm() {

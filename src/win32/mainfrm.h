@@ -85,6 +85,7 @@ class TMainForm final : public brisvane::IMainView {
   void N11Click();      // Preview
   void N12Click();      // Open the game folder
   void N13Click();      // Check the game
+  void N14Click();      // Tidy the archives
   void CheckBoxClick();  // a kind ticked or cleared
 
   // Runs the event loop until the program is asked to end; returns the exit code.

@@ -43,6 +43,7 @@
 #define IDM_N11 2011
 #define IDM_N12 2012
 #define IDM_N13 2013
+#define IDM_N14 2014
 
 // The About window's parts.
 #define IDC_Label11 3011

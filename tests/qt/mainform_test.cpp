@@ -161,7 +161,8 @@ class TMainFormTest : public TWindowFixture {
     QCOMPARE(Find<QMenu>(control::LanguageMenu)->title(), InLanguage("&Язык", "&Language"));
     const QList<QAction*> file = Find<QMenu>(control::FileMenu)->actions();
     QCOMPARE(file, (QList<QAction*>{Find<QAction>(control::BrowseItem), Find<QAction>(control::StartItem), Find<QAction>(control::PreviewItem),
-                                    Find<QAction>(control::CheckGameItem), Find<QAction>(control::MergeItem),
+                                    Find<QAction>(control::CheckGameItem), Find<QAction>(control::TidyItem),
+                                    Find<QAction>(control::MergeItem),
                                     Find<QAction>(control::OpenGameFolderItem), Find<QAction>(control::ExitItem)}));
     QCOMPARE(Find<QMenu>(control::HelpMenu)->actions(), (QList<QAction*>{Find<QAction>(control::AboutItem), Find<QMenu>(control::LanguageMenu)->menuAction()}));
     QCOMPARE(Find<QMenu>(control::LanguageMenu)->actions(), (QList<QAction*>{Find<QAction>(control::RussianItem), Find<QAction>(control::EnglishItem)}));
@@ -174,6 +175,7 @@ class TMainFormTest : public TWindowFixture {
         {control::StartItem, InLanguage("&Старт", "&Start"), QKeySequence()},
         {control::PreviewItem, InLanguage("&Предпросмотр", "&Preview"), QKeySequence()},
         {control::CheckGameItem, InLanguage("Проверить &игру", "Chec&k the game"), QKeySequence()},
+        {control::TidyItem, InLanguage("Упо&рядочить архивы", "&Tidy the archives"), QKeySequence()},
         {control::MergeItem, InLanguage("&Вернуть файлы в gta3.img", "&Move files back into gta3.img"), QKeySequence()},
         {control::OpenGameFolderItem, InLanguage("&Открыть папку игры", "&Open the game folder"), QKeySequence()},
         {control::ExitItem, InLanguage("В&ыход", "E&xit"), QKeySequence(QStringLiteral("Ctrl+Q"))},
@@ -346,6 +348,7 @@ class TMainFormTest : public TWindowFixture {
       QCOMPARE(Find<QAction>(control::MergeItem)->text(), text("&Вернуть файлы в gta3.img", "&Move files back into gta3.img"));
       QCOMPARE(Find<QAction>(control::PreviewItem)->text(), text("&Предпросмотр", "&Preview"));
       QCOMPARE(Find<QAction>(control::CheckGameItem)->text(), text("Проверить &игру", "Chec&k the game"));
+      QCOMPARE(Find<QAction>(control::TidyItem)->text(), text("Упо&рядочить архивы", "&Tidy the archives"));
       QCOMPARE(Find<QMenu>(control::LanguageMenu)->title(), text("&Язык", "&Language"));
       QCOMPARE(Find<QCheckBox>(control::KindBox(brisvane::TFileKind::Txd))->text(), QStringLiteral("*.TXD"));
       QCOMPARE(Status(), QString::fromStdString(brisvane::TMessages::Of(step.Language).Text(TMsg::StatusNotFound)));
@@ -474,7 +477,7 @@ class TMainFormTest : public TWindowFixture {
   void runControlsAreTheButtonsAndTheirMenuItems() {
     Main()->SetRunControlsEnabled(false);
     for (const char* name : {control::BrowseButton, control::StartButton}) QVERIFY(!Find<QWidget>(name)->isEnabled());
-    for (const char* name : {control::StartItem, control::BrowseItem, control::MergeItem, control::PreviewItem, control::CheckGameItem}) QVERIFY(!Find<QAction>(name)->isEnabled());
+    for (const char* name : {control::StartItem, control::BrowseItem, control::MergeItem, control::PreviewItem, control::CheckGameItem, control::TidyItem}) QVERIFY(!Find<QAction>(name)->isEnabled());
     for (const char* name : {control::AboutItem, control::ExitItem, control::OpenGameFolderItem}) QVERIFY(Find<QAction>(name)->isEnabled());
     QVERIFY(Find<QWidget>(control::KindBox(brisvane::TFileKind::Txd))->isEnabled());
     QVERIFY(Find<QWidget>(control::ArchiveNameField)->isEnabled());

@@ -55,6 +55,7 @@ inline constexpr const char* BrowseItem = "N6";
 inline constexpr const char* StartItem = "N5";
 inline constexpr const char* PreviewItem = "N11";
 inline constexpr const char* CheckGameItem = "N13";
+inline constexpr const char* TidyItem = "N14";
 inline constexpr const char* MergeItem = "N7";
 inline constexpr const char* OpenGameFolderItem = "N12";
 inline constexpr const char* ExitItem = "N4";

@@ -33,8 +33,10 @@
 #include "qt/logofrm.h"
 #include "qt/mainfrm.h"
 #include "qttestutil.h"
+#include "common/damaged.h"
 #include "game/gamecheck.h"
 #include "split/split.h"
+#include "split/tidy.h"
 
 using namespace qttest;
 
@@ -326,6 +328,40 @@ class TRunTest : public TWindowFixture {
     QVERIFY(shown.contains(InLanguage("Пулы игры: предел, занято, свободно:", "The game's pools: limit, used, left:")));
     QVERIFY(watcher.Boxes.isEmpty());
     QCOMPARE(Tree(Game()), before);
+  }
+
+  // File -> Tidy the archives lists what it lays out afresh and asks; No
+  // changes nothing, Yes mends gta3.img's broken links and says so.
+  void tidyingTheArchivesAsksThenMendsTheLinks() {
+    const std::string source = Models(QStringLiteral("gta3.img")).toStdString();
+    brisvane::test::WriteBytes(source, brisvane::test::DamagedImage(brisvane::test::EditorDamage()[0]));
+    ChooseGame();
+    const QMap<QString, QByteArray> before = Tree(Game());
+    QString expected = QString::fromStdString(brisvane::TMessages::Of(TestLanguage())
+                                                  .TidyQuestion(brisvane::PlanTidy({Game().toStdString(), {}})));
+    expected.replace(QChar(u'\r'), QChar(u'\n'));
+    TModalWatcher watcher;
+    watcher.Answers = {QMessageBox::No};
+    Find<QAction>(control::TidyItem)->trigger();
+    QCOMPARE(watcher.Boxes.size(), 1);
+    QCOMPARE(watcher.Boxes[0].Icon, QMessageBox::Question);
+    QCOMPARE(watcher.Boxes[0].Text, expected);
+    QVERIFY2(watcher.Boxes[0].Text.contains(InLanguage("1. MODELS\\GTA3.IMG: битых связей: 2", "1. MODELS\\GTA3.IMG: broken links: 2")),
+             qPrintable(watcher.Boxes[0].Text));
+    QCOMPARE(Tree(Game()), before);
+
+    watcher.Answers = {QMessageBox::Yes};
+    Find<QAction>(control::TidyItem)->trigger();
+    QCOMPARE(watcher.Boxes.size(), 3);
+    QCOMPARE(watcher.Boxes[2].Icon, QMessageBox::NoIcon);
+    QVERIFY2(watcher.Boxes[2].Text.startsWith(InLanguage("Архивы упорядочены. Записано заново архивов: 1,",
+                                                         "The archives are tidied. Archives laid out afresh: 1,")),
+             qPrintable(watcher.Boxes[2].Text));
+    QCOMPARE(Status(), Message(brisvane::TMsg::StatusDone));
+    const brisvane::TGameCheck check = brisvane::CheckGame(Game().toStdString());
+    QVERIFY(check.Checks[0].Streaming.has_value());
+    QVERIFY(check.Checks[0].Streaming->Broken.empty());
+    QCOMPARE(check.Checks[0].Room.Unreferenced, 0);
   }
 
   // A drop of the game's archive onto the window selects the game folder;

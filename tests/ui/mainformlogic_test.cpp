@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "archive/imgerror.h"
+#include "archive/iofaults.h"
+#include "common/damaged.h"
+#include "common/gamereference.h"
 #include "common/executables.h"
 #include "common/gameview.h"
 #include "game/folder.h"
@@ -27,6 +30,7 @@
 #include "split/runerror.h"
 #include "split/split.h"
 #include "split/split_testutil.h"
+#include "split/tidy.h"
 #include "ui/mainformlogic.h"
 #include "ui/mainview.h"
 #include "ui/messages.h"
@@ -1210,6 +1214,119 @@ TEST_F(MainFormLogicTest, TheCheckWaitsForTheRunToEnd) {
   EXPECT_TRUE(View.Reports.empty()) << "the run rewrites the archives it would read";
   Logic.CheckGame();
   EXPECT_EQ(View.Reports.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Tidying the archives asks first.
+
+// The fixture's game with gta3.img as an editor leaves it (b.txd appended out
+// of order) and an archive of fastman92's enhanced format that gta.dat names.
+class TidyTest : public MainFormLogicTest {
+ protected:
+  void SetUp() override {
+    MainFormLogicTest::SetUp();
+    WriteBytes(Game.Source(), DamagedImage(EditorDamage()[0]));
+    WriteBytes(Game.Target("enh.img"), MakeImage({}, 1, 0, 0x46524556));  // "VERF"
+    WriteBytes(Game.GtaDat(), AsBytes("IMG MODELS\\ENH.IMG\r\n" + AsText(ReadBytes(Game.GtaDat()))));
+  }
+};
+
+TEST_F(TidyTest, SaysWhatItWillRewriteAndLeaveAsksAndThenDoesIt) {
+  ChooseGame();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  const TGameLoad view = GameLoad(Game.Path);
+
+  // No: nothing changes, nothing more is said.
+  View.YesNo = {false};
+  Logic.Tidy();
+  const std::string question =
+      "Упорядочивание архивов, которые загружает игра: каждый из них будет записан заново в том порядке, в каком "
+      "его читает игра. Все файлы сохранят свои байты, и игра найдёт каждое имя как прежде, но по целым связям:\r"
+      "    1. MODELS\\GTA3.IMG: битых связей: 2; пустот: 2 КБ; 0,0 Mb → 0,0 Mb\r\r"
+      "Останутся как есть:\r"
+      "    3. MODELS\\ENH.IMG: архив расширенного формата fastman92 (VERF), оставлен как есть\r\r"
+      "Архивы освободят 0,0 Mb. Их новые копии займут на диске 0,0 Mb, пока работа не будет завершена.\r\r"
+      "Продолжить?";
+  EXPECT_EQ(View.Log, std::vector<std::string>{"ask " + question});
+  EXPECT_EQ(TreeState(Game.Path), before);
+  EXPECT_EQ(View.Questions[0], TMessages::Of(TLanguage::Russian).TidyQuestion(PlanTidy(TTidyRequest{Game.Path, {}})));
+
+  // Yes: the tidy runs, and the game streams what it streamed, through links that hold.
+  View.Log.clear();
+  View.YesNo = {true};
+  Logic.Tidy();
+  EXPECT_EQ(View.Log.at(0), "ask " + question);
+  EXPECT_EQ(View.Log.at(1), "controls off");
+  EXPECT_EQ(View.Status, "Завершено...");
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{
+                            "Архивы упорядочены. Записано заново архивов: 1, освобождено места: 0,0 Mb. Игра находит "
+                            "каждое имя как прежде, и ни одна связь не нарушена."});
+  const TGameLoad after = GameLoad(Game.Path);
+  EXPECT_EQ(LoadDifference(view, after), "");
+  EXPECT_EQ(after.BrokenIn(Game.Source()), 0);
+
+  // Again: nothing to tidy, and no question.
+  Logic.ChooseLanguage(TLanguage::English);
+  Logic.Tidy();
+  EXPECT_EQ(View.Questions.size(), 2u);
+  EXPECT_EQ(View.Boxes.back(), "The game reads every archive it loads as the archive looks: there is nothing to tidy.");
+}
+
+TEST_F(TidyTest, TheQuestionInEnglish) {
+  ChooseGame();
+  Logic.ChooseLanguage(TLanguage::English);
+  Logic.Tidy();
+  ASSERT_EQ(View.Questions.size(), 1u);
+  EXPECT_EQ(View.Questions[0], TMessages::Of(TLanguage::English).TidyQuestion(PlanTidy(TTidyRequest{Game.Path, {}})));
+  EXPECT_NE(View.Questions[0].find("\r    1. MODELS\\GTA3.IMG: broken links: 2; gaps: 2 KB; 0.0 MB → 0.0 MB\r"),
+            std::string::npos)
+      << View.Questions[0];
+  EXPECT_EQ(View.Questions[0].substr(View.Questions[0].size() - 8), "\r\rGo on?");
+}
+
+TEST_F(TidyTest, ARefusalIsShownWithoutTheQuestionAndChangesNothing) {
+  ChooseGame();
+  AgeTree(Game.Path);
+  const auto before = TreeState(Game.Path);
+  struct TGuard {
+    ~TGuard() { SetFreeSpaceHook(nullptr); }
+  } guard;
+  SetFreeSpaceHook([](const std::string&) { return std::optional<std::int64_t>(2048); });
+  View.YesNo = {true};
+  Logic.Tidy();
+  EXPECT_TRUE(View.Questions.empty());
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0].rfind("На диске с папкой «", 0), 0u) << View.Errors[0];
+  EXPECT_NE(View.Errors[0].find("нужно 10240 байт. Ничего не изменено"), std::string::npos) << View.Errors[0];
+  EXPECT_EQ(TreeState(Game.Path), before);
+}
+
+TEST_F(TidyTest, ExitDuringTheTidyPutsEveryArchiveBack) {
+  std::map<std::string, TBytes> before;
+  for (const auto& [file, state] : TreeState(Game.Path)) before[file] = state.Bytes;
+  ChooseGame();
+  bool chosen = false;
+  View.OnPump = [&](int) {
+    if (chosen || View.Status.rfind("Порядок в архиве... ", 0) != 0) return;
+    chosen = true;
+    Logic.Exit();
+  };
+  View.YesNo = {true};
+  Logic.Tidy();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(View.Quits, std::vector<int>{0});
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{"Упорядочивание архивов прервано. Все архивы остались прежними."});
+  std::map<std::string, TBytes> after;
+  for (const auto& [file, state] : TreeState(Game.Path)) after[file] = state.Bytes;
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(MainFormLogicTest, TidyWithoutAGameSaysTheArchiveIsMissing) {
+  Logic.Tidy();
+  EXPECT_EQ(View.Boxes, std::vector<std::string>{"Не найден GTA3.IMG файл"});
+  EXPECT_TRUE(View.Questions.empty());
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "split/merge.h"
 #include "split/runerror.h"
 #include "split/split.h"
+#include "split/tidy.h"
 #include "split/split_testutil.h"
 #include "ui/messages.h"
 
@@ -71,9 +72,9 @@ TEST(Catalogues, TheLanguagesDiffer) {
     if (Ru().Text(key) == En().Text(key)) same.insert(key);
   }
   // Only the language-neutral ones read alike: "{1}: {2}", "; ", "{1}: {2} ({3})", "{1}. {2}: {3}",
-  // "{1}: {2}, {3}, {4}" and "{1}, {2}: {3}".
+  // "{1}: {2}, {3}, {4}", "{1}, {2}: {3}" and "{1} → {2}".
   EXPECT_EQ(same, (std::set<TMsg>{TMsg::FileError, TMsg::ListSeparator, TMsg::PreviewKind, TMsg::CheckArchive,
-                                  TMsg::CheckPool, TMsg::CheckItem, TMsg::CheckNameRead}));
+                                  TMsg::CheckPool, TMsg::CheckItem, TMsg::CheckNameRead, TMsg::TidyAskSizes}));
 }
 
 TEST(Catalogues, FormatFillsPlaceholdersInTurnAndKeepsOtherBraces) {
@@ -231,6 +232,35 @@ TMergePlan MergePlan(bool alreadyBack, std::vector<std::string> lines) {
   return plan;
 }
 
+// A tidy of gta3.img (10 MiB, 8 MiB laid out afresh) in a game whose
+// gta_int.img is streamed as it looks, whose old.img is of version 1 and
+// whose gone.img is missing; a temporary file of 3 MiB removed first.
+std::vector<TTidyArchive> TidyArchivesOf2() {
+  TTidyArchive gta3{0, "MODELS\\GTA3.IMG", "/g/models/gta3.img", TArchiveState::Ok, "", true, 3, 1, 2, 4096,
+                    10485760, 8388608};
+  TTidyArchive clean{1, "MODELS\\GTA_INT.IMG", "/g/models/gta_int.img", TArchiveState::Ok, "", false, 0, 0, 0, 0,
+                     2048, 2048};
+  TTidyArchive missing{2, "MODELS\\GONE.IMG", "", TArchiveState::Missing, "", false, 0, 0, 0, 0, 0, 0};
+  TTidyArchive old{3, "MODELS\\OLD.IMG", "/g/models/old.img", TArchiveState::Version1, "", false, 0, 0, 0, 0, 0, 0};
+  return {gta3, clean, missing, old};
+}
+TTidyPlan TidyPlanOf2() {
+  TTidyPlan plan;
+  plan.Outcome = TTidyOutcome::Done;
+  plan.Archives = TidyArchivesOf2();
+  plan.Leftovers = {{"/g/models/IMGRebuild-00000000000000aa.tmp", 3145728, false}};
+  plan.BytesWritten = 8388608;
+  return plan;
+}
+TTidyResult TidyResultOf2(bool stopCameTooLate) {
+  TTidyResult result;
+  result.Outcome = TTidyOutcome::Done;
+  result.Archives = TidyArchivesOf2();
+  result.Leftovers = {{"/g/models/IMGRebuild-00000000000000aa.tmp", 3145728, false}};
+  result.StopCameTooLate = stopCameTooLate;
+  return result;
+}
+
 const TStayedEntry Shadowed{"a.txd", TStayReason::Shadowed, "MODELS\\GTA_INT.IMG"};
 const TStayedEntry Removed{"c.txd", TStayReason::RemovedSlot, ""};
 const TStayedEntry Skipped{"d.b.txd", TStayReason::Skipped, ""};
@@ -250,6 +280,7 @@ const TMessageCase MessageCases[] = {
     {"StatusRebuilding", StatusRebuilding, Plain(StatusRebuilding), "Ребилд архива... <1>",
      "Rebuilding archive... <1>"},
     {"StatusMerging", StatusMerging, Plain(StatusMerging), "Возврат архива... <1>", "Merging archive... <1>"},
+    {"StatusTidying", StatusTidying, Plain(StatusTidying), "Порядок в архиве... <1>", "Tidying archive... <1>"},
     {"StatusDone", StatusDone, Plain(StatusDone), "Завершено...", "Done..."},
     {"BrowsePrompt", BrowsePrompt, Plain(BrowsePrompt), "Укажите директорию расположения игры GTA SA",
      "Choose the folder where GTA San Andreas is installed"},
@@ -681,6 +712,66 @@ const TMessageCase MessageCases[] = {
     {"MergeAskRemoved", MergeAskRemoved, Plain(MergeAskRemoved), "Будет удалён файл <1>",
      "The file <1> will be removed"},
     {"MergeAskGoOn", MergeAskGoOn, Plain(MergeAskGoOn), "Продолжить?", "Go on?"},
+
+    // Tidying the archives: the question, the final messages.
+    {"TidyAskWhat", TidyAskWhat, [](const TMessages& m) { return m.TidyQuestion(TidyPlanOf2()); },
+     "Упорядочивание архивов, которые загружает игра: каждый из них будет записан заново в том порядке, в каком его "
+     "читает игра. Все файлы сохранят свои байты, и игра найдёт каждое имя как прежде, но по целым связям:\r"
+     "    1. MODELS\\GTA3.IMG: битых связей: 3; дублей между связанными файлами: 1; удалённых записей каталога: 2; "
+     "пустот: 4 КБ; 10 Mb → 8,0 Mb\r\r"
+     "Останутся как есть:\r"
+     "    4. MODELS\\OLD.IMG: архив версии 1 (с файлом .dir), игра его здесь не читает\r\r"
+     "Архивы освободят 2,0 Mb. Их новые копии займут на диске 8,0 Mb, пока работа не будет завершена.\r\r"
+     "Продолжить?",
+     "Tidying the archives the game loads: each of these is laid out afresh as the game streams it. Every file keeps "
+     "its bytes, and the game finds every name as before, through links that hold:\r"
+     "    1. MODELS\\GTA3.IMG: broken links: 3; files held twice between linked files: 1; removed directory slots: 2; "
+     "gaps: 4 KB; 10 MB → 8.0 MB\r\r"
+     "Left as they are:\r"
+     "    4. MODELS\\OLD.IMG: an archive of version 1 (with a .dir file), which the game does not read here\r\r"
+     "The archives give back 2.0 MB. Their new copies take 8.0 MB on the disk until all are done.\r\r"
+     "Go on?"},
+    {"TidyAskSizes", TidyAskSizes, Plain(TidyAskSizes), "<1> → <2>", "<1> → <2>"},
+    {"TidyAskLeft", TidyAskLeft, Plain(TidyAskLeft), "Останутся как есть:", "Left as they are:"},
+    {"TidyAskRoom", TidyAskRoom, Plain(TidyAskRoom),
+     "Архивы освободят <1>. Их новые копии займут на диске <2>, пока работа не будет завершена.",
+     "The archives give back <1>. Their new copies take <2> on the disk until all are done."},
+    {"TidyAskGoOn", TidyAskGoOn, Plain(TidyAskGoOn), "Продолжить?", "Go on?"},
+    {"TidyNothing", TidyNothing, Plain(TidyNothing),
+     "Игра читает каждый загружаемый архив так, как он выглядит: упорядочивать нечего.",
+     "The game reads every archive it loads as the archive looks: there is nothing to tidy."},
+    {"TidyDone", TidyDone, [](const TMessages& m) { return m.TidyDone(TidyResultOf2(false)); },
+     "Архивы упорядочены. Записано заново архивов: 1, освобождено места: 2,0 Mb. Игра находит каждое имя как "
+     "прежде, и ни одна связь не нарушена.\r\rУдалены временные файлы, оставшиеся от прерванного ранее запуска: 1 (3,0 Mb)",
+     "The archives are tidied. Archives laid out afresh: 1, space given back: 2.0 MB. The game finds every name as "
+     "before, and no link is broken.\r\rRemoved the temporary files an interrupted run left: 1 (3.0 MB)"},
+    {"TidyStopped", TidyStopped, Plain(TidyStopped), "Упорядочивание архивов прервано. Все архивы остались прежними.",
+     "Tidying the archives was stopped. Every archive is as it was."},
+    {"TidyStopTooLate", TidyStopTooLate, [](const TMessages& m) { return m.TidyDone(TidyResultOf2(true)); },
+     "Остановка пришла слишком поздно: все архивы уже были упорядочены, и работа завершена.\r\r"
+     "Архивы упорядочены. Записано заново архивов: 1, освобождено места: 2,0 Mb. Игра находит каждое имя как "
+     "прежде, и ни одна связь не нарушена.\r\rУдалены временные файлы, оставшиеся от прерванного ранее запуска: 1 (3,0 Mb)",
+     "The stop came too late: every archive was tidied already, so the tidy was completed.\r\r"
+     "The archives are tidied. Archives laid out afresh: 1, space given back: 2.0 MB. The game finds every name as "
+     "before, and no link is broken.\r\rRemoved the temporary files an interrupted run left: 1 (3.0 MB)"},
+    {"TidyUndoFailed", TidyUndoFailed, Unfinished(K::UndoFailed, TRunAction::Tidy),
+     "Упорядочить архивы не удалось, и вернуть на место архив «x.img» не получилось. Игра загружает файлы как прежде. "
+     "Упорядочьте архивы ещё раз, и работа будет завершена. Причина: Ошибка записи в файл «gta.dat»: недостаточно "
+     "места на диске",
+     "Tidying the archives failed, and “x.img” could not be put back. The game loads its files as before. Tidy the "
+     "archives again and it will finish. Reason: Could not write to “gta.dat”: not enough space on the disk"},
+    {"NoSuchArchive", NoSuchArchive, DetailedError(K::NoSuchArchive, TRunAction::Tidy, "none.img", ""),
+     "Игра не загружает архива «none.img»: упорядочивать нечего. Ничего не изменено",
+     "The game loads no archive “none.img”: there is nothing to tidy. Nothing was changed"},
+    {"NoRoomOnDisk", NoRoomOnDisk, DetailedError(K::NoRoomOnDisk, TRunAction::Tidy, "/g/models", "8388608"),
+     "На диске с папкой «/g/models» не хватает места для новых копий архивов: нужно 8388608 байт. Ничего не изменено",
+     "The disk of “/g/models” has not enough room for the archives' new copies: they take 8388608 bytes. Nothing was "
+     "changed"},
+    {"TidyWouldChange", TidyWouldChange, DetailedError(K::TidyWouldChange, TRunAction::Tidy, "a.txd", "MODELS\\GTA3.IMG"),
+     "Новая раскладка изменила бы то, что игра читает для файла «a.txd» (архив MODELS\\GTA3.IMG), поэтому архивы не "
+     "упорядочены. Ничего не изменено",
+     "A new layout would change what the game reads for “a.txd” (archive MODELS\\GTA3.IMG), so the archives were not "
+     "tidied. Nothing was changed"},
 
     // Errors of the archive library: the operation on the quoted file, and the reason.
     {"Quoted", Quoted, ImgError(R::InUse, O::Open),

@@ -331,6 +331,7 @@ TEST_F(MainFormTest, MenuHasItsItems) {
         {control::StartItem, InLanguage(L"&Старт", L"&Start")},
         {control::PreviewItem, InLanguage(L"&Предпросмотр", L"&Preview")},
         {control::CheckGameItem, InLanguage(L"Проверить &игру", L"Chec&k the game")},
+        {control::TidyItem, InLanguage(L"Упо&рядочить архивы", L"&Tidy the archives")},
         {control::MergeItem, InLanguage(L"&Вернуть файлы в gta3.img", L"&Move files back into gta3.img")},
         {control::OpenGameFolderItem, InLanguage(L"&Открыть папку игры", L"&Open the game folder")},
         {control::ExitItem, InLanguage(L"В&ыход\tCtrl+Q", L"E&xit\tCtrl+Q")}}},
@@ -594,7 +595,8 @@ TEST_F(MainFormTest, LanguageMenuChangesEveryTextAtOnce) {
     EXPECT_EQ(MenuText(Bar, 0), Text(L"&Файл", L"&File"));
     EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 2), Text(L"&Предпросмотр", L"&Preview"));
     EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 3), Text(L"Проверить &игру", L"Chec&k the game"));
-    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 4), Text(L"&Вернуть файлы в gta3.img", L"&Move files back into gta3.img"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 4), Text(L"Упо&рядочить архивы", L"&Tidy the archives"));
+    EXPECT_EQ(MenuText(GetSubMenu(Bar, 0), 5), Text(L"&Вернуть файлы в gta3.img", L"&Move files back into gta3.img"));
     EXPECT_EQ(MenuText(GetSubMenu(Bar, 1), 1), Text(L"&Язык", L"&Language"));
     EXPECT_TRUE(GetMenuState(Bar, static_cast<UINT>(Step.Item), MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_TRUE(GetMenuState(Bar, control::StartItem, MF_BYCOMMAND) & MF_GRAYED);  // still during the "run"
@@ -874,6 +876,7 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_FALSE(MenuEnabled(control::MergeItem));
   EXPECT_FALSE(MenuEnabled(control::PreviewItem));
   EXPECT_FALSE(MenuEnabled(control::CheckGameItem));
+  EXPECT_FALSE(MenuEnabled(control::TidyItem));
   EXPECT_TRUE(MenuEnabled(control::AboutItem));
   EXPECT_TRUE(MenuEnabled(control::ExitItem));
   EXPECT_TRUE(MenuEnabled(control::OpenGameFolderItem));
@@ -890,6 +893,7 @@ TEST_F(MainFormTest, RunControlsAreTheButtonsAndTheirMenuItems) {
   EXPECT_TRUE(MenuEnabled(control::MergeItem));
   EXPECT_TRUE(MenuEnabled(control::PreviewItem));
   EXPECT_TRUE(MenuEnabled(control::CheckGameItem));
+  EXPECT_TRUE(MenuEnabled(control::TidyItem));
 }
 
 // The whole of what status panel 0 shows: its text fits the panel in the

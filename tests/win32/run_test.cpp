@@ -17,8 +17,12 @@
 #include <vector>
 
 #include "archive/fileops.h"
+#include "common/damaged.h"
+#include "game/gamecheck.h"
 #include "split/split_testutil.h"
+#include "split/tidy.h"
 #include "ui/commandline.h"
+#include "ui/messages.h"
 #include "win32/formutil.h"
 #include "win32/registrysettings.h"
 #include "win32/resource.h"
@@ -143,6 +147,38 @@ TEST_F(RunTest, TheWayBackFromTheMenuAsksThenUndoesASplit) {
   EXPECT_FALSE(fs::exists(fs::path(win32::Widen(Game.Target()))));
   EXPECT_EQ(EntriesOf(Game.Source()).size(), SourceBefore.size());
   EXPECT_EQ(Status(), Message(TMsg::StatusDone));
+}
+
+// File -> Tidy the archives lists what it lays out afresh and asks; No
+// changes nothing, Yes mends gta3.img's broken links and says so.
+TEST_F(RunTest, TidyingTheArchivesAsksThenMendsTheLinks) {
+  WriteBytes(Game.Source(), DamagedImage(EditorDamage()[0]));
+  const auto Before = Tree(fs::path(win32::Widen(Game.Path)));
+  std::string Expected = TMessages::Of(TestLanguage()).TidyQuestion(PlanTidy({Game.Path, {}}));
+  for (std::size_t At = 0; (At = Expected.find('\r', At)) != std::string::npos; At += 2) Expected.insert(At + 1, "\n");
+  YesNo = {false, true};
+  Command(control::TidyItem);
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], win32::Widen(Expected));
+  EXPECT_NE(Questions[0].find(InLanguage(L"1. MODELS\\GTA3.IMG: битых связей: 2", L"1. MODELS\\GTA3.IMG: broken links: 2")),
+            std::wstring::npos)
+      << win32::Narrow(Questions[0]);
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Tree(fs::path(win32::Widen(Game.Path))), Before);
+  Command(control::TidyItem);
+  ASSERT_EQ(Questions.size(), 2u);
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_FALSE(Boxes[0].Error) << win32::Narrow(Boxes[0].Text);
+  EXPECT_EQ(Boxes[0].Text.rfind(InLanguage(L"Архивы упорядочены. Записано заново архивов: 1,",
+                                           L"The archives are tidied. Archives laid out afresh: 1,"),
+                                0),
+            0u)
+      << win32::Narrow(Boxes[0].Text);
+  EXPECT_EQ(Status(), Message(TMsg::StatusDone));
+  const TGameCheck Check = CheckGame(Game.Path);
+  ASSERT_TRUE(Check.Checks[0].Streaming.has_value());
+  EXPECT_TRUE(Check.Checks[0].Streaming->Broken.empty());
+  EXPECT_EQ(Check.Checks[0].Room.Unreferenced, 0);
 }
 
 // Exit chosen during a run (it waits in the queue for the run's first pump)

@@ -51,6 +51,7 @@ inline constexpr int BrowseItem = IDM_N6;
 inline constexpr int StartItem = IDM_N5;
 inline constexpr int PreviewItem = IDM_N11;
 inline constexpr int CheckGameItem = IDM_N13;
+inline constexpr int TidyItem = IDM_N14;
 inline constexpr int MergeItem = IDM_N7;
 inline constexpr int OpenGameFolderItem = IDM_N12;
 inline constexpr int ExitItem = IDM_N4;

@@ -71,6 +71,10 @@
         <translation>Chec&amp;k the game</translation>
     </message>
     <message>
+        <source>Упо&amp;рядочить архивы</source>
+        <translation>&amp;Tidy the archives</translation>
+    </message>
+    <message>
         <source>&amp;Открыть папку игры</source>
         <translation>&amp;Open the game folder</translation>
     </message>
