@@ -61,6 +61,8 @@ enum class TRunErrorKind {
                         // Detail: the archive's file name)
   RecordPlaceTaken,     // a file that is no merge record stands where the merge keeps its record (Subject: it)
   NoSuchArchive,        // the game loads no archive of the name a tidy was asked for (Subject: the name)
+  TidyAfterSplit,       // a split was stopped and is not settled: a tidy waits for it (Subject: its archive)
+  TidyAfterMerge,       // a merge was stopped and is not finished: a tidy waits for it (Subject: its archive)
   NoRoomOnDisk,         // a disk has less room than the new copies take (Subject: the folder; Detail: the bytes)
   TidyWouldChange,      // a new layout would change what the game streams for a name (Subject: the entry;
                         // Detail: its archive) -- a safeguard, never expected

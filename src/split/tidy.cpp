@@ -15,6 +15,8 @@
 #include "game/datlines.h"
 #include "game/registration.h"
 #include "game/streamorder.h"
+#include "split/journal.h"
+#include "split/merge.h"
 #include "split/preamble.h"
 #include "split/runerror.h"
 #include "split/viewcheck.h"
@@ -60,6 +62,14 @@ TSession Prepare(const TTidyRequest& request, std::vector<TLeftover> leftovers) 
   plan.Leftovers = std::move(leftovers);
   if (!FindGameSource(request.GamePath, TRunAction::Tidy)) return session;
   plan.Outcome = TTidyOutcome::Done;
+  // A stopped split or merge is settled by what its archives are (its
+  // journal or record names them by their directories): a tidy that
+  // rewrote them first would leave it unable to.
+  for (const TStoppedSplit& split : StoppedSplits(request.GamePath)) {
+    if (!split.Held) throw TRunError(TRunErrorKind::TidyAfterSplit, split.Archive, TRunAction::Tidy);
+  }
+  for (const std::string& archive : UnfinishedMerges(request.GamePath))
+    throw TRunError(TRunErrorKind::TidyAfterMerge, archive, TRunAction::Tidy);
   TGameCheck game = CheckGame(request.GamePath);
   bool named = false;
   for (std::size_t a = 0; a < game.Archives.size(); ++a) {

@@ -191,6 +191,8 @@ TRefusal RefusalOf(const TRunError& error, TFrontEnd frontEnd) {
     case K::NameIsOwnFile: return {TMsg::NameIsOwnFile, true};
     case K::RecordPlaceTaken: return {TMsg::MergeRecordPlaceTaken, false};
     case K::NoSuchArchive: return {TMsg::NoSuchArchive, false};
+    case K::TidyAfterSplit: return {TMsg::TidyAfterSplit, false};
+    case K::TidyAfterMerge: return {TMsg::TidyAfterMerge, false};
     case K::NoRoomOnDisk: return {TMsg::NoRoomOnDisk, false};
     case K::TidyWouldChange: return {TMsg::TidyWouldChange, false};
     case K::ModelsFolderMissing: return {TMsg::ModelsFolderMissing, false};

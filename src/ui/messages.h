@@ -95,7 +95,7 @@ enum class TArchiveState : std::uint8_t;
   X(ModelsFolderMissing) X(GtaDatMissing) X(GtaDatEmpty) X(GtaDatHasZeroByte) X(NoFreeSlot)             \
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
   X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
-  X(MergeUnderWay) X(UndoFailed) X(TidyUndoFailed) X(NoSuchArchive) X(NoRoomOnDisk) X(TidyWouldChange) X(FolderProtected) X(MergeFolderProtected)                               \
+  X(MergeUnderWay) X(UndoFailed) X(TidyUndoFailed) X(NoSuchArchive) X(TidyAfterSplit) X(TidyAfterMerge) X(NoRoomOnDisk) X(TidyWouldChange) X(FolderProtected) X(MergeFolderProtected)                               \
   X(DefinitiveEdition) X(ViceCityFolder) X(Gta3Folder) X(ModLoaderReplaces) X(ImgListUnknown)            \
   X(IplOrderChanges) X(ColOrderChanges)                                                                   \
   X(NameIsCutscenes) X(NameIsOwnArchive) X(NameIsOwnFile)                                                 \

@@ -304,6 +304,10 @@ constexpr TMessageText English[] = {
                  "before. Start the split again and it will finish"},
     {TidyUndoFailed, "Tidying the archives failed, and {1} could not be put back. The game loads its files as "
                      "before. Tidy the archives again and it will finish"},
+    {TidyAfterSplit, "A split into {1} was stopped before it was complete. Run it again, or move its files back into "
+                     "gta3.img, first. The archives were not tidied, and nothing was changed"},
+    {TidyAfterMerge, "Moving the files of {1} back was stopped before it finished. Move them back again first. The "
+                     "archives were not tidied, and nothing was changed"},
     {NoSuchArchive, "The game loads no archive {1}: there is nothing to tidy. Nothing was changed"},
     {NoRoomOnDisk, "The disk of {1} has not enough room for the archives' new copies: they take {2} bytes. Nothing "
                    "was changed"},

@@ -553,6 +553,9 @@ TEST(CliJson, TheTestsReaderIsStrict) {
 TEST(CliJson, TidyPlanAndRunAsDocumentedAndAsTheTextSaysThem) {
   TTempDir dir;
   const TGame game = RichGame(dir);
+  // The stopped merge's record and split's journal aside: a tidy waits for them.
+  std::filesystem::remove(game.Models() + "/old.img.brisvane-merge");
+  std::filesystem::remove(game.Models() + "/new.img" + SplitJournalSuffix);
   const std::string text = Cli({"tidy", game.Path, "--dry-run"}, dir).Out;
   const std::vector<std::string> plans = JsonOf(dir, {"tidy", game.Path, "--dry-run", "--json"});
   CheckAgainstDocs("tidy --dry-run", plans);

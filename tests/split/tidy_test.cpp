@@ -20,6 +20,9 @@
 #include "common/faultloop.h"
 #include "common/gamefolder.h"
 #include "common/gamereference.h"
+#include "archive/ownfiles.h"
+#include "split/journal.h"
+#include "split/records.h"
 #include "split/runerror.h"
 #include "split/split_testutil.h"
 #include "split/tidy.h"
@@ -226,6 +229,27 @@ TEST(Tidy, RefusesAnArchiveItsNewLayoutWouldTakeTo2GiB) {
     }
   }
   EXPECT_EQ(TreeState(game.Path), before);
+}
+
+// A split or merge stopped and not settled: the tidy waits for it, as its
+// journal or record knows its archives by their directories.
+TEST(Tidy, WaitsForAStoppedSplitOrMerge) {
+  for (const bool split : {true, false}) {
+    SCOPED_TRACE(split);
+    TTempDir dir;
+    const TTidyGame t = DamagedGame(dir, "game", 0);
+    if (split) {
+      WriteBytes(t.Game.Models() + "/gta3_2.img" + SplitJournalSuffix, AsBytes(JournalText({"gta3_2.img", {}})));
+    } else {
+      WriteBytes(t.Game.Models() + "/old.img" + MergeRecordSuffix, AsBytes(MergeRecordText({"old.img", 3})));
+    }
+    AgeTree(t.Game.Path);
+    const auto before = TreeState(t.Game.Path);
+    const TRunErrorKind kind = split ? TRunErrorKind::TidyAfterSplit : TRunErrorKind::TidyAfterMerge;
+    EXPECT_EQ(RunErrorOf([&] { PlanTidy(TTidyRequest{t.Game.Path, {}}); }), RunErrorOf(kind, ""));
+    EXPECT_EQ(RunErrorOf([&] { Tidy(t.Game); }), RunErrorOf(kind, ""));
+    EXPECT_EQ(TreeState(t.Game.Path), before);
+  }
 }
 
 // A feedback that stops the run at its Nth pump.

@@ -760,6 +760,16 @@ const TMessageCase MessageCases[] = {
      "места на диске",
      "Tidying the archives failed, and “x.img” could not be put back. The game loads its files as before. Tidy the "
      "archives again and it will finish. Reason: Could not write to “gta.dat”: not enough space on the disk"},
+    {"TidyAfterSplit", TidyAfterSplit, DetailedError(K::TidyAfterSplit, TRunAction::Tidy, "gta3_2.img", ""),
+     "Разбиение в «gta3_2.img» было прервано, не завершившись. Сначала запустите его ещё раз или верните его файлы в "
+     "gta3.img. Архивы не упорядочены, ничего не изменено",
+     "A split into “gta3_2.img” was stopped before it was complete. Run it again, or move its files back into "
+     "gta3.img, first. The archives were not tidied, and nothing was changed"},
+    {"TidyAfterMerge", TidyAfterMerge, DetailedError(K::TidyAfterMerge, TRunAction::Tidy, "old.img", ""),
+     "Возврат файлов из архива «old.img» был прерван и не завершён. Сначала верните файлы ещё раз. Архивы не "
+     "упорядочены, ничего не изменено",
+     "Moving the files of “old.img” back was stopped before it finished. Move them back again first. The archives "
+     "were not tidied, and nothing was changed"},
     {"NoSuchArchive", NoSuchArchive, DetailedError(K::NoSuchArchive, TRunAction::Tidy, "none.img", ""),
      "Игра не загружает архива «none.img»: упорядочивать нечего. Ничего не изменено",
      "The game loads no archive “none.img”: there is nothing to tidy. Nothing was changed"},
