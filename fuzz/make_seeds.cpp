@@ -2,8 +2,9 @@
 // tools leave them (removed slots, names held twice, entries of Size 0,
 // 24-byte names), alone for the archive target and paired with a
 // gta_int.img for the split target, and with gta.dat texts of every line end
-// for the round-trip target.
-// Usage: brisvane-fuzz-seeds OUTPUT_FOLDER  (makes archive/, split/ and roundtrip/ in it)
+// for the round-trip target; for the tidy target also as IMG editors damage
+// them (entries appended out of order, held twice, replaced at the end, gaps).
+// Usage: brisvane-fuzz-seeds OUTPUT_FOLDER  (makes archive/, split/, roundtrip/ and tidy/ in it)
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/damaged.h"
 #include "common/images.h"
 
 using namespace brisvane::test;
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out / "archive");
   std::filesystem::create_directories(out / "split");
   std::filesystem::create_directories(out / "roundtrip");
+  std::filesystem::create_directories(out / "tidy");
   const std::vector<std::string> gtaDats = {
       "IMG MODELS\\GTA_INT.IMG\r\nIDE DATA\\MAPS\\GENERIC.IDE\r\n",
       "IMG MODELS\\GTA_INT.IMG\nIDE DATA\\MAPS\\GENERIC.IDE",  // LF only, no end after the last line
@@ -74,6 +77,25 @@ int main(int argc, char** argv) {
       }
     }
     ++n;
+  }
+
+  // The tidy: [gta3.img length][gta3.img][gta_int.img], gta3.img as built or as editors damage it.
+  std::vector<TBytes> sources;
+  for (const auto& entries : archives) sources.push_back(BuildImage(entries, 7));
+  for (const TDamaged& damaged : EditorDamage()) sources.push_back(DamagedImage(damaged));
+  int t = 0;
+  for (const TBytes& image : sources) {
+    for (const auto& interior : interiors) {
+      TBytes input;
+      const auto length = static_cast<std::uint32_t>(image.size());
+      for (int b = 0; b < 4; ++b) input.push_back(static_cast<std::uint8_t>(length >> (8 * b)));
+      input.insert(input.end(), image.begin(), image.end());
+      if (!interior.empty()) {
+        const TBytes second = BuildImage(interior, 9);
+        input.insert(input.end(), second.begin(), second.end());
+      }
+      WriteBytes((out / "tidy" / ("seed" + std::to_string(t++) + "-" + std::to_string(input.size()))).string(), input);
+    }
   }
   return 0;
 }

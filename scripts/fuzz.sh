@@ -13,13 +13,13 @@ scripts/install-deps.sh --fuzz
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBRISVANE_FUZZ=ON -DBRISVANE_BUILD_GUI=OFF -DBRISVANE_BUILD_CLI=OFF -DBRISVANE_BUILD_TESTS=OFF \
   -DBRISVANE_BUILD_BENCH=OFF -DBRISVANE_WERROR=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target brisvane-fuzz-archive brisvane-fuzz-split brisvane-fuzz-roundtrip \
+cmake --build "$build" --parallel "$(nproc)" --target brisvane-fuzz-archive brisvane-fuzz-split brisvane-fuzz-roundtrip brisvane-fuzz-tidy \
   brisvane-fuzz-seeds
 
 rm -rf "$build/seeds"
 "$build/bin/brisvane-fuzz-seeds" "$build/seeds"
 mkdir -p "$build/artifacts"
-for target in archive split roundtrip; do
+for target in archive split roundtrip tidy; do
   mkdir -p "$build/corpus/$target"
   echo "fuzz: $target for $seconds s"
   # Entries are whole sectors of 2048 bytes: inputs of up to 64 KiB hold a few.
