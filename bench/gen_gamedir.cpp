@@ -11,6 +11,9 @@
 // entries. Either way the entries are packed anew behind the smallest
 // directory. An archive that would pass --max-bytes (1.9 GiB, below the
 // format's 2 GiB) is packed anew with every entry shrunk in proportion.
+// --damage N then replaces every Nth entry as IMG editors replace one: its
+// data appended at the end of the archive, its old sectors left as a gap
+// (the damage tidy mends).
 
 #include <CLI/CLI.hpp>
 
@@ -84,6 +87,17 @@ void Repack(std::vector<TRow>& rows) {
   for (TRow& r : rows) {
     r.Offset = next;
     next += SectorsFor(r.Bytes);
+  }
+}
+
+// Every Nth entry replaced as IMG editors replace one: its new data appended
+// at the end of the archive, its old sectors left behind, unused.
+void AppendReplaced(std::vector<TRow>& rows, std::size_t every) {
+  std::int64_t end = 0;
+  for (const TRow& r : rows) end = std::max(end, r.Offset + SectorsFor(r.Bytes));
+  for (std::size_t i = every - 1; i < rows.size(); i += every) {
+    rows[i].Offset = end;
+    end += SectorsFor(rows[i].Bytes);
   }
 }
 
@@ -375,6 +389,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   double scale = 1.0;
   std::int64_t maxBytes = DefaultMaxBytes;
+  std::size_t damage = 0;
   app.add_option("LAYOUT", layout, "Table of the archive: offset_sectors, size_bytes, name per line (TSV)")
       ->required();
   app.add_option("OUT_DIR", outDir, "The game folder to create")->required();
@@ -387,6 +402,10 @@ int main(int argc, char** argv) {
                  "Largest archive to make: past it every entry shrinks in proportion (1.9 GiB by default)")
       ->check(CLI::Range(std::int64_t{SectorSize}, MaxArchiveSectors * SectorSize - 1))
       ->capture_default_str();
+  app.add_option("--damage", damage,
+                 "Replace every Nth entry as IMG editors do: its data appended at the end, its old sectors a gap "
+                 "(after --max-bytes)")
+      ->check(CLI::PositiveNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -414,6 +433,7 @@ int main(int argc, char** argv) {
       std::printf("entries shrunk to %.4f of their size to stay within %lld bytes\n", factor,
                   static_cast<long long>(maxBytes));
     }
+    if (damage > 0) AppendReplaced(rows, damage);
     std::filesystem::create_directories(std::filesystem::path(outDir) / "models");
     std::filesystem::create_directories(std::filesystem::path(outDir) / "data");
     const std::string archive = (std::filesystem::path(outDir) / "models" / "gta3.img").string();

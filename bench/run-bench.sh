@@ -18,11 +18,18 @@
 #   compact  gta3.img compacted in place by the library's layout writer
 #            (brisvane-compact): the writer alone, the same bytes as the replace
 #   window   the window's Start, txd, offscreen (builds the Qt program)
+#   tidy     brisvane-cli tidy GAME_DIR on the game's layout damaged as IMG
+#            editors damage it: every 100th entry replaced by its data
+#            appended at the end (brisvane-gen --damage 100), its old sectors
+#            a gap; the tidy rewrites gta3.img, so the replace of gta3.img is
+#            its measure. With tidy among the cases every case runs on that
+#            folder: run it alone (--cases tidy).
 #
 # Prints, per size, a Markdown table (case, median seconds and range, peak
 # resident memory, ratio to the replace: median and range), then the targets:
 # the txd split at 1x and the txd,dff split at 4x at most 1.0x the replace,
-# peak memory under 32 MiB at 4x, check GAME_DIR under a second at 4x.
+# peak memory under 32 MiB at 4x, check GAME_DIR under a second at 4x, the
+# tidy at 1x and 4x at most 1.0x the replace.
 # --phases adds, per size, the time of each kind of system call on each file
 # in one run of the split and of the replace under strace -T (strace slows
 # the small calls: read the large ones).
@@ -70,7 +77,7 @@ done
 [ -f "$layout" ] || { echo "run-bench: layout table not found: $layout" >&2; exit 1; }
 for c in $cases; do
   case "$c" in
-    txd | split | all | copy | compact | check | window) ;;
+    txd | split | all | copy | compact | check | window | tidy) ;;
     replace) echo "run-bench: the replace always runs; leave it out of --cases" >&2; exit 2 ;;
     *) echo "run-bench: unknown case $c" >&2; exit 2 ;;
   esac
@@ -151,6 +158,12 @@ run_case() {
       # Exit 3 is a finding (the generated folder has more models than ids), not a failure.
       "$bin/brisvane-runstat" "$stats/check" "$bin/brisvane-cli" check "$out/game" >/dev/null || [ $? = 3 ]
       ;;
+    tidy)
+      "$bin/brisvane-runstat" "$stats/tidy" "$bin/brisvane-cli" tidy "$out/run" >/dev/null
+      # Tidied: valid and streamed as it looks (check exits 0).
+      "$bin/brisvane-cli" check "$out/run/models/gta3.img" >/dev/null ||
+        { echo "run-bench: the tidied gta3.img is not streamed as it looks" >&2; exit 1; }
+      ;;
     compact)
       "$bin/brisvane-runstat" "$stats/compact" "$bin/brisvane-compact" "$out/run/models/gta3.img"
       check_valid "$out/run/models/gta3.img"
@@ -221,7 +234,9 @@ summary="$out/summary.tsv"  # scale entries bytes case median-s min-s max-s rss-
 for scale in $sizes; do
   rm -rf "$out/game" "$out/run"
   echo "run-bench: generating scale $scale" >&2
-  "$bin/brisvane-gen" "$layout" "$out/game" --scale "$scale" >&2
+  gen_options=()
+  [[ " $cases " == *" tidy "* ]] && gen_options=(--damage 100)
+  "$bin/brisvane-gen" "$layout" "$out/game" --scale "$scale" "${gen_options[@]}" >&2
   cat "$out/game/models/gta3.img" >/dev/null  # warm the cache
   bytes=$(stat -c %s "$out/game/models/gta3.img")
   entries=$(od -An -t d4 -j 4 -N 4 "$out/game/models/gta3.img" | tr -d ' ')
@@ -256,7 +271,7 @@ for scale in $sizes; do
         if (NR == 1 || r[NR] < rmin) rmin = r[NR]; if (r[NR] > rmax) rmax = r[NR] }
       END {
         ms = median(s, NR); mr = median(r, NR)
-        label = c == "replace" ? "replace (cp + flush + rename + flush)" : c == "copy" ? "copy (cp + flush)" : c == "window" ? "window Start, txd" : c == "compact" ? "compaction (layout writer)" : c == "check" ? "check GAME_DIR" : "split --kinds " k
+        label = c == "replace" ? "replace (cp + flush + rename + flush)" : c == "copy" ? "copy (cp + flush)" : c == "window" ? "window Start, txd" : c == "compact" ? "compaction (layout writer)" : c == "check" ? "check GAME_DIR" : c == "tidy" ? "tidy GAME_DIR (every 100th entry appended)" : "split --kinds " k
         printf "| %s | %.3f (%.3f - %.3f) | %.1f MiB | %.2f (%.2f - %.2f) |\n", label, ms, smin, smax, rss / 1024, mr, rmin, rmax
         printf "%s\t%d\t%d\t%s\t%.6f\t%.6f\t%.6f\t%.1f\t%.4f\t%.4f\t%.4f\n", scale, entries, bytes, c, ms,
           smin, smax, rss / 1024, mr, rmin, rmax >> "'"$summary"'"
@@ -269,6 +284,7 @@ for scale in $sizes; do
         txd | split | all)
           phase_table "split --kinds $(kinds_of "$c") at $scale" "$bin/brisvane-cli" split "$out/run" --kinds "$(kinds_of "$c")" ;;
         compact) phase_table "compaction at $scale" "$bin/brisvane-compact" "$out/run/models/gta3.img" ;;
+        tidy) phase_table "tidy at $scale" "$bin/brisvane-cli" tidy "$out/run" ;;
       esac
     done
     phase_table "replace at $scale" sh -c "$replace_script" sh "$out/run/models"
@@ -285,6 +301,7 @@ echo "targets:"
 awk -F'\t' -v kinds="$kinds" '
   function verdict(ok) { return ok ? "met" : "MISSED" }
   $1 == "1" && $4 == "txd" { printf "  split --kinds txd at 1x / replace <= 1.00: %.2f  %s\n", $9, verdict($9 <= 1.0) }
+  ($1 == "1" || $1 == "4") && $4 == "tidy" { printf "  tidy at %sx / replace <= 1.00: %.2f  %s\n", $1, $9, verdict($9 <= 1.0) }
   $1 == "4" && $4 == "check" { printf "  check GAME_DIR at 4x < 1 s: %.3f s  %s\n", $5, verdict($5 < 1.0) }
   $1 == "4" && $4 == "split" {
     printf "  split --kinds %s at 4x / replace <= 1.00: %.2f  %s\n", kinds, $9, verdict($9 <= 1.0)

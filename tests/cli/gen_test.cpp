@@ -125,6 +125,27 @@ TEST(LinkCounter, CountsTheBrokenLinksOfTheArchivesTheGameLoads) {
                                  "again)\n");
 }
 
+TEST(Generator, DamageAppendsEveryNthEntryAtTheEndAndLeavesItsSectorsAGap) {
+  TTempDir dir;
+  WriteBytes(dir.File("layout.tsv"), AsBytes(Table));
+  ASSERT_EQ(Gen(dir, dir.File("plain"), "--seed 3"), 0);
+  ASSERT_EQ(Gen(dir, dir.File("game"), "--seed 3 --damage 2"), 0);
+  const TBytes plain = ReadBytes(dir.File("plain/models/gta3.img"));
+  const TBytes image = ReadBytes(dir.File("game/models/gta3.img"));
+  const auto before = EntriesOfImage(plain);
+  const auto entries = EntriesOfImage(image);
+  ASSERT_EQ(entries.size(), 3u);
+  // a.txd, the second, now after c.col's end (sector 8); its old sector 1 unused.
+  EXPECT_EQ(entries[0].Offset, 3);
+  EXPECT_EQ(entries[1].Offset, 8);
+  EXPECT_EQ(entries[2].Offset, 7);
+  EXPECT_EQ(image.size(), 9u * SectorSize);
+  EXPECT_TRUE(AllZero(image, 1 * SectorSize, 2 * SectorSize));
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].Data, before[i].Data) << entries[i].Name;
+  EXPECT_TRUE(LayoutIsSound(image));
+  EXPECT_NE(Gen(dir, dir.File("zero"), "--damage 0"), 0);
+}
+
 TEST(Generator, RefusesATableWhoseDataOverlaps) {
   TTempDir dir;
   WriteBytes(dir.File("layout.tsv"), AsBytes("1\t4096\ta.txd\n2\t10\tb.txd\n"));
