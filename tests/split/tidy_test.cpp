@@ -195,7 +195,14 @@ TEST(Tidy, RefusesBeforeItWrites) {
   {
     // gta_int.img held by another program: gta3.img is not touched either.
     const TIMGReader held(t.Archives[1], THold::Exclusive);
-    EXPECT_EQ(ErrorOf([&] { Tidy(t.Game); }).find("gta_int.img") != std::string::npos, true);
+    try {
+      Tidy(t.Game);
+      ADD_FAILURE() << "not refused";
+    } catch (const TIMGError& e) {
+      std::string file = e.File();
+      std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return std::tolower(c); });
+      EXPECT_NE(file.find("gta_int.img"), std::string::npos) << e.what();
+    }
   }
   EXPECT_EQ(TreeState(t.Game.Path), before);
 }
