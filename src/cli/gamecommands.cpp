@@ -275,6 +275,24 @@ std::string LineOf(const std::string& archiveName) {
   return name ? FromGameText(RegistrationLine(*name)) : archiveName;
 }
 
+// A split stopped before that the run settled first, for the JSON.
+TJson SettledJson(TSettled Settled) {
+  switch (Settled) {
+    case TSettled::None: return TJson();
+    case TSettled::TookBack: return TJson("taken_back");
+    case TSettled::Finished: return TJson("finished");
+  }
+  return TJson();
+}
+
+// The same on stdout.
+void PrintSettled(TSettled Settled, const std::string& ArchiveName) {
+  if (Settled == TSettled::TookBack)
+    Print(stdout, "took back first a split into %s that was stopped earlier\n", ArchiveName.c_str());
+  if (Settled == TSettled::Finished)
+    Print(stdout, "finished first a split into %s that was stopped after it replaced gta3.img\n", ArchiveName.c_str());
+}
+
 TJson PlanJson(const TSplitPlan& plan) {
   TJson json = TJson::Object();
   json.Set("dry_run", true).Set("archive", plan.ArchiveName).Set("entries_moved", plan.Moved);
@@ -304,6 +322,7 @@ TJson PlanJson(const TSplitPlan& plan) {
   json.Set("game", GameJson(plan.Limit));
   json.Set("leftovers", LeftoversJson(plan.Leftovers));
   json.Set("mod_loader_loose_files", plan.ModLoaderFiles);
+  json.Set("stopped_split", SettledJson(plan.StoppedSplit));
   return json;
 }
 
@@ -325,6 +344,9 @@ int PrintPlan(const TSplitRequest& request, bool asJson) {
   }
   if (asJson) return PrintJson(PlanJson(plan));
   Print(stdout, "dry run: nothing is written\n");
+  if (plan.StoppedSplit != TSettled::None)
+    Print(stdout, "would first take back a split into %s that was stopped earlier (or finish it, if it had replaced "
+                  "gta3.img); what follows is worked out from the files as they are now\n", plan.ArchiveName.c_str());
   Print(stdout, "would move %s into %s\n", Count(plan.Moved, "entry", "entries").c_str(), plan.ArchiveName.c_str());
   for (int k = 0; k < FileKindCount; ++k) {
     const TKindPlan& kind = plan.Kinds[static_cast<std::size_t>(k)];
@@ -366,28 +388,6 @@ std::string GameFolderFromArgument(const std::string& Argument) {
   }
   return game.GamePath;
 }
-
-namespace {
-
-// A split stopped before that the run settled first, for the JSON.
-TJson SettledJson(TSettled Settled) {
-  switch (Settled) {
-    case TSettled::None: return TJson();
-    case TSettled::TookBack: return TJson("taken_back");
-    case TSettled::Finished: return TJson("finished");
-  }
-  return TJson();
-}
-
-// The same on stdout.
-void PrintSettled(TSettled Settled, const std::string& ArchiveName) {
-  if (Settled == TSettled::TookBack)
-    Print(stdout, "took back first a split into %s that was stopped earlier\n", ArchiveName.c_str());
-  if (Settled == TSettled::Finished)
-    Print(stdout, "finished first a split into %s that was stopped after it replaced gta3.img\n", ArchiveName.c_str());
-}
-
-}  // namespace
 
 int RunSplitCommand(const TSplitOptions& Options) {
   std::array<bool, FileKindCount> ticked{};

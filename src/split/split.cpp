@@ -584,6 +584,10 @@ TSplitPlan PlanSplit(const TSplitRequest& Request) {
   plan.SlotLimit = setup.Limit.Slots;
   plan.ModLoaderFiles = setup.ModLoader.LooseFiles();
   plan.Limit = setup.Limit;
+  for (const TStoppedSplit& split : StoppedSplits(Request.GamePath)) {
+    if (!split.Held && CompareNames(split.Archive, setup.Name) == 0)
+      plan.StoppedSplit = split.State == TSplitState::Complete ? TSettled::Finished : TSettled::TookBack;
+  }
   for (TLeftover& leftover : FindLeftovers(Request.GamePath)) {
     if (!leftover.Held) plan.Leftovers.push_back(std::move(leftover));
   }

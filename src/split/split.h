@@ -117,11 +117,16 @@ struct TSplitPlan {
   std::vector<TLeftover> Leftovers;  // temporary files of killed runs the split would remove
   std::int64_t ModLoaderFiles = 0;   // as TSplitResult's
   TSlotLimit Limit;                  // as TSplitResult's
+  // A split into this archive that was stopped, which the run settles first
+  // (TookBack, or Finished when it had replaced gta3.img); the rest of the
+  // plan is worked out from the files as they are now.
+  TSettled StoppedSplit = TSettled::None;
 };
 
 // Plans the split RunSplit would make of Request with the kinds ticked now,
 // and refuses what RunSplit would refuse, with the same errors. The plan
-// moves exactly the entries the run then moves.
+// moves exactly the entries the run then moves (where no stopped split is
+// settled first: StoppedSplit).
 TSplitPlan PlanSplit(const TSplitRequest& Request);
 
 }  // namespace brisvane

@@ -390,6 +390,7 @@ std::string TMessages::StayedReason(const TStayedEntry& Entry) const {
 std::string TMessages::Preview(const TSplitPlan& Plan) const {
   const std::string br = "\r";
   std::string text = Text(TMsg::PreviewHeader) + br + br;
+  if (Plan.StoppedSplit != TSettled::None) text += Format(TMsg::PreviewStoppedSplit, {Plan.ArchiveName}) + br + br;
   std::int64_t bytes = 0;
   for (const TKindPlan& kind : Plan.Kinds) bytes += kind.Bytes;
   text += Format(TMsg::PreviewMoved, {Plan.ArchiveName, std::to_string(Plan.Moved), SizeOfBytes(bytes)});

@@ -116,7 +116,7 @@ enum class TArchiveState : std::uint8_t;
   X(SplitStopTooLate) X(MergeStopTooLate) X(TidyStopTooLate)                                             \
   /* A split stopped before, settled first; a split complete but not confirmed on disk. */               \
   X(StoppedSplitTakenBack) X(StoppedSplitFinished) X(StoppedSplitOnlyTakenBack) X(SplitUnconfirmed)       \
-  X(MergeAskStoppedSplit)                                                                                 \
+  X(MergeAskStoppedSplit) X(PreviewStoppedSplit)                                                         \
   /* Anything else. */                                                                                    \
   X(Cancelled) X(OutOfMemory) X(OtherError)
 

@@ -397,6 +397,8 @@ constexpr TMessageText English[] = {
     {MergeAskStoppedSplit, "A split into {1} was stopped before it was complete. It is taken back first: the game's "
                            "files go back to how they were before it. Then, if gta.dat still names {1}, its files "
                            "move back into gta3.img."},
+    {PreviewStoppedSplit, "A split into {1} was stopped earlier: the run takes it back first (or finishes it, if it "
+                          "had replaced gta3.img). What follows is worked out from the files as they are now."},
     {SplitUnconfirmed, "The split is complete, but the system could not confirm that it is on disk. Run it again to "
                        "check."},
     {MergeStopped, "Moving the files back was stopped. Every file of the game is as it was."},

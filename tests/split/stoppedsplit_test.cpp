@@ -113,6 +113,10 @@ TEST_P(StoppedSplitTest, IsKnownAndTakenBackByTheWayBackAndByARerun) {
   EXPECT_EQ(stopped[0].Archive, DefaultArchiveName);
   EXPECT_FALSE(stopped[0].Held);
   EXPECT_EQ(stopped[0].State, c.Complete ? TSplitState::Complete : TSplitState::Unfinished);
+  // The split's preview says it takes it back first.
+  if (!c.Complete) {
+    EXPECT_EQ(PlanSplit(Request(killed, Kinds)).StoppedSplit, TSettled::TookBack);
+  }
 
   // The way back, on a copy.
   const TGame merged{(dir.Path() / "merged").string()};

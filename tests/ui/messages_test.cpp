@@ -529,6 +529,18 @@ const TMessageCase MessageCases[] = {
      "Разбиение завершено, но система не смогла подтвердить, что оно записано на диск. Запустите его ещё раз, "
      "чтобы проверить.",
      "The split is complete, but the system could not confirm that it is on disk. Run it again to check."},
+    {"PreviewStoppedSplit", PreviewStoppedSplit,
+     [](const TMessages& m) {
+       TSplitPlan plan = PlanOfANewArchive();
+       plan.StoppedSplit = TSettled::TookBack;
+       const std::string text = m.Preview(plan);
+       const std::size_t start = text.find("\r\r") + 2;
+       return text.substr(start, text.find("\r\r", start) - start);
+     },
+     "Разбиение в gta3_2.img было прервано ранее: запуск сначала отменит его (или завершит, если оно успело "
+     "заменить gta3.img). Дальнейшее рассчитано по файлам в их нынешнем виде.",
+     "A split into gta3_2.img was stopped earlier: the run takes it back first (or finishes it, if it had replaced "
+     "gta3.img). What follows is worked out from the files as they are now."},
     {"MergeAskStoppedSplit", MergeAskStoppedSplit,
      [](const TMessages& m) {
        TMergePlan plan = MergePlan(false, {"IMG MODELS\\GTA3_2.IMG"});
