@@ -149,7 +149,7 @@ TEST_P(GameLayoutTest, NoArchiveARunWritesHasABrokenLink) {
   std::vector<TFixtureEntry> own, shared;
   for (std::size_t i = 0; i < layout.size(); ++i) {
     if (i % 25 == 0) shared.push_back({layout[i].Name, 1 + static_cast<std::int32_t>(i % 2)});
-    if (i % 9 == 0) own.push_back({"own" + std::to_string(i) + (i % 2 != 0 ? ".dff" : ".txd"), 2});
+    if (i % 9 == 0) own.push_back({Numbered("own", i) + (i % 2 != 0 ? ".dff" : ".txd"), 2});
   }
   std::vector<TFixtureEntry> target;
   if (c.Target == TTargetKind::ExistingUnregistered) {
