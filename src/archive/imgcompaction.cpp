@@ -89,17 +89,4 @@ void TCompaction::Rebuild(IFeedback& Feedback, bool& Replaced) {
   PutInPlace(copy, Replaced);
 }
 
-void TCompaction::RebuildWith(TIMGReader& Other, IFeedback& Feedback, bool& Replaced) {
-  Replaced = false;
-  if (&Other == &FArchive) throw std::invalid_argument("TCompaction::RebuildWith: an archive cannot be merged with itself");
-  Other.Stream();
-  std::vector<TLayoutItem> order = LiveOrder(FArchive);
-  std::vector<TLayoutItem> others = LiveOrder(Other);
-  order.insert(order.end(), others.begin(), others.end());
-  TWrittenArchive copy = Write(order, Feedback, TPhase::Merging, FileNamePart(Other.FileName()));
-  copy.Finish();
-  Feedback.PumpEvents();
-  PutInPlace(copy, Replaced);
-}
-
 }  // namespace brisvane

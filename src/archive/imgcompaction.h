@@ -1,8 +1,7 @@
 #pragma once
 // The compaction: an archive rewritten packed, in the order its caller gives
 // (by default its live slots in directory order), by the layout writer into
-// a new file that then takes the archive's place atomically. The merge is the
-// same with a second archive's entries after the first's.
+// a new file that then takes the archive's place atomically.
 
 #include <string>
 #include <vector>
@@ -44,10 +43,6 @@ class TCompaction {
   // leaves the archive as it was.
   void Rebuild(IFeedback& Feedback);
   void Rebuild(IFeedback& Feedback, bool& Replaced);
-  // The same with the live slots of Other after the archive's own, in the
-  // one new file (names and data as Other holds them; the phase Merging
-  // with Other's file name).
-  void RebuildWith(TIMGReader& Other, IFeedback& Feedback, bool& Replaced);
 
  private:
   TIMGReader& FArchive;

@@ -41,11 +41,6 @@ void TIMGReader::CloseStream() {
   if (FStream) FStream->Close();
 }
 
-void TIMGReader::GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept {
-  if (Index < 0 || Index >= FHeader.Count || static_cast<std::size_t>(Index) >= FEntries.size()) return;
-  Entry = FEntries[static_cast<std::size_t>(Index)];
-}
-
 std::int32_t TIMGReader::IndexOf(std::string_view Key) const noexcept {
   // The last slot of a name wins; removed slots keep their names. No stored
   // name is longer than 24 bytes or holds a zero byte, so such a key never matches.

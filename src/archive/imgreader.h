@@ -40,8 +40,6 @@ class TIMGReader {
   // The directory, slot i at i.
   const std::vector<TDirEntry>& Entries() const noexcept { return FEntries; }
   std::int32_t EntryCount() const noexcept { return FHeader.Count; }
-  // Copies slot Index into Entry; an Index outside 0..Count-1 leaves Entry untouched.
-  void GetEntry(std::int32_t Index, TDirEntry& Entry) const noexcept;
   // The last slot whose name equals Key ignoring ASCII case; -1 when none
   // (a search of the directory from its end).
   std::int32_t IndexOf(std::string_view Key) const noexcept;

@@ -39,28 +39,12 @@ TEST_F(ArchiveTest, OpenThenDestroyLeavesTheFileUnchanged) {
   {
     TIMGWriter a(Img);
     EXPECT_EQ(a.EntryCount(), 3);
-    TDirEntry e;
-    a.GetEntry(1, e);
+    TDirEntry e = a.Entries().at(1);
     EXPECT_EQ(e.Offset, 1);
     EXPECT_EQ(e.Size, 2);
     EXPECT_EQ(EntryName(e), "Two.DFF");
   }
   EXPECT_EQ(ReadBytes(Img), image);
-}
-
-TEST_F(ArchiveTest, GetEntryOutsideTheDirectoryLeavesTheRecord) {
-  WriteBytes(Img, SampleImage());
-  TIMGWriter a(Img);
-  TDirEntry e;
-  e.Offset = 77;
-  e.Size = 88;
-  e.Name = MakeEntryName("keep");
-  for (const std::int32_t index : {-1, 3, 1000}) {
-    a.GetEntry(index, e);
-    EXPECT_EQ(e.Offset, 77);
-    EXPECT_EQ(e.Size, 88);
-    EXPECT_EQ(EntryName(e), "keep");
-  }
 }
 
 TEST_F(ArchiveTest, IndexOfFoldsOnlyAsciiAndTakesTheLastMatch) {
@@ -127,8 +111,7 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
     a.RemoveEntry(-1);
     a.RemoveEntry(3);
     EXPECT_EQ(a.EntryCount(), 3);
-    TDirEntry e;
-    a.GetEntry(2, e);
+    TDirEntry e = a.Entries().at(2);
     EXPECT_EQ(e.Offset, 0);
     EXPECT_EQ(e.Size, 0);
     EXPECT_EQ(EntryName(e), "three.col");
@@ -136,8 +119,7 @@ TEST_F(ArchiveTest, RemoveEntryChangesMemoryOnly) {
   }
   EXPECT_EQ(ReadBytes(Img), image);
   TIMGWriter again(Img);
-  TDirEntry e;
-  again.GetEntry(2, e);
+  TDirEntry e = again.Entries().at(2);
   EXPECT_EQ(e.Offset, 8);
   EXPECT_EQ(e.Size, 4);
 }

@@ -196,8 +196,7 @@ TEST_P(RebuildFaultTest, LeavesTheArchiveAsItWas) {
   EXPECT_EQ(FolderNames(Dir.Path()), FolderNamesBefore);
   EXPECT_EQ(FileBytes(a), before);
   EXPECT_EQ(a.EntryCount(), 6);
-  TDirEntry e;
-  a.GetEntry(2, e);
+  TDirEntry e = a.Entries().at(2);
   EXPECT_EQ(e.Offset, 0);
   EXPECT_EQ(a.SizeInSectors(), static_cast<std::int32_t>(before.size() / 2048));  // still open
   TNullFeedback none;

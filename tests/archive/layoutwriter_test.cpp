@@ -569,9 +569,15 @@ class WriterFaultLoop : public ::testing::TestWithParam<TLoopParam> {
     if (end == TEnd::Compacted) {
       TIMGWriter a((folder / "a.img").string());
       TIMGReader b((folder / "b.img").string());
+      // a.img compacted with b.img's entries after its own, in its place.
+      std::vector<TLayoutItem> order = TCompaction::LiveOrder(a);
+      const std::vector<TLayoutItem> others = TCompaction::LiveOrder(b);
+      order.insert(order.end(), others.begin(), others.end());
       TNullFeedback none;
+      TCompaction compaction(a);
+      TWrittenArchive copy = compaction.Write(order, none, TPhase::Merging, "b.img");
       bool replaced = false;
-      TCompaction(a).RebuildWith(b, none, replaced);
+      compaction.PutInPlace(copy, replaced);
       return;
     }
     TIMGReader a((folder / "a.img").string());

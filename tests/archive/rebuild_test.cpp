@@ -45,8 +45,7 @@ TEST_F(RebuildTest, DropsRemovedEntriesAndPacksInDirectoryOrder) {
     a.RemoveEntry(3);
     TCompaction(a).Rebuild(feedback);
     EXPECT_EQ(a.EntryCount(), 3);
-    TDirEntry e;
-    a.GetEntry(1, e);
+    TDirEntry e = a.Entries().at(1);
     EXPECT_EQ(EntryName(e), "Two.DFF");  // names are kept as they are
     EXPECT_EQ(e.Offset, 3);
   }
@@ -240,8 +239,7 @@ TEST_F(RebuildTest, CancelLeavesTheArchiveAsItWas) {
   ExpectNoTemporaryFile(Dir.Path().string());
   EXPECT_EQ(FileBytes(a), image);
   EXPECT_EQ(a.EntryCount(), 3);
-  TDirEntry e;
-  a.GetEntry(1, e);
+  TDirEntry e = a.Entries().at(1);
   EXPECT_EQ(e.Offset, 0);  // the removal is still pending
   TNullFeedback none;
   TCompaction(a).Rebuild(none);  // and still open and usable
