@@ -40,6 +40,8 @@ struct TGameLoad {
   // Keys whose bytes come from a removed slot (offset 0): the game would read
   // the archive's own first sectors for them.
   std::set<std::string> FromRemovedSlot;
+  // Keyed kinds: the file of the archive the key is registered from.
+  std::map<std::string, std::string> KeyedFrom;
   // COL, RRR and SCM: every entry's bytes, per kind, in slot order (removed
   // slots left out).
   std::map<std::string, std::vector<TBytes>> NewSlots;
@@ -171,6 +173,7 @@ inline TGameLoad LoadArchives(const std::vector<std::optional<std::string>>& pat
     const TInfo& info = ids[id];
     if (!info.Kind.empty() && info.Kind != "COL" && info.Kind != "RRR" && info.Kind != "SCM") {
       load.Keyed[info.Key] = bytesOf(info.Archive, info.Offset, info.Sectors);
+      load.KeyedFrom[info.Key] = load.Paths[info.Archive];
       if (info.Offset == 0 && info.Sectors != 0) load.FromRemovedSlot.insert(info.Key);
     }
     if (info.Next < 0 || static_cast<std::size_t>(info.Next) == id) continue;  // a batch never takes its first again
@@ -249,15 +252,25 @@ inline std::string LoadDifference(const TGameLoad& before, const TGameLoad& afte
 
 // What changed in the links from Before to After: empty when every archive
 // in Written has no broken link and every other archive the game loads has
-// as many as before (a run leaves them as they were).
+// as many as before (a run leaves them as they were). An archive a run did
+// not write may link otherwise where it now registers a key that Before read
+// from a removed slot of another archive: the runs drop such slots, and the
+// game then finds that archive's own entry in its place in the chain.
 inline std::string LinksDifference(const TGameLoad& before, const TGameLoad& after,
                                    const std::vector<std::string>& written) {
+  const auto takesARemovedSlotsKey = [&](const std::string& path) {
+    for (const std::string& key : before.FromRemovedSlot) {
+      const auto from = after.KeyedFrom.find(key);
+      if (from != after.KeyedFrom.end() && from->second == path && before.KeyedFrom.at(key) != path) return true;
+    }
+    return false;
+  };
   for (const std::string& path : after.Paths) {
     if (path.empty()) continue;
     const std::int64_t broken = after.BrokenIn(path);
     if (std::find(written.begin(), written.end(), path) != written.end()) {
       if (broken != 0) return path + " has " + std::to_string(broken) + " broken links";
-    } else if (broken != before.BrokenIn(path)) {
+    } else if (broken != before.BrokenIn(path) && !takesARemovedSlotsKey(path)) {
       return path + " has " + std::to_string(broken) + " broken links, and had " +
              std::to_string(before.BrokenIn(path));
     }
