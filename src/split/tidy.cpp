@@ -39,6 +39,17 @@ bool Named(const TGameArchive& archive, const std::string& wanted) {
   return ImgPathKey(archive.Name) == ImgPathKey(wanted);
 }
 
+// A stopped split or merge is settled by what its archives are (its journal
+// or record knows them by their directories): a tidy that rewrote them first
+// would leave it unable to.
+void RefuseStoppedRuns(const std::string& gamePath) {
+  for (const TStoppedSplit& split : StoppedSplits(gamePath)) {
+    if (!split.Held) throw TRunError(TRunErrorKind::TidyAfterSplit, split.Archive, TRunAction::Tidy);
+  }
+  for (const std::string& archive : UnfinishedMerges(gamePath))
+    throw TRunError(TRunErrorKind::TidyAfterMerge, archive, TRunAction::Tidy);
+}
+
 // An archive to write anew: its reader (held exclusively by the run), and
 // what it becomes.
 struct TRewrite {
@@ -62,14 +73,7 @@ TSession Prepare(const TTidyRequest& request, std::vector<TLeftover> leftovers) 
   plan.Leftovers = std::move(leftovers);
   if (!FindGameSource(request.GamePath, TRunAction::Tidy)) return session;
   plan.Outcome = TTidyOutcome::Done;
-  // A stopped split or merge is settled by what its archives are (its
-  // journal or record names them by their directories): a tidy that
-  // rewrote them first would leave it unable to.
-  for (const TStoppedSplit& split : StoppedSplits(request.GamePath)) {
-    if (!split.Held) throw TRunError(TRunErrorKind::TidyAfterSplit, split.Archive, TRunAction::Tidy);
-  }
-  for (const std::string& archive : UnfinishedMerges(request.GamePath))
-    throw TRunError(TRunErrorKind::TidyAfterMerge, archive, TRunAction::Tidy);
+  RefuseStoppedRuns(request.GamePath);
   TGameCheck game = CheckGame(request.GamePath);
   bool named = false;
   for (std::size_t a = 0; a < game.Archives.size(); ++a) {
@@ -204,6 +208,7 @@ TTidyPlan PlanTidy(const TTidyRequest& Request) {
 TTidyResult RunTidy(const TTidyRequest& Request, IFeedback& Feedback) {
   TTidyResult result;
   if (!FindGameSource(Request.GamePath, TRunAction::Tidy)) return result;
+  RefuseStoppedRuns(Request.GamePath);  // before the leftovers go
   TSession session = Prepare(Request, RemoveLeftovers(Request.GamePath));
   result.Outcome = session.Plan.Outcome;
   result.Archives = session.Plan.Archives;

@@ -245,6 +245,8 @@ TEST(Tidy, WaitsForAStoppedSplitOrMerge) {
     SCOPED_TRACE(split);
     TTempDir dir;
     const TTidyGame t = DamagedGame(dir, "game", 0);
+    // A temporary file a killed run left: a refused tidy leaves it too.
+    WriteBytes(t.Game.Models() + "/IMGRebuild-00000000000000aa.tmp", TBytes(4096, 0));
     if (split) {
       WriteBytes(t.Game.Models() + "/gta3_2.img" + SplitJournalSuffix, AsBytes(JournalText({"gta3_2.img", {}})));
     } else {
