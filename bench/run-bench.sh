@@ -90,7 +90,7 @@ fi
 # Build (Release), with the window when it is asked for.
 with_gui=OFF
 [[ " $cases " == *" window "* ]] && with_gui=ON
-targets=(brisvane-cli brisvane-gen brisvane-runstat brisvane-compact)
+targets=(brisvane-cli brisvane-gen brisvane-runstat brisvane-compact brisvane-links)
 [ $with_gui = ON ] && targets+=(brisvane-gui-split)
 mkdir -p "$build"
 if ! { cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRISVANE_BUILD_TESTS=OFF \
@@ -160,9 +160,10 @@ run_case() {
       ;;
     tidy)
       "$bin/brisvane-runstat" "$stats/tidy" "$bin/brisvane-cli" tidy "$out/run" >/dev/null
-      # Tidied: valid and streamed as it looks (check exits 0).
-      "$bin/brisvane-cli" check "$out/run/models/gta3.img" >/dev/null ||
-        { echo "run-bench: the tidied gta3.img is not streamed as it looks" >&2; exit 1; }
+      # Tidied: valid, and no broken link left (the tests' own reference counts them).
+      check_valid "$out/run/models/gta3.img"
+      "$bin/brisvane-links" "$out/run/models/gta3.img" | grep -q ': 0 broken links' ||
+        { echo "run-bench: the tidied gta3.img has broken links" >&2; exit 1; }
       ;;
     compact)
       "$bin/brisvane-runstat" "$stats/compact" "$bin/brisvane-compact" "$out/run/models/gta3.img"
