@@ -61,10 +61,16 @@ TJson GameJson(const TSlotLimit& limit) {
   TJson executables = TJson::Array();
   for (const TExecutable& e : limit.Executables)
     executables.Push(TJson::Object().Set("path", e.Path).Set("bytes", e.Size).Set("build", GameBuildKey(e.Build)));
+  TJson modLoader = TJson::Array();
+  for (const TModDat& dat : limit.ModLoaderLines.Files)
+    modLoader.Push(TJson::Object().Set("file", ModLoaderPath(dat.File)).Set("img_lines", dat.Lines.size()));
+  const std::string& inPlace = limit.ModLoaderLines.GtaDatInPlace;
   return TJson::Object()
       .Set("build", GameBuildKey(limit.Build))
       .Set("build_text", GameText(limit))
-      .Set("executables", std::move(executables));
+      .Set("executables", std::move(executables))
+      .Set("mod_loader_img_lines", std::move(modLoader))
+      .Set("mod_loader_gta_dat", inPlace.empty() ? TJson() : TJson(ModLoaderPath(inPlace)));
 }
 
 std::optional<int> RunWithProgress(const std::function<void(IFeedback&)>& Run, const char* Interrupted,
@@ -181,6 +187,14 @@ std::string LimitReasonText(const TSlotLimit& Limit) {
              std::to_string(GameArchiveSlots) + " archives the game loads without it";
   }
   if (!others.empty()) text += "; " + others + " is installed too, and Brisvane cannot read its limit";
+  const TModLoaderLines& modLoader = Limit.ModLoaderLines;
+  if (!modLoader.Files.empty()) {
+    std::string files;
+    for (const TModDat& dat : modLoader.Files) files += (files.empty() ? "" : ", ") + ModLoaderPath(dat.File);
+    text += "; Mod Loader adds the IMG lines of " + files + " to the game's gta.dat and default.dat: their archives take slots too";
+  }
+  if (!modLoader.GtaDatInPlace.empty())
+    text += "; Mod Loader gives the game " + ModLoaderPath(modLoader.GtaDatInPlace) + " in place of data\\gta.dat";
   return text;
 }
 
@@ -588,13 +602,15 @@ const char* LimitSourceKey(TLimitSource source) {
 // or as JSON. A fact added here is added to both writers below.
 struct TInfoArchive {
   std::string Name;    // the game's path (UTF-8)
-  std::string Origin;  // "fixed", "default.dat" or "gta.dat"
+  std::string Origin;  // "fixed", "default.dat", "gta.dat" or the mod's file that Mod Loader adds the line from
   std::size_t Line = 0;  // of its IMG line, from 1 (0: fixed)
   bool Loaded = true;
   TSlotState State = TSlotState::Slot;
   std::size_t Slot = 0;      // State Slot: the game's slot, from 0
   bool AfterIpl = false;     // its line comes after the first IPL line: never read
   bool ImgListLine = false;  // an IMGLIST line the game reads as an IMG line
+  // A line Mod Loader adds: its archive may be one of Mod Loader's, never missing.
+  bool ModLoaderLine = false;
   std::optional<std::string> Path;
   bool Readable = false;
   std::int64_t Entries = 0;  // live entries, when readable
@@ -664,6 +680,8 @@ TInfoReport GatherInfo(const std::string& gamePath) {
     TInfoArchive info;
     info.Name = FromGameText(a.Name);
     info.Origin = a.Origin == TArchiveOrigin::Fixed ? "fixed" : a.Origin == TArchiveOrigin::DefaultDat ? "default.dat" : "gta.dat";
+    if (!a.ModLoaderFile.empty()) info.Origin = ModLoaderPath(a.ModLoaderFile);
+    info.ModLoaderLine = !a.ModLoaderFile.empty();
     info.Line = a.Origin == TArchiveOrigin::Fixed ? 0 : a.Line + 1;
     info.Loaded = a.Loaded;
     info.State = a.State;
@@ -798,7 +816,7 @@ std::string ArchiveState(const TInfoArchive& a, std::size_t limit) {
         state = "takes a slot, never read: its line comes after the first IPL line";
         if (!a.Path) state += "; missing";
       } else if (!a.Path) {
-        state = "missing";
+        state = a.ModLoaderLine ? "not in the game folder: an archive of Mod Loader's, or missing" : "missing";
       } else if (a.Readable) {
         state = Count(a.Entries, "entry", "entries") + ", " + Mib(a.Bytes) + ", " + *a.Path;
       } else {
@@ -821,7 +839,7 @@ void PrintInfo(const TInfoReport& report, bool verbose) {
     if (a.Line > 0) {
       origin = a.Origin + " line " + std::to_string(a.Line);
       // An IMGLIST list the adjuster reads names no archive of its own.
-      if (!a.Path && a.State != TSlotState::List) missing.push_back(origin + ": " + a.Name);
+      if (!a.Path && a.State != TSlotState::List && !a.ModLoaderLine) missing.push_back(origin + ": " + a.Name);
     }
     const std::string state = ArchiveState(a, report.Limit.Slots);
     Print(stdout, "  %zu  %-22s %-18s %s\n", i + 1, a.Name.c_str(), origin.c_str(), state.c_str());
@@ -939,7 +957,7 @@ TJson InfoJson(const TInfoReport& report, const std::string& gamePath) {
                       .Set("bytes", a.Readable ? TJson(a.Bytes) : TJson())
                       .Set("error", a.Error.empty() ? TJson() : TJson(a.Error))
                       .Set("streaming", a.Streaming ? StreamFindingsJson(*a.Streaming) : TJson()));
-    if (a.Line > 0 && !a.Path && a.State != TSlotState::List) missing.Push(TJson::Object().Set("origin", a.Origin).Set("line", a.Line).Set("name", a.Name));
+    if (a.Line > 0 && !a.Path && a.State != TSlotState::List && !a.ModLoaderLine) missing.Push(TJson::Object().Set("origin", a.Origin).Set("line", a.Line).Set("name", a.Name));
   }
   json.Set("archives", std::move(archives));
   const TSlotLimit& limit = report.Limit;

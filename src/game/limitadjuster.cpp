@@ -362,6 +362,7 @@ TSlotLimit ReadSlotLimit(const std::string& GamePath) {
   limit.Executables = FindGameExecutables(listings.Of(GamePath));
   limit.Build = CommonBuild(limit.Executables);
   limit.OnBuild = AdjusterOn(limit.Executables);
+  if (ModLoaderCounts(limit.Build)) limit.ModLoaderLines = ReadModLoaderLines(GamePath);
   const TPluginFolders folders = ReadPluginFolders(listings, GamePath);
   for (const std::string& folder : folders.Folders) {
     for (const char* name : OtherImgLimitPlugins) {

@@ -40,6 +40,7 @@
 
 #include "game/gamebuild.h"
 #include "game/limits.h"
+#include "game/modloader.h"
 
 namespace brisvane {
 
@@ -106,6 +107,8 @@ struct TSlotLimit {
   std::vector<TExecutable> Executables;   // FindGameExecutables
   TGameBuild Build = TGameBuild::None;    // CommonBuild of them
   TAdjusterOnBuild OnBuild = TAdjusterOnBuild::Unknown;
+  // The IMG lines Mod Loader adds to the level files, where it works on Build.
+  TModLoaderLines ModLoaderLines;
 };
 
 // The archive slots the game has in GamePath. Only reads.

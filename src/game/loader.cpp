@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <system_error>
 
 #include "archive/fileops.h"
@@ -51,8 +52,11 @@ std::vector<TGameArchive> GameArchives(const std::string& GamePath, std::string_
     archives.push_back(std::move(archive));
     return archives.back();
   };
+  std::set<std::string> named;  // the paths of the file being read, as Mod Loader compares them
   const auto addLines = [&](std::string_view content, TArchiveOrigin origin) {
+    named.clear();
     for (const TImgLine& line : ReadSlotImgLines(content)) {
+      named.insert(ImgPathKey(line.Path));
       if (!line.TakesSlot) continue;
       if (line.ImgList && Limit.ImgList) {
         // The adjuster reads the line itself: the archives of its list take the slots from here.
@@ -71,10 +75,24 @@ std::vector<TGameArchive> GameArchives(const std::string& GamePath, std::string_
       place(archive);
     }
   };
+  // Mod Loader's merge names each path once, after those of the game's file.
+  const auto addModLines = [&](TArchiveOrigin origin) {
+    for (const TModDat& dat : Limit.ModLoaderLines.Files) {
+      if ((dat.Kind == TModDatKind::DefaultDat) != (origin == TArchiveOrigin::DefaultDat)) continue;
+      for (const TImgLine& line : dat.Lines) {
+        if (!named.insert(ImgPathKey(line.Path)).second) continue;
+        TGameArchive& archive = add(line.Path, origin, line.Line);
+        archive.ModLoaderFile = dat.File;
+        place(archive);
+      }
+    }
+  };
   place(add("MODELS\\GTA3.IMG", TArchiveOrigin::Fixed, 0));
   place(add("MODELS\\GTA_INT.IMG", TArchiveOrigin::Fixed, 0));
   addLines(ReadFoundFile(FindDefaultDat(GamePath)), TArchiveOrigin::DefaultDat);
+  addModLines(TArchiveOrigin::DefaultDat);
   addLines(GtaDatContent, TArchiveOrigin::GtaDat);
+  addModLines(TArchiveOrigin::GtaDat);
   TGameArchive& player = add("MODELS\\PLAYER.IMG", TArchiveOrigin::Fixed, 0);
   player.Registers = false;
   place(player);

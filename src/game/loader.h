@@ -55,11 +55,16 @@ struct TGameArchive {
   bool AfterIpl = false;     // its line comes after its file's first IPL line
   bool ImgListLine = false;  // an IMGLIST line the game reads as an IMG line (Name "IST ...")
   std::string ListPath;      // State List: the list file as the line names it
+  // A line Mod Loader adds (Origin: the file it merges it into): its mod's
+  // file (TModDat::File); Line is the line's index there.
+  std::string ModLoaderFile;
 };
 
 // The game's archives in slot order, each with its slot. default.dat and
 // gta.dat are read from the game folder (a missing file names no archive),
-// and so is the slot limit (ReadSlotLimit).
+// and so is the slot limit (ReadSlotLimit). The paths that Limit's Mod
+// Loader lines add to default.dat and to gta.dat take the slots after that
+// file's own lines.
 std::vector<TGameArchive> GameArchives(const std::string& GamePath);
 // The same with gta.dat's text (Windows-1251 bytes) and the slot limit given.
 std::vector<TGameArchive> GameArchives(const std::string& GamePath, std::string_view GtaDatContent,

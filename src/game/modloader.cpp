@@ -46,6 +46,52 @@ bool EndsWithParts(std::string_view path, std::string_view ending) {
   return std::equal(want.rbegin(), want.rend(), have.rbegin(), SameAscii);
 }
 
+// A readme's text as Mod Loader reads it: a UTF-16 text (by its byte order
+// mark) as its ASCII characters, a UTF-8 mark dropped.
+std::string ReadmeText(std::string text) {
+  const bool utf16 = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+  if (utf16) {
+    text.erase(0, 2);
+    std::erase(text, '\0');
+  } else if (text.starts_with("\xEF\xBB\xBF")) {
+    text.erase(0, 3);
+  }
+  return text;
+}
+
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The path of a readme's line that Mod Loader takes for an IMG line of
+// gta.dat, or nothing.
+std::optional<std::string> ReadmeImgPath(std::string_view raw) {
+  // A comment runs from "#" or ";"; commas and control characters read as blanks.
+  std::string line(raw.substr(0, raw.find_first_of("#;")));
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == ',') c = ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return std::nullopt;
+  const std::string_view text = std::string_view(line).substr(start);
+  if (text.size() < 4 || !SameAscii(text.substr(0, 4), "IMG ")) return std::nullopt;
+  const std::string_view path = text.substr(4);
+  std::size_t word = 0;
+  while (word < path.size() && IsWordChar(path[word])) ++word;
+  if (word == 0 || word == path.size() || (path[word] != '\\' && path[word] != '/')) return std::nullopt;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || dot <= word) return std::nullopt;
+  const std::string_view extension = path.substr(dot + 1);
+  for (const char* known : {"ide", "ipl", "zon", "img", "col", "txd", "dff"}) {
+    if (SameAscii(extension, known)) return std::string(path);
+  }
+  return std::nullopt;
+}
+
+// Mod Loader reads no readme larger than this.
+constexpr std::uintmax_t MaxReadmeBytes = 60000;
+
 }  // namespace
 
 std::int64_t TModLoader::LooseFiles() const noexcept {
@@ -96,6 +142,56 @@ TModLoader ReadModLoader(const std::string& GamePath) {
   }
   std::sort(modLoader.Archives.begin(), modLoader.Archives.end());
   return modLoader;
+}
+
+TModLoaderLines ReadModLoaderLines(const std::string& GamePath) {
+  TModLoaderLines lines;
+  const std::optional<std::string> folder = FindGameFolder(GamePath, ModLoaderFolder);
+  if (!folder) return lines;
+  const fs::path root(std::u8string(folder->begin(), folder->end()));
+  std::vector<std::string> gtaDats;
+  std::error_code ec;
+  for (fs::directory_iterator mod(root, ec), end; !ec && mod != end; mod.increment(ec)) {
+    std::error_code kind;
+    // Files beside the mods belong to none; ".data" holds Mod Loader's plugins and caches.
+    if (!mod->is_directory(kind) || FromPath(mod->path().filename()).starts_with('.')) continue;
+    fs::recursive_directory_iterator it(mod->path(), fs::directory_options::skip_permission_denied, kind);
+    for (const fs::recursive_directory_iterator last; !kind && it != last; it.increment(kind)) {
+      std::error_code file;
+      if (!it->is_regular_file(file)) continue;
+      TModDat dat;
+      dat.File = FromPath(it->path().lexically_relative(root));
+      const std::string_view name = FileNameOf(dat.File);
+      const std::string path = FromPath(it->path());
+      if (SameAscii(name, "gta.dat") || SameAscii(name, "default.dat")) {
+        dat.Kind = SameAscii(name, "gta.dat") ? TModDatKind::GtaDat : TModDatKind::DefaultDat;
+        if (dat.Kind == TModDatKind::GtaDat) gtaDats.push_back(dat.File);
+        // Mod Loader reads every line of the file, those after EXIT too.
+        dat.Lines = ReadAllImgLines(ReadFoundFile(path));
+      } else if (EntryExtension(name) == ".txt" && it->file_size(file) <= MaxReadmeBytes && !file) {
+        dat.Kind = TModDatKind::Readme;
+        const std::vector<std::string> text = GtaDatLines(ReadmeText(ReadFoundFile(path)));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          if (std::optional<std::string> img = ReadmeImgPath(text[i])) {
+            TImgLine line;
+            line.Path = std::move(*img);
+            line.Line = i;
+            dat.Lines.push_back(std::move(line));
+          }
+        }
+      }
+      if (!dat.Lines.empty()) lines.Files.push_back(std::move(dat));
+    }
+  }
+  std::sort(lines.Files.begin(), lines.Files.end(), [](const TModDat& a, const TModDat& b) { return a.File < b.File; });
+  if (gtaDats.size() == 1) lines.GtaDatInPlace = gtaDats.front();
+  return lines;
+}
+
+std::string ModLoaderPath(std::string_view File) {
+  std::string path = std::string(ModLoaderFolder) + "\\" + std::string(File);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 std::optional<std::size_t> ReplacedArchive(std::string_view Relative, const std::vector<std::string>& ImgPaths) {

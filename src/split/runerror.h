@@ -59,6 +59,8 @@ enum class TRunErrorKind {
   Gta3Folder,           // the folder holds GTA III (Subject: the folder)
   ModLoaderReplaces,    // Mod Loader's archive takes the place of one the run writes (Subject: its file;
                         // Detail: the archive's file name)
+  ModLoaderGtaDat,      // Mod Loader hands the game a mod's gta.dat in place of data/gta.dat, so the game would
+                        // not read the registration (Subject: that file)
   RecordPlaceTaken,     // a file that is no merge record stands where the merge keeps its record (Subject: it)
   NoSuchArchive,        // the game loads no archive of the name a tidy was asked for (Subject: the name)
   TidyAfterSplit,       // a split was stopped and is not settled: a tidy waits for it (Subject: its archive)

@@ -86,6 +86,9 @@ TTargetSlot FindTargetSlot(const TGameSetup& setup) {
     }
   }
   target.LineNeeded = !found;
+  // The game would read a mod's gta.dat instead: neither the line nor the target counts.
+  if (const std::string& inPlace = setup.Limit.ModLoaderLines.GtaDatInPlace; !inPlace.empty())
+    throw TRunError(TRunErrorKind::ModLoaderGtaDat, ModLoaderPath(inPlace), TRunAction::Split);
   RefuseUnknownList(setup, TRunAction::Split);
   if (target.LineNeeded) {
     target.Slot = firstGtaDat;

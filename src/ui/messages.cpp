@@ -216,6 +216,7 @@ TRefusal RefusalOf(const TRunError& error, TFrontEnd frontEnd) {
     case K::DefinitiveEdition: return {TMsg::DefinitiveEdition, false};
     case K::ViceCityFolder: return {TMsg::ViceCityFolder, false};
     case K::Gta3Folder: return {TMsg::Gta3Folder, false};
+    case K::ModLoaderGtaDat: return {TMsg::ModLoaderGtaDat, false};
     case K::ModLoaderReplaces: return {merge ? TMsg::MergeModLoaderReplaces : TMsg::ModLoaderReplaces, false};
     case K::ImgListUnknown: return {merge ? TMsg::MergeImgListUnknown : TMsg::ImgListUnknown, false};
     case K::IplOrderChanges: return {merge ? TMsg::MergeIplOrderChanges : TMsg::IplOrderChanges, false};
@@ -332,9 +333,18 @@ std::string TMessages::LimitReason(const TSlotLimit& Limit) const {
     case TLimitSource::BuildKeeps: text = Format(TMsg::LimitBuildKeeps, {build}); break;
     case TLimitSource::BuildStops: text = Format(TMsg::LimitBuildStops, {build}); break;
     case TLimitSource::BuildUnknown: text = Text(TMsg::LimitBuildUnknown); break;
-    case TLimitSource::OtherPlugin: return Format(TMsg::LimitOtherPlugin, {others});
+    case TLimitSource::OtherPlugin: text = Format(TMsg::LimitOtherPlugin, {others}); break;
   }
-  if (!others.empty()) text += (text.empty() ? "" : ". ") + Format(TMsg::LimitOtherPluginToo, {others});
+  if (!others.empty() && Limit.Source != TLimitSource::OtherPlugin)
+    text += (text.empty() ? "" : ". ") + Format(TMsg::LimitOtherPluginToo, {others});
+  const TModLoaderLines& modLoader = Limit.ModLoaderLines;
+  if (!modLoader.Files.empty()) {
+    std::string files;
+    for (const TModDat& dat : modLoader.Files) files += (files.empty() ? "" : ", ") + ModLoaderPath(dat.File);
+    text += (text.empty() ? "" : ". ") + Format(TMsg::LimitModLoaderLines, {files});
+  }
+  if (!modLoader.GtaDatInPlace.empty())
+    text += (text.empty() ? "" : ". ") + Format(TMsg::LimitModLoaderGtaDat, {ModLoaderPath(modLoader.GtaDatInPlace)});
   return text;
 }
 

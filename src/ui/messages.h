@@ -49,7 +49,7 @@ enum class TArchiveState : std::uint8_t;
   /* The game's build and where its archive limit comes from. */                                         \
   X(GameLine) X(StatusFoundBuild) X(BuildShortUnknown) X(BuildNone) X(BuildUnknown) X(BuildMixed) X(BuildEncrypted)          \
   X(LimitByAdjuster) X(LimitAdjusterKept) X(LimitIniOnly) X(LimitNotLoaded) X(LimitBuildKeeps)            \
-  X(LimitBuildStops) X(LimitBuildUnknown) X(LimitOtherPlugin) X(LimitOtherPluginToo)                      \
+  X(LimitBuildStops) X(LimitBuildUnknown) X(LimitOtherPlugin) X(LimitOtherPluginToo) X(LimitModLoaderLines) X(LimitModLoaderGtaDat)                      \
   /* The preview of a split. */                                                                           \
   X(PreviewHeader) X(PreviewMoved) X(PreviewKind) X(PreviewStayed) X(PreviewStayedShadowed)               \
   X(PreviewStayedRemoved) X(PreviewStayedSkipped) X(PreviewArchive) X(PreviewNewArchive) X(PreviewLineAdded) \
@@ -96,7 +96,7 @@ enum class TArchiveState : std::uint8_t;
   X(TargetWouldHide) X(ArchiveMissing) X(ArchiveNotRegistered) X(MergeWouldHide) X(SplitErrorOther)     \
   X(GtaDatChanged) X(NameIsInteriors) X(NamedByDefaultDat) X(NoKindTicked) X(NothingToMove)             \
   X(MergeUnderWay) X(UndoFailed) X(TidyUndoFailed) X(NoSuchArchive) X(TidyAfterSplit) X(TidyAfterMerge) X(NoRoomOnDisk) X(TidyWouldChange) X(FolderProtected) X(MergeFolderProtected)                               \
-  X(DefinitiveEdition) X(ViceCityFolder) X(Gta3Folder) X(ModLoaderReplaces) X(ImgListUnknown)            \
+  X(DefinitiveEdition) X(ViceCityFolder) X(Gta3Folder) X(ModLoaderReplaces) X(ModLoaderGtaDat) X(ImgListUnknown)            \
   X(IplOrderChanges) X(ColOrderChanges)                                                                   \
   X(NameIsCutscenes) X(NameIsOwnArchive) X(NameIsOwnFile)                                                 \
   /* A protected folder: the offer to start again with administrator rights. */                          \

@@ -78,6 +78,9 @@ constexpr TMessageText English[] = {
                         "this is, so it counts the 8 archives the game loads without it"},
     {LimitOtherPlugin, "{1} is installed, but Brisvane cannot read its limit, so it counts the game's own 8 archives"},
     {LimitOtherPluginToo, "{1} is installed too; Brisvane cannot read its limit"},
+    {LimitModLoaderLines, "Mod Loader adds the IMG lines of {1} to the game's gta.dat and default.dat: their archives "
+                          "take slots too"},
+    {LimitModLoaderGtaDat, "Mod Loader gives the game {1} in place of data\\gta.dat"},
 
     {PreviewHeader, "A preview of the split: no file was changed."},
     {PreviewMoved, "To be moved into {1}: {2} ({3})"},
@@ -338,6 +341,9 @@ constexpr TMessageText English[] = {
                       "unticked"},
     {ModLoaderReplaces, "Mod Loader's archive {1} takes the place of {2} in the game: the game would not see what "
                         "the split writes there, so the split was not started. Nothing was changed"},
+    {ModLoaderGtaDat, "Mod Loader gives the game {1} in place of data\\gta.dat: the game would not read the line "
+                      "that registers the new archive, and would not see the files moved into it, so the split was "
+                      "not started. Nothing was changed"},
     {MergeImgListUnknown, "The IMGLIST line of {2} names the list {1}, whose archives fastman92's limit adjuster "
                           "loads. Brisvane cannot read such a list, so it cannot tell which archives the game loads "
                           "in which slot, and nothing was moved back"},

@@ -1019,6 +1019,44 @@ TEST(CliInfo, ModLoaderOnABuildItDoesNotWorkOn) {
   EXPECT_EQ(run.Exit, 0) << run.Err;
 }
 
+// The IMG lines Mod Loader adds take slots: info names their files, and the
+// dry run refuses once they leave no slot for the new line.
+TEST(CliInfo, TheImgLinesModLoaderAddsTakeSlots) {
+  TTempDir dir;
+  std::string gtaDat;
+  for (int i = 0; i < 4; ++i) gtaDat += Numbered("IMG MODELS\\M", i) + ".IMG\r\n";
+  const TGame game = MakeGame(dir, "game", Mixed, gtaDat + "IDE DATA\\X.IDE\r\n");
+  WriteText(game.Path + "/modloader/cars/gta.dat", gtaDat + "IMG MODELS\\CARS.IMG\r\n");
+  WriteText(game.Path + "/modloader/maps/gta.dat", "IMG MODELS\\M0.IMG\r\n");
+  const TRun info = Cli({"info", game.Path}, dir);
+  ASSERT_EQ(info.Exit, 0) << info.Err;
+  EXPECT_NE(info.Out.find("  7  MODELS\\CARS.IMG        modloader\\cars\\gta.dat line 5 not in the game folder: an "
+                          "archive of Mod Loader's, or missing\n  8  MODELS\\PLAYER.IMG"),
+            std::string::npos)
+      << info.Out;
+  EXPECT_NE(info.Out.find("archive slot limit: 8, the game's own (no fastman92 limit adjuster); Mod Loader adds the "
+                          "IMG lines of modloader\\cars\\gta.dat, modloader\\maps\\gta.dat to the game's gta.dat "
+                          "and default.dat: their archives take slots too\n"),
+            std::string::npos)
+      << info.Out;
+  EXPECT_EQ(info.Out.find(": MODELS\\CARS.IMG"), std::string::npos) << info.Out;
+
+  const TRun dryRun = Cli({"split", game.Path, "--dry-run"}, dir);
+  EXPECT_NE(dryRun.Exit, 0);
+  EXPECT_NE(dryRun.Err.find("The game loads 8 archives at most, player.img among them"), std::string::npos) << dryRun.Err;
+  EXPECT_NE(dryRun.Err.find("Mod Loader adds the IMG lines of modloader\\cars\\gta.dat, modloader\\maps\\gta.dat"),
+            std::string::npos)
+      << dryRun.Err;
+
+  // With one mod's gta.dat left, the game reads that one instead of data/gta.dat.
+  std::filesystem::remove(game.Path + "/modloader/maps/gta.dat");
+  const TRun alone = Cli({"split", game.Path, "--dry-run"}, dir);
+  EXPECT_NE(alone.Exit, 0);
+  EXPECT_NE(alone.Err.find("Mod Loader gives the game “modloader\\cars\\gta.dat” in place of data\\gta.dat"),
+            std::string::npos)
+      << alone.Err;
+}
+
 TEST(CliInfo, NamesTheEntriesTheGameIgnoresAndReadsSizesAsTwoFields) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"car.dff", 1}, {"readme.txt", 1}, {"abcdefghijklmnopqrstu.t", 1},

@@ -144,7 +144,8 @@ void CheckAgainstDocs(const std::string& section, const std::vector<std::string>
 // linked entries, one whose kind the game reads from its first dot and one
 // it skips for that dot;
 // gta.dat names a missing archive; Mod Loader with an archive in the place of
-// gta_int.img, one in the place of none and loose files; a temporary file of
+// gta_int.img, one in the place of none, loose files and a readme's IMG line
+// for that missing archive (no slot more); a temporary file of
 // a killed run and a stopped merge's record.
 TGame RichGame(const TTempDir& dir) {
   const TGame game = MakeGame(dir, "game",
@@ -160,6 +161,7 @@ TGame RichGame(const TTempDir& dir) {
   WriteText(game.Path + "/modloader/Other/other.img", "x");
   WriteText(game.Path + "/modloader/cars/car.txd", "x");
   WriteText(game.Path + "/modloader/cars/car.dff", "x");
+  WriteText(game.Path + "/modloader/cars/readme.txt", "Add to gta.dat:\r\nIMG MODELS\\MISSING.IMG\r\n");
   WriteBytes(game.Models() + "/IMGRebuild-00000000000000aa.tmp", TBytes(4096, 0));
   WriteBytes(game.Models() + "/old.img.brisvane-merge", AsBytes(MergeRecordText({"old.img", 3})));
   WriteBytes(game.Models() + "/new.img" + SplitJournalSuffix, AsBytes(JournalText({"new.img", {}})));
@@ -268,6 +270,43 @@ TEST(CliJson, InfoAsDocumentedAndAsTheTextSaysIt) {
 
 // An IMGLIST line as the game reads it, then as the limit adjuster does:
 // the archives' slot states, the slot count and the missing archives say it.
+// The IMG lines Mod Loader adds: each archive names the mod's file, the game
+// names the files, and with one mod's gta.dat the game reads that one.
+TEST(CliJson, InfoOfTheImgLinesModLoaderAdds) {
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}}, "IMG MODELS\\M0.IMG\r\nIDE DATA\\X.IDE\r\n");
+  WriteBytes(game.Models() + "/m0.img", BuildImage({{"m0.txd", 1}}, 2));
+  WriteText(game.Path + "/modloader/cars/gta.dat", "IMG MODELS\\M0.IMG\r\nIMG MODELS\\CARS.IMG\r\n");
+  WriteText(game.Path + "/modloader/maps/readme.txt", "Add to gta.dat:\r\nIMG DATA\\MAPS.IMG\r\n");
+  const auto archive = [](const TJsonValue& json, std::size_t i) -> const TJsonValue& { return json["archives"].Items().at(i); };
+
+  TJsonValue json = TJsonReader::Parse(JsonOf(dir, {"info", game.Path, "--json"})[0]);
+  EXPECT_EQ(archive(json, 2)["origin"].Str(), "gta.dat");
+  EXPECT_EQ(archive(json, 3)["name"].Str(), "MODELS\\CARS.IMG");
+  EXPECT_EQ(archive(json, 3)["origin"].Str(), "modloader\\cars\\gta.dat");
+  EXPECT_EQ(archive(json, 3)["line"].Int(), 2);
+  EXPECT_EQ(archive(json, 3)["game_slot"].Int(), 3);
+  EXPECT_EQ(archive(json, 4)["origin"].Str(), "modloader\\maps\\readme.txt");
+  EXPECT_EQ(archive(json, 4)["line"].Int(), 2);
+  EXPECT_EQ(archive(json, 5)["name"].Str(), "MODELS\\PLAYER.IMG");
+  EXPECT_EQ(json["slots"]["used"].Int(), 6);
+  // Mod Loader's archives may be its own: none of them is missing.
+  EXPECT_TRUE(json["missing_archives"].Items().empty());
+  const TJsonValue& lines = json["game"]["mod_loader_img_lines"];
+  ASSERT_EQ(lines.Items().size(), 2u);
+  EXPECT_EQ(lines.Items()[0]["file"].Str(), "modloader\\cars\\gta.dat");
+  EXPECT_EQ(lines.Items()[0]["img_lines"].Int(), 2);
+  EXPECT_EQ(lines.Items()[1]["file"].Str(), "modloader\\maps\\readme.txt");
+  EXPECT_EQ(json["game"]["mod_loader_gta_dat"].Str(), "modloader\\cars\\gta.dat");
+
+  // On a build Mod Loader does not hook, none of it counts.
+  WriteExecutable(game.Path + "/gta_sa.exe", TGameBuild::Steam30);
+  json = TJsonReader::Parse(JsonOf(dir, {"info", game.Path, "--json"})[0]);
+  EXPECT_EQ(json["slots"]["used"].Int(), 4);
+  EXPECT_TRUE(json["game"]["mod_loader_img_lines"].Items().empty());
+  EXPECT_TRUE(json["game"]["mod_loader_gta_dat"].IsNull());
+}
+
 TEST(CliJson, InfoOfAnImgListLineAsTheGameAndAsTheAdjusterReadIt) {
   TTempDir dir;
   const TGame game = MakeGame(dir, "game", {{"a.txd", 1}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,6 +71,26 @@ TEST(GameInstall, ThePluginsLimitLetsASplitTakeTheNinthSlotAndTheResolverLoadIt)
 
 enum class TOutcome { Done, NoFreeSlot, ListUnknown };
 
+// The refusals of the split's preview and of the split itself; a failure
+// when either goes ahead.
+std::vector<TRunError> SplitRefusals(const TGame& game) {
+  std::vector<TRunError> refusals;
+  TNullFeedback quiet;
+  for (const bool run : {false, true}) {
+    try {
+      if (run) {
+        RunSplit(Request(game), quiet);
+      } else {
+        PlanSplit(Request(game));
+      }
+      ADD_FAILURE() << (run ? "the split" : "its preview") << " was not refused";
+    } catch (const TRunError& e) {
+      refusals.push_back(e);
+    }
+  }
+  return refusals;
+}
+
 struct TBuildRuleCase {
   const char* Label;
   std::optional<TGameBuild> Build;  // the executable gta_sa.exe; none without one
@@ -103,23 +124,14 @@ TEST_P(BuildRuleTest, TheSplitTakesOnlySlotsTheGameHasAndTheMergeGivesThemBack) 
   TNullFeedback quiet;
   if (c.Outcome != TOutcome::Done) {
     const TRunErrorKind kind = c.Outcome == TOutcome::NoFreeSlot ? TRunErrorKind::NoFreeSlot : TRunErrorKind::ImgListUnknown;
-    for (const bool run : {false, true}) {
-      try {
-        if (run) {
-          RunSplit(Request(game), quiet);
-        } else {
-          PlanSplit(Request(game));
-        }
-        ADD_FAILURE() << "not refused";
-      } catch (const TRunError& e) {
-        EXPECT_EQ(e.Kind(), kind) << e.what();
-        // A refusal for want of slots carries where the limit comes from, for its wording.
-        if (kind == TRunErrorKind::NoFreeSlot) {
-          ASSERT_NE(e.Limit(), nullptr);
-          EXPECT_EQ(e.Limit()->Source, limit.Source);
-          EXPECT_EQ(e.Limit()->Build, limit.Build);
-          EXPECT_EQ(e.Detail(), std::to_string(limit.Slots));
-        }
+    for (const TRunError& e : SplitRefusals(game)) {
+      EXPECT_EQ(e.Kind(), kind) << e.what();
+      // A refusal for want of slots carries where the limit comes from, for its wording.
+      if (kind == TRunErrorKind::NoFreeSlot) {
+        ASSERT_NE(e.Limit(), nullptr);
+        EXPECT_EQ(e.Limit()->Source, limit.Source);
+        EXPECT_EQ(e.Limit()->Build, limit.Build);
+        EXPECT_EQ(e.Detail(), std::to_string(limit.Slots));
       }
     }
     EXPECT_EQ(TreeState(game.Path), state);
@@ -335,6 +347,126 @@ TEST(GameInstall, AMergeOfAnArchiveModLoaderReplacesIsRefused) {
   EXPECT_EQ(ErrorOf([&] { RunMerge(TMergeRequest{game.Path, ""}, quiet); }), planned);
   EXPECT_EQ(TreeState(game.Path), before);
 }
+
+// ---------------------------------------------------------------------------
+// The IMG lines Mod Loader adds to the level files: a mod's gta.dat and
+// default.dat, and gta.dat lines in a mod's readme. gta.dat names GtaDatLines
+// archives that are there; a split of a.txd into gta3_2.img is planned and
+// run, and merged back.
+
+struct TModLinesCase {
+  const char* Label;
+  TFiles Files;  // below the game folder
+  int GtaDatLines;
+  std::size_t Counted;                   // the archives of Mod Loader's lines among the game's
+  std::optional<TRunErrorKind> Refusal;  // of the split and its preview
+  std::optional<TGameBuild> Build = std::nullopt;  // gta_sa.exe; without one Mod Loader is taken as working
+};
+
+class ModLinesTest : public ::testing::TestWithParam<TModLinesCase> {};
+
+// A readme's text in UTF-16 (little-endian, with its byte order mark).
+std::string Utf16(const std::string& ascii) {
+  std::string text = "\xFF\xFE";
+  for (const char c : ascii) text += std::string{c, '\0'};
+  return text;
+}
+
+TEST_P(ModLinesTest, TheirPathsTakeSlotsAndTheWayBackIsUnaffected) {
+  const TModLinesCase& c = GetParam();
+  TTempDir dir;
+  const TGame game = MakeGame(dir, "game", {{"a.txd", 1}, {"b.dff", 1}}, Lines(c.GtaDatLines) + "IPL DATA\\X.IPL\r\n");
+  for (int i = 0; i < 6; ++i)
+    WriteBytes(game.Models() + "/m" + std::to_string(i) + ".img", BuildImage({{"m" + std::to_string(i) + ".txd", 1}}, 50));
+  if (c.Build) WriteExecutable(game.Path + "/gta_sa.exe", *c.Build);
+  WriteFiles(game.Path, c.Files);
+  // Mod Loader's paths come after those of the file they are merged into.
+  const std::vector<TGameArchive> archives = GameArchives(game.Path);
+  std::size_t counted = 0;
+  for (std::size_t i = 0; i < archives.size(); ++i) {
+    if (archives[i].ModLoaderFile.empty()) continue;
+    ++counted;
+    for (std::size_t j = i + 1; j < archives.size(); ++j) {
+      EXPECT_TRUE(!archives[j].ModLoaderFile.empty() || archives[j].Origin != archives[i].Origin) << archives[j].Name;
+    }
+  }
+  EXPECT_EQ(counted, c.Counted);
+  AgeTree(game.Path);
+  const auto state = TreeState(game.Path);
+  const TGameLoad view = GameLoad(game.Path);
+  const TBytes datBefore = ReadBytes(game.GtaDat());
+  TNullFeedback quiet;
+  if (c.Refusal) {
+    for (const TRunError& e : SplitRefusals(game)) {
+      EXPECT_EQ(e.Kind(), *c.Refusal) << e.what();
+      // The refusal for want of slots names the files whose lines take them (TMessages words it).
+      if (e.Kind() == TRunErrorKind::NoFreeSlot) {
+        ASSERT_NE(e.Limit(), nullptr);
+        EXPECT_EQ(e.Limit()->ModLoaderLines.Files.size(), ReadSlotLimit(game.Path).ModLoaderLines.Files.size());
+        EXPECT_FALSE(e.Limit()->ModLoaderLines.Files.empty());
+      }
+    }
+    EXPECT_EQ(TreeState(game.Path), state);
+    // A split made before the mods came is taken back as ever.
+    std::filesystem::rename(game.Path + "/modloader", game.Path + "/off");
+    EXPECT_EQ(RunSplit(Request(game), quiet).Moved, 1);
+    std::filesystem::rename(game.Path + "/off", game.Path + "/modloader");
+  } else {
+    const TSplitPlan plan = PlanSplit(Request(game));
+    EXPECT_LE(plan.SlotsUsed, plan.SlotLimit);
+    const TSplitResult result = RunSplit(Request(game), quiet);
+    EXPECT_EQ(result.Moved, 1);
+    EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
+  }
+  const TMergeResult merged = RunMerge(TMergeRequest{game.Path, ""}, quiet);
+  EXPECT_EQ(merged.Moved, 1);
+  EXPECT_EQ(LoadDifference(view, GameLoad(game.Path)), "");
+  EXPECT_EQ(ReadBytes(game.GtaDat()), datBefore);
+}
+
+const std::string CarsLine = "IMG MODELS\\CARS.IMG\r\n";
+// Two mods' gta.dat files: a copy of the game's (4 lines) with one more, and a copy of its first two lines.
+const TFiles TwoMods = {{"modloader/Cars/gta.dat", Lines(4) + CarsLine + "IPL DATA\\X.IPL\r\n"},
+                        {"modloader/Maps/data/GTA.DAT", Lines(2)}};
+
+INSTANTIATE_TEST_SUITE_P(
+    GameInstall, ModLinesTest,
+    ::testing::Values(
+        TModLinesCase{"NoModData", {{"modloader/cars/car.dff", "x"}}, 4, 0, std::nullopt},
+        // 2 fixed archives, 4 lines, CARS.IMG and player.img fill the 8 slots.
+        TModLinesCase{"TwoModsFillTheSlots", TwoMods, 4, 1, TRunErrorKind::NoFreeSlot},
+        TModLinesCase{"TwoModsLeaveASlot",
+                      {{"modloader/cars/gta.dat", Lines(3) + CarsLine}, {"modloader/maps/gta.dat", Lines(1)}}, 3, 1,
+                      std::nullopt},
+        TModLinesCase{"TwoModsOn10Eu", TwoMods, 4, 1, TRunErrorKind::NoFreeSlot, TGameBuild::Eu10},
+        // Mod Loader hooks 1.0 US and 1.0 EU only.
+        TModLinesCase{"TwoModsOnSteam", TwoMods, 4, 0, std::nullopt, TGameBuild::NewSteamR2},
+        TModLinesCase{"TwoModsOn101", TwoMods, 4, 0, std::nullopt, TGameBuild::Us101},
+        // The merged file names each path once, letter case and separators aside.
+        TModLinesCase{"CopiesOfTheGamesLines",
+                      {{"modloader/a/gta.dat", Lines(4)}, {"modloader/b/gta.dat", "img models/m1.img\r\nIMG MODELS\\M3.IMG\r\n"}},
+                      4, 0, std::nullopt},
+        TModLinesCase{"ModsDefaultDat", {{"modloader/cars/default.dat", CarsLine}}, 4, 1, TRunErrorKind::NoFreeSlot},
+        TModLinesCase{"ReadmeLine",
+                      {{"modloader/cars/Readme.txt", "Add to gta.dat:\r\n\r\nIMG MODELS\\CARS.IMG ; the cars\r\nEnjoy\r\n"}},
+                      4, 1, TRunErrorKind::NoFreeSlot},
+        TModLinesCase{"ReadmeInUtf16", {{"modloader/cars/readme.txt", Utf16("Line:\r\nimg models/cars.img\r\n")}}, 4, 1,
+                      TRunErrorKind::NoFreeSlot},
+        // Prose, two blanks after the keyword, a path without a folder, another file's line.
+        TModLinesCase{"ReadmeWithoutLines",
+                      {{"modloader/cars/readme.txt",
+                        "IMG files go to models\\cars.img\r\nIMG  MODELS\\CARS.IMG\r\nIMG CARS.IMG\r\nIMG MODELS\\CARS.IMG.BAK\r\n"}},
+                      4, 0, std::nullopt},
+        TModLinesCase{"ReadmeTooLarge", {{"modloader/cars/readme.txt", CarsLine + std::string(60000, ' ')}}, 4, 0, std::nullopt},
+        // Mod Loader's own folder and the files beside the mods belong to no mod.
+        TModLinesCase{"ModLoadersOwnFolder", {{"modloader/.data/cache/gta.dat", CarsLine}}, 4, 0, std::nullopt},
+        TModLinesCase{"BesideTheMods", {{"modloader/gta.dat", CarsLine}, {"modloader/readme.txt", CarsLine}}, 4, 0,
+                      std::nullopt},
+        // One mod's gta.dat is handed to the game instead of data/gta.dat, which the game then never reads.
+        TModLinesCase{"OneModsGtaDat", {{"modloader/cars/gta.dat", Lines(4)}}, 4, 0, TRunErrorKind::ModLoaderGtaDat},
+        TModLinesCase{"OneModsGtaDatOnSteam", {{"modloader/cars/gta.dat", Lines(4)}}, 4, 0, std::nullopt,
+                      TGameBuild::NewSteamR2}),
+    TLabelName());
 
 // ---------------------------------------------------------------------------
 // Other editions and games, and archives of another format.

@@ -198,6 +198,16 @@ TSlotLimit AdjusterLimit(TLimitSource source, TGameBuild build) {
   return limit;
 }
 
+// The vanilla limit on 1.0 US, with Mod Loader adding a mod's gta.dat line and a readme's.
+TSlotLimit ModLoaderLimit() {
+  TSlotLimit limit = AdjusterLimit(TLimitSource::Game, TGameBuild::Us10Hoodlum);
+  TImgLine line;
+  line.Path = "MODELS\\CARS.IMG";
+  limit.ModLoaderLines.Files = {{"cars/data/gta.dat", TModDatKind::GtaDat, {line}},
+                                {"maps/readme.txt", TModDatKind::Readme, {line}}};
+  return limit;
+}
+
 // One col entry into an archive the game loads already, with all slots used.
 TSplitPlan PlanOfAnArchiveLoadedAlready() {
   TSplitPlan plan;
@@ -990,6 +1000,36 @@ const TMessageCase MessageCases[] = {
      "the others. The game would not see the new archive, or would take CJ's clothes from gta3.img, so the split was "
      "not started. fastman92's limit adjuster is installed, but it does not let the Steam (newsteam r2) build start; "
      "without it the game loads 8 archives"},
+    // The mods' files whose IMG lines Mod Loader adds are named after it.
+    {"NoFreeSlotWithModLoaderLines", LimitModLoaderLines,
+     Describe([] {
+       return std::make_exception_ptr(TRunError(K::NoFreeSlot, "gta.dat", TRunAction::Split, "8", ModLoaderLimit()));
+     }),
+     "Предел архивов, которые загружает игра, — 8, одно место из них нужно player.img, а все остальные уже заняты "
+     "строками IMG в «gta.dat» и default.dat. Новый архив игра не увидела бы или взяла бы одежду CJ из gta3.img, "
+     "поэтому разбиение не начато. Mod Loader добавляет в gta.dat и default.dat игры строки IMG из "
+     "modloader\\cars\\data\\gta.dat, modloader\\maps\\readme.txt: их архивы тоже занимают места",
+     "The game loads 8 archives at most, player.img among them, and IMG lines in “gta.dat” and default.dat name all "
+     "the others. The game would not see the new archive, or would take CJ's clothes from gta3.img, so the split was "
+     "not started. Mod Loader adds the IMG lines of modloader\\cars\\data\\gta.dat, modloader\\maps\\readme.txt to "
+     "the game's gta.dat and default.dat: their archives take slots too"},
+    {"ModLoaderGtaDat", ModLoaderGtaDat,
+     Describe([] { return std::make_exception_ptr(TRunError(K::ModLoaderGtaDat, "modloader\\cars\\gta.dat")); }),
+     "Mod Loader подставляет игре «modloader\\cars\\gta.dat» вместо data\\gta.dat: строку, которая регистрирует "
+     "новый архив, игра не прочла бы и не увидела бы перенесённых в него файлов, поэтому разбиение не начато. Ничего "
+     "не изменено",
+     "Mod Loader gives the game “modloader\\cars\\gta.dat” in place of data\\gta.dat: the game would not read the line "
+     "that registers the new archive, and would not see the files moved into it, so the split was not started. "
+     "Nothing was changed"},
+    // The window's tooltip of the build names the mod's gta.dat the game reads instead.
+    {"LimitModLoaderGtaDat", LimitModLoaderGtaDat,
+     [](const TMessages& m) {
+       TSlotLimit limit = AdjusterLimit(TLimitSource::Game, TGameBuild::Eu10);
+       limit.ModLoaderLines.GtaDatInPlace = "cars/gta.dat";
+       return m.BuildTip(limit);
+     },
+     "1.0 EU, gta_sa.exe. Mod Loader подставляет игре modloader\\cars\\gta.dat вместо data\\gta.dat",
+     "1.0 EU, gta_sa.exe. Mod Loader gives the game modloader\\cars\\gta.dat in place of data\\gta.dat"},
     {"IplOrderChanges", IplOrderChanges, SplitError(K::IplOrderChanges),
      "Разбиение изменило бы номера, которые игра даёт файлам IPL: у «x.img» номер стал бы другим. Сохранение хранит "
      "флаг для каждого номера IPL, и прежние сохранения включали бы и выключали другие участки карты. Снимите "
