@@ -37,14 +37,7 @@ using namespace brisvane;
 using namespace brisvane::test;
 using brisvane::fuzz::Expect;
 using brisvane::fuzz::Files;
-
-namespace {
-
-bool IsRunFailure(const std::exception& e) {
-  return dynamic_cast<const TIMGError*>(&e) != nullptr || dynamic_cast<const TRunError*>(&e) != nullptr;
-}
-
-}  // namespace
+using brisvane::fuzz::IsRunFailure;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 7) return 0;

@@ -30,6 +30,7 @@ using namespace brisvane;
 using namespace brisvane::test;
 using brisvane::fuzz::Expect;
 using brisvane::fuzz::Files;
+using brisvane::fuzz::PlanThenRun;
 
 namespace {
 
@@ -77,27 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const TSplitRequest request{game.string(), "", [kinds](TFileKind k) { return (kinds >> static_cast<int>(k)) & 1; }};
-  TSplitPlan plan;
-  std::string planRefusal;
-  try {
-    plan = PlanSplit(request);
-  } catch (const std::exception& e) {
-    planRefusal = e.what();
-  }
-  Expect(Files(game) == filesBefore, "the preview changed a file");
-
-  TSplitResult result;
-  try {
+  const auto ran = PlanThenRun(game, [&] { return PlanSplit(request); }, [&] {
     TNullFeedback none;
-    result = RunSplit(request, none);
-  } catch (const std::exception& e) {
-    Expect(dynamic_cast<const TIMGError*>(&e) != nullptr || dynamic_cast<const TRunError*>(&e) != nullptr,
-           "a split failed with an unexpected error");
-    Expect(Files(game) == filesBefore, "a refused or failed split changed a file");
-    Expect(planRefusal == e.what(), "the preview and the run refuse differently");
-    return 0;
-  }
-  Expect(planRefusal.empty(), "the preview refused a split the run made");
+    return RunSplit(request, none);
+  });
+  if (!ran) return 0;
+  const auto& [plan, result] = *ran;
   Expect(plan.Outcome == result.Outcome, "the preview and the run end differently");
   if (result.Outcome != TSplitOutcome::Done) {
     Expect(Files(game) == filesBefore, "a split that did nothing changed a file");

@@ -30,6 +30,7 @@ using namespace brisvane;
 using namespace brisvane::test;
 using brisvane::fuzz::Expect;
 using brisvane::fuzz::Files;
+using brisvane::fuzz::PlanThenRun;
 
 namespace {
 
@@ -72,27 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto dataBefore = DataOf({source, interior});
   const TTidyRequest request{game.string(), {}};
 
-  TTidyPlan plan;
-  std::string planRefusal;
-  try {
-    plan = PlanTidy(request);
-  } catch (const std::exception& e) {
-    planRefusal = e.what();
-  }
-  Expect(Files(game) == filesBefore, "the dry run changed a file");
-
-  TTidyResult result;
-  try {
+  const auto ran = PlanThenRun(game, [&] { return PlanTidy(request); }, [&] {
     TNullFeedback none;
-    result = RunTidy(request, none);
-  } catch (const std::exception& e) {
-    Expect(dynamic_cast<const TIMGError*>(&e) != nullptr || dynamic_cast<const TRunError*>(&e) != nullptr,
-           "a tidy failed with an unexpected error");
-    Expect(Files(game) == filesBefore, "a refused or failed tidy changed a file");
-    Expect(planRefusal == e.what(), "the dry run and the run refuse differently");
-    return 0;
-  }
-  Expect(planRefusal.empty(), "the dry run refused a tidy the run made");
+    return RunTidy(request, none);
+  });
+  if (!ran) return 0;
+  const auto& [plan, result] = *ran;
   Expect(plan.Archives.size() == result.Archives.size(), "the dry run and the run list other archives");
   std::vector<std::string> written;
   for (std::size_t i = 0; i < plan.Archives.size() && i < result.Archives.size(); ++i) {
